@@ -1,0 +1,29 @@
+# One static library per core subsystem, its sources taken from its folder, so that
+# work on one subsystem never has to touch the build files of another.
+function(tk6200_core_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    add_library(tk6200_${name} INTERFACE)
+    target_include_directories(tk6200_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/core)
+    target_link_libraries(tk6200_${name} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+    return()
+  endif()
+  add_library(tk6200_${name} STATIC ${sources})
+  target_include_directories(tk6200_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
+  target_link_libraries(tk6200_${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+endfunction()
+
+# One GoogleTest program per test folder.
+function(tk6200_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" target "test_${folder}")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} tk6200_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>")
+endfunction()

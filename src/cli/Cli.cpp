@@ -1,0 +1,73 @@
+#include "Cli.h"
+
+#include <iostream>
+
+namespace tk6200::cli {
+
+void StreamPane::Append(std::string_view text) {
+  out_ << text;
+  out_.flush();
+}
+
+MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons,
+                                          MsgIcon) {
+  ++shown_;
+  ctx_.err << text;
+  switch (buttons) {
+    case MsgButtons::Ok:
+      ctx_.err << '\n';
+      return MsgResult::Ok;
+    case MsgButtons::OkCancel:
+      // Without a person to ask, a failure question goes on with the next item.
+      ctx_.err << '\n';
+      return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+      break;
+  }
+  if (assumeYes_) {
+    ctx_.err << " [y/N] y\n";
+    return MsgResult::Yes;
+  }
+  ctx_.err << " [y/N] ";
+  ctx_.err.flush();
+  std::string answer;
+  if (!std::getline(ctx_.in, answer)) {
+    ctx_.err << '\n';
+    return MsgResult::No;
+  }
+  return (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") ? MsgResult::Yes
+                                                                                : MsgResult::No;
+}
+
+std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogRequest&) {
+  if (files_.empty()) return std::nullopt;
+  ChosenFile chosen{files_.front(), ""};
+  files_.erase(files_.begin());
+  auto slash = chosen.path.find_last_of('/');
+  auto dot = chosen.path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    chosen.extension = chosen.path.substr(dot + 1);
+  return chosen;
+}
+
+int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+              std::istream& in) {
+  CliContext ctx{out, err, in};
+  CLI::App app{"tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
+               "recordings, profiles and play lists",
+               "tk6200"};
+  app.require_subcommand(1);
+  AddDataFileCommands(app, ctx);
+  AddProfileCommands(app, ctx);
+  AddPlayListCommands(app, ctx);
+  AddCardCommands(app, ctx);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err);
+  }
+  return ctx.exitCode;
+}
+
+}  // namespace tk6200::cli

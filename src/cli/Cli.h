@@ -1,0 +1,69 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/StatusLog.h"
+#include "app/UserInteraction.h"
+
+namespace tk6200::cli {
+
+// What every command needs: the three standard streams and the outcome.
+struct CliContext {
+  std::ostream& out;
+  std::ostream& err;
+  std::istream& in;
+  int exitCode = 0;
+
+  void Fail() { exitCode = 1; }
+};
+
+// Log lines go to standard output as they are written.
+class StreamPane : public StatusPane {
+ public:
+  explicit StreamPane(std::ostream& out) : out_(out) {}
+  void Append(std::string_view text) override;
+
+ private:
+  std::ostream& out_;
+};
+
+// Message-box texts go to standard error; Yes/No questions are answered Yes with
+// --yes, else asked on the terminal. File dialogs are never shown: commands take their
+// files as arguments.
+class TerminalInteraction : public UserInteraction {
+ public:
+  TerminalInteraction(CliContext& ctx, bool assumeYes) : ctx_(ctx), assumeYes_(assumeYes) {}
+
+  MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override;
+  std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+
+  // Files that the next file dialogs receive, in order (from the command line).
+  void QueueFile(const std::string& path) { files_.push_back(path); }
+  int MessagesShown() const { return shown_; }
+
+ private:
+  CliContext& ctx_;
+  bool assumeYes_;
+  std::vector<std::string> files_;
+  int shown_ = 0;
+};
+
+// Command groups; each adds its subcommands to the program.
+void AddDataFileCommands(CLI::App& app, CliContext& ctx);
+void AddProfileCommands(CLI::App& app, CliContext& ctx);
+void AddPlayListCommands(CLI::App& app, CliContext& ctx);
+void AddCardCommands(CLI::App& app, CliContext& ctx);
+
+// The whole program, with its streams given, so that tests can run it in process.
+int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+              std::istream& in);
+
+}  // namespace tk6200::cli

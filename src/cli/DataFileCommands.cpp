@@ -1,0 +1,7 @@
+#include "Cli.h"
+
+namespace tk6200::cli {
+
+void AddDataFileCommands(CLI::App&, CliContext&) {}
+
+}  // namespace tk6200::cli

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tk6200 {
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Default: warning for Ok and OkCancel, question for YesNo and YesNoCancel.
+enum class MsgIcon { Default, Warning, Question, Error, Information };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Option bits of the file dialogs, named as the recorder's users know them from the
+// original program.
+enum FileDialogOption : unsigned {
+  kFileMustExist = 1u << 0,
+  kOverwritePrompt = 1u << 1,
+  kHideReadOnly = 1u << 2,
+  kCreatePrompt = 1u << 3,
+  kLongNames = 1u << 4,
+  kEnableSizing = 1u << 5,
+};
+
+struct FileDialogRequest {
+  bool save = false;            // save kind (else open kind)
+  std::string defaultExtension;  // without the full stop, e.g. "kvprof"
+  std::string initialName;
+  // Pairs of description and pattern list, e.g. {"Profile Files (*.kvprof)", "*.kvprof"}.
+  std::vector<std::pair<std::string, std::string>> filters;
+  unsigned options = 0;
+};
+
+struct ChosenFile {
+  std::string path;
+  std::string extension;  // the text after the last full stop of the chosen name
+};
+
+// Everything a button press asks of the person at the screen. The desktop program shows
+// real dialogs, the command-line program answers from its arguments and the terminal,
+// and the tests script the answers.
+class UserInteraction {
+ public:
+  virtual ~UserInteraction() = default;
+  virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
+                               MsgIcon icon = MsgIcon::Default) = 0;
+  virtual std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) = 0;
+  // A folder picker; nullopt when cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& title,
+                                                  const std::string& startFolder) = 0;
+  virtual void BeginWaitCursor() = 0;
+  virtual void EndWaitCursor() = 0;
+};
+
+// Shows the wait cursor for the lifetime of the object.
+class WaitCursor {
+ public:
+  explicit WaitCursor(UserInteraction& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+  ~WaitCursor() { ui_.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  UserInteraction& ui_;
+};
+
+// Parses a filter in the "Description|pattern|Description|pattern||" form.
+std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
+
+}  // namespace tk6200

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tk6200 {
+
+// A card's volume opened for raw sector access: a disk image file or a block device.
+// Every operation returns 0 on success or an errno value, which the card engine prints
+// where the Windows program printed its error code.
+class BlockDevice {
+ public:
+  virtual ~BlockDevice() = default;
+
+  // Exclusive use of the volume for this process.
+  virtual int Lock() = 0;
+  virtual int Unlock() = 0;
+  // The file system lets go of the volume (unmount where it is mounted).
+  virtual int Dismount() = 0;
+  // The medium is ejected (no effect on an image).
+  virtual int Eject() = 0;
+  // Written data reaches stable storage.
+  virtual int Flush() = 0;
+  // Closes the handle; true when the close succeeded.
+  virtual bool Close() = 0;
+
+  // Positions the next transfer at a byte offset from the start of the volume; a
+  // negative offset is refused (EINVAL).
+  virtual int Seek(int64_t offset) = 0;
+  // Transfers at the current position and advances it; *done receives the byte count.
+  virtual int Read(void* buffer, size_t length, size_t* done) = 0;
+  virtual int Write(const void* buffer, size_t length, size_t* done) = 0;
+
+  // Size of the volume in bytes.
+  virtual uint64_t Size() const = 0;
+  // A number that names the handle in log lines.
+  virtual uintptr_t HandleValue() const = 0;
+};
+
+struct OpenResult {
+  std::unique_ptr<BlockDevice> device;
+  int error = 0;  // errno when device is null
+};
+
+// Opens a card by the path the card list gives: a block device (a partition such as
+// /dev/sdb1, or a loop device) or a card image file. readWrite false opens read only.
+OpenResult OpenCardDevice(const std::string& path, bool readWrite);
+
+// Opens a regular file as a card image (an exclusive flock is the lock).
+OpenResult OpenImageDevice(const std::string& path, bool readWrite);
+
+}  // namespace tk6200

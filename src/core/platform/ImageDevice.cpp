@@ -1,0 +1,88 @@
+#include "platform/ImageDevice.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tk6200 {
+
+ImageDevice::ImageDevice(int fd, uint64_t size) : fd_(fd), size_(size) {}
+
+ImageDevice::~ImageDevice() { Close(); }
+
+int ImageDevice::Lock() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+
+int ImageDevice::Unlock() { return ::flock(fd_, LOCK_UN) == 0 ? 0 : errno; }
+
+int ImageDevice::Flush() { return ::fsync(fd_) == 0 ? 0 : errno; }
+
+bool ImageDevice::Close() {
+  if (fd_ < 0) return false;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0;
+}
+
+int ImageDevice::Seek(int64_t offset) {
+  if (fd_ < 0) return EBADF;
+  if (offset < 0) return EINVAL;
+  position_ = offset;
+  return 0;
+}
+
+int ImageDevice::Read(void* buffer, size_t length, size_t* done) {
+  *done = 0;
+  if (fd_ < 0) return EBADF;
+  auto* out = static_cast<char*>(buffer);
+  while (*done < length) {
+    ssize_t n = ::pread(fd_, out + *done, length - *done, position_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // beyond the end of the volume
+    *done += static_cast<size_t>(n);
+    position_ += n;
+  }
+  return 0;
+}
+
+int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
+  *done = 0;
+  if (fd_ < 0) return EBADF;
+  // An image keeps the size of the volume it stands for: nothing is written past it.
+  if (static_cast<uint64_t>(position_) + length > size_) return ENOSPC;
+  const auto* in = static_cast<const char*>(buffer);
+  while (*done < length) {
+    ssize_t n = ::pwrite(fd_, in + *done, length - *done, position_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    *done += static_cast<size_t>(n);
+    position_ += n;
+  }
+  return 0;
+}
+
+OpenResult OpenImageDevice(const std::string& path, bool readWrite) {
+  OpenResult result;
+  int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    result.error = ::fstat(fd, &st) != 0 ? errno : ENODEV;
+    ::close(fd);
+    return result;
+  }
+  result.device = std::make_unique<ImageDevice>(fd, static_cast<uint64_t>(st.st_size));
+  return result;
+}
+
+}  // namespace tk6200

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/BlockDevice.h"
+
+namespace tk6200 {
+
+// A card image: a regular file standing in for a card's volume.
+class ImageDevice : public BlockDevice {
+ public:
+  ImageDevice(int fd, uint64_t size);
+  ~ImageDevice() override;
+
+  int Lock() override;
+  int Unlock() override;
+  int Dismount() override { return 0; }
+  int Eject() override { return 0; }
+  int Flush() override;
+  bool Close() override;
+  int Seek(int64_t offset) override;
+  int Read(void* buffer, size_t length, size_t* done) override;
+  int Write(const void* buffer, size_t length, size_t* done) override;
+  uint64_t Size() const override { return size_; }
+  uintptr_t HandleValue() const override { return static_cast<uintptr_t>(fd_); }
+
+ protected:
+  int fd_;
+  uint64_t size_;
+  int64_t position_ = 0;
+};
+
+}  // namespace tk6200

@@ -1,0 +1,16 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/BlockDevice.h"
+
+namespace tk6200 {
+
+OpenResult OpenCardDevice(const std::string& path, bool readWrite) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return OpenResult{nullptr, errno};
+  if (S_ISREG(st.st_mode)) return OpenImageDevice(path, readWrite);
+  return OpenResult{nullptr, ENODEV};
+}
+
+}  // namespace tk6200

@@ -1,0 +1,144 @@
+#include "app/StatusLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace tk6200 {
+namespace {
+
+// Every test logs into a temporary folder of its own.
+class StatusLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) oldTmp_ = old;
+    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldTmp_)
+      ::setenv("TMPDIR", oldTmp_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  std::string LogText() { return test::ReadText(dir_.File("TK6200_util.txt")); }
+
+  test::TempDir dir_;
+  std::optional<std::string> oldTmp_;
+  StringPane pane_;
+};
+
+TEST_F(StatusLogTest, LogFileLivesInTmpdir) {
+  EXPECT_EQ(LogFilePath(), dir_.File("TK6200_util.txt"));
+  ::setenv("TMPDIR", "", 1);
+  EXPECT_EQ(LogFilePath(), "/tmp/TK6200_util.txt");
+}
+
+TEST_F(StatusLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
+  {
+    StatusLogCls log(&pane_);
+    frmk::Form(log, "abc");
+  }
+  EXPECT_EQ(LogText(), "\n\nabc\n");
+  EXPECT_EQ(pane_.Text(), "\nabc");
+}
+
+TEST_F(StatusLogTest, FormOnLoggerKeepsLeadingLineFeed) {
+  {
+    StatusLogCls log(&pane_);
+    frmk::Form(log, "\n%s", "abc");
+  }
+  EXPECT_EQ(LogText(), "\nabc\n");
+  EXPECT_EQ(pane_.Text(), "\nabc");
+}
+
+TEST_F(StatusLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
+  {
+    StatusLogCls log(&pane_);
+    log.WriteLine(std::string("12:00:00 Format started!"));
+    log.WriteLine(std::string());
+    log.WriteLine("plain text form");
+  }
+  EXPECT_EQ(LogText(), "\n12:00:00 Format started!\n\n\nplain text form\n");
+  EXPECT_EQ(pane_.Text(), "\n12:00:00 Format started!\nplain text form");
+}
+
+TEST_F(StatusLogTest, SecondLoggerEmptiesTheFile) {
+  { StatusLogCls(&pane_).WriteLine(std::string("first")); }
+  { StatusLogCls(&pane_).WriteLine(std::string("second")); }
+  EXPECT_EQ(LogText(), "\nsecond\n");
+  EXPECT_EQ(pane_.Text(), "\nfirst\nsecond");
+}
+
+TEST_F(StatusLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
+  ::setenv("TMPDIR", dir_.File("missing/folder").c_str(), 1);
+  StatusLogCls log(&pane_);
+  EXPECT_FALSE(log.HasFile());
+  frmk::Form(log, "still %d", 1);
+  EXPECT_EQ(pane_.Text(), "\nstill 1");
+}
+
+TEST_F(StatusLogTest, SymbolicLinkIsNotFollowed) {
+  std::string target = dir_.File("victim");
+  test::WriteText(target, "keep me");
+  std::filesystem::create_symlink(target, dir_.File("TK6200_util.txt"));
+  {
+    StatusLogCls log(&pane_);
+    EXPECT_FALSE(log.HasFile());
+    log.WriteLine(std::string("line"));
+  }
+  EXPECT_EQ(test::ReadText(target), "keep me");
+  EXPECT_EQ(pane_.Text(), "\nline");
+}
+
+TEST_F(StatusLogTest, NonRegularFileIsNotUsed) {
+  std::filesystem::create_directory(dir_.File("TK6200_util.txt"));
+  StatusLogCls log(&pane_);
+  EXPECT_FALSE(log.HasFile());
+}
+
+TEST(FormTest, LengthsAroundTheBufferSizes) {
+  for (size_t length : {0u, 127u, 128u, 511u, 512u, 8191u}) {
+    std::string text(length, 'x');
+    EXPECT_EQ(frmk::Form("%s", text.c_str()), text) << length;
+  }
+  std::string tooLong(9000, 'y');
+  EXPECT_EQ(frmk::Form("%s", tooLong.c_str()), std::string(8191, 'y'));
+}
+
+TEST(FormTest, PrintfConversions) {
+  EXPECT_EQ(frmk::Form("%08x|%lu|%c|%0X", 0xABu, 42ul, 'E', 0x1Fu), "000000ab|42|E|1F");
+}
+
+TEST(EnvIntOrDefaultTest, AcceptsOnlyOneTo89999) {
+  struct Case {
+    const char* value;
+    int expected;
+  } cases[] = {
+      {"89999", 89999}, {"90000", 4000}, {"0", 4000},     {"-5", 4000},      {"abc", 4000},
+      {"", 4000},       {" 250ms", 250}, {"+7", 7},       {"1", 1},          {"99999999999999999999", 4000},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TK6200_TEST_PAUSE", c.value, 1);
+    EXPECT_EQ(EnvIntOrDefault("TK6200_TEST_PAUSE", 4000), c.expected) << '"' << c.value << '"';
+  }
+  ::setenv("TK6200_TEST_PAUSE", (std::string(119, ' ') + "5").c_str(), 1);
+  EXPECT_EQ(EnvIntOrDefault("TK6200_TEST_PAUSE", 4000), 4000);
+  ::unsetenv("TK6200_TEST_PAUSE");
+  EXPECT_EQ(EnvIntOrDefault("TK6200_TEST_PAUSE", 400), 400);
+}
+
+TEST(TextHelpersTest, TimeAndIntegers) {
+  std::string time = TimeOfDayText();
+  ASSERT_EQ(time.size(), 8u);
+  EXPECT_EQ(time[2], ':');
+  EXPECT_EQ(time[5], ':');
+  EXPECT_EQ(IntText(-42), "-42");
+  EXPECT_EQ(IntText(4000), "4000");
+}
+
+}  // namespace
+}  // namespace tk6200

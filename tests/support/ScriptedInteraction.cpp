@@ -1,0 +1,50 @@
+#include "support/ScriptedInteraction.h"
+
+namespace tk6200::test {
+
+MsgResult ScriptedInteraction::MessageBox(const std::string& text, MsgButtons buttons,
+                                          MsgIcon icon) {
+  shown.push_back({text, buttons, icon});
+  if (!answers.empty()) {
+    MsgResult answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  switch (buttons) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+      return MsgResult::Ok;
+    default:
+      return MsgResult::No;
+  }
+}
+
+std::optional<ChosenFile> ScriptedInteraction::ChooseFile(const FileDialogRequest& request) {
+  fileRequests.push_back(request);
+  if (files.empty()) return std::nullopt;
+  auto next = files.front();
+  files.pop_front();
+  if (!next) return std::nullopt;
+  ChosenFile chosen{*next, ""};
+  auto slash = next->find_last_of('/');
+  auto dot = next->find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    chosen.extension = next->substr(dot + 1);
+  return chosen;
+}
+
+std::optional<std::string> ScriptedInteraction::ChooseFolder(const std::string&,
+                                                             const std::string&) {
+  if (folders.empty()) return std::nullopt;
+  auto next = folders.front();
+  folders.pop_front();
+  return next;
+}
+
+std::vector<std::string> ScriptedInteraction::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& s : shown) texts.push_back(s.text);
+  return texts;
+}
+
+}  // namespace tk6200::test
