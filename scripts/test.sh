@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. --sanitize builds and runs the suite with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a separate build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build=build/test
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build/sanitize
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DTK6200_SANITIZE=ON)
+fi
+cmake -S . -B "$build" "${flags[@]}"
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
