@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tk6200 {
+
+inline constexpr const char* kCleanSaveDefaultExtension = "WAVE";
+// Sources of this size or more are refused.
+inline constexpr uint64_t kCleanSizeLimit = 4294967295ull;
+
+// Outcome of cleaning: ok, or the message to show.
+struct CleanResult {
+  bool ok = false;
+  std::string message;
+};
+
+// The new RIFF and data sizes of a cleaned copy.
+struct CleanSizes {
+  uint32_t riffSize = 0;
+  uint32_t dataSize = 0;
+};
+
+// New sizes from the format chunk size F, data size D, block length L and source size S.
+CleanSizes ComputeCleanSizes(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
+                             uint64_t sourceSize);
+
+// Suggested output name: "_c" before the last full stop of the file's name
+// (REC001.WAV -> REC001_c.WAV; REC001 -> REC001_c.).
+std::string SuggestCleanName(const std::string& sourcePath);
+
+// The suggested output path beside the source.
+std::string SuggestCleanPath(const std::string& sourcePath);
+
+// Writes a copy of a recording without its recorder block and with corrected sizes.
+// Refuses a target that is the source itself; never changes the source.
+CleanResult CleanDataFile(const std::string& source, const std::string& target);
+
+}  // namespace tk6200

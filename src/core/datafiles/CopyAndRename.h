@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/UserInteraction.h"
+
+namespace tk6200 {
+
+inline constexpr const char* kCopyFolderTitle =
+    "Please select a folder for storing copied files :";
+
+// The date part of a new name for the recording at `path` ("2010-03-15_12_34_56_"); never
+// empty.
+std::string MakeDatePrefix(const std::string& path);
+
+// The date part built from a raw date text (what MakeDatePrefix does after reading).
+std::string DatePrefixFromRaw(const std::string& rawDate);
+
+// The full target path: destination + "/" + prefix + date part + base + suffix + extension.
+std::string MakeTargetName(const std::string& destination, const std::string& sourcePath,
+                           const std::string& prefix, const std::string& suffix, bool withDate);
+
+// The last folder chosen by "Browse" in this process (empty at start).
+std::string LastDestinationFolder();
+// Remembers a folder as the last destination.
+void SetLastDestinationFolder(const std::string& folder);
+
+// The user's documents folder, created when missing; empty when it cannot be told.
+std::string DocumentsFolder();
+
+// The destination a new copy dialog starts with: the last destination, else the source
+// folder; a text of 3 characters or fewer (empty or a root) gives the documents folder.
+std::string InitialCopyDestination(const std::string& sourceFolder);
+
+// A browsed path as a destination: a file gives its folder.
+std::string BrowsedPathToFolder(const std::string& path);
+
+// The folder part of a path ("." for a bare name); for the command line's source folder.
+std::string FolderOfPath(const std::string& path);
+
+// The checks of "OK": empty when copying may start, else
+// "Directory '...'not found!" or "Destination and source the same!".
+std::string CheckCopyDestination(const std::string& destination, const std::string& sourceFolder);
+
+// Copies `source` to a new file `target`; fails when the target exists. A partial target
+// is removed on failure. Mode and modification time are kept.
+bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
+
+// Everything "OK" needs.
+struct CopyRequest {
+  std::vector<std::string> sources;  // in list order
+  std::string sourceFolder;
+  std::string destination;
+  std::string prefix;
+  std::string suffix;
+  bool withDate = false;
+};
+
+struct CopyOutcome {
+  bool ran = false;  // false: a check failed (its message was shown), the dialog stays open
+  int copied = 0;
+};
+
+// "OK": the checks (warning boxes), then the copy loop (a failure asks whether to go on,
+// error icon), then "%d files copied to %s" with the information icon.
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui);
+
+}  // namespace tk6200

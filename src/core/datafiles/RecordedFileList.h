@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "datafiles/DataFileHeader.h"
+
+namespace tk6200 {
+
+// One row of the file management list: the name in the folder and its header.
+struct ListedFile {
+  std::string name;
+  DataFileHeader header;
+};
+
+// One column of the list: heading and width in pixels.
+struct ListColumn {
+  const char* heading;
+  int width;
+};
+
+inline constexpr std::size_t kListColumnCount = 7;
+inline constexpr std::array<ListColumn, kListColumnCount> kListColumns{{
+    {"File name", 100},
+    {"Recorded date", 120},
+    {"GPS Latitude", 100},
+    {"GPS Longitude", 100},
+    {"Original file name", 90},
+    {"Firmware", 90},
+    {"Path", 400},
+}};
+inline constexpr int kListPathColumn = 6;
+
+// Save dialog of "Export": comma-separated output is offered under both extensions.
+inline constexpr const char* kExportFilter =
+    "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv|"
+    "Comma Separated Files (*.cvs)|*.cvs||";
+inline constexpr const char* kExportDefaultExtension = "txt";
+inline constexpr const char* kNoFilesSelectedMessage = "No files selected!";
+inline constexpr const char* kFolderNameFailedMessage = "Getting directory name failed";
+
+// The folder a list is made for: at most 519 characters; a path naming an existing file
+// gives that file's folder.
+std::string ResolveListFolder(const std::string& path);
+
+// The folder listed when the folder picker gives nothing usable.
+std::string ListFallbackFolder();
+
+// Every file (not folder) directly in `folder` whose header is present, in the order
+// the directory enumeration gives them; hidden files included.
+std::vector<ListedFile> ListRecordedFiles(const std::string& folder);
+
+// Sorts rows ascending by file name (letter case ignored first, then byte order).
+void SortByFileName(std::vector<ListedFile>& files);
+
+// The headings of the seven columns.
+std::vector<std::string> ListHeadingRow();
+
+// The seven cell texts of one row.
+std::vector<std::string> ListRowCells(const ListedFile& file);
+
+// The export table: the heading row, then the selected rows (indices into `files`, in
+// the order given) or every row when `selected` is empty.
+std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFile>& files,
+                                                      const std::vector<std::size_t>& selected);
+
+// What an export extension asks for.
+enum class ExportKind { Tab, Comma, Nothing, Unknown };
+struct ExportFormat {
+  ExportKind kind = ExportKind::Unknown;
+  char separator = '\t';  // for Tab and Comma
+  std::string message;    // "Unknown file type " + extension for Unknown
+};
+
+// "txt" -> tab, "csv" or "cvs" -> comma, "xls" -> nothing, else unknown; case ignored.
+ExportFormat ExportFormatForExtension(const std::string& extension);
+
+// One line of the table without its line end; comma output quotes cells that hold a
+// comma, a double quote or a line break.
+std::string FormatExportLine(const std::vector<std::string>& cells, char separator);
+
+// Writes one line per row with "\r\n" line ends; empty on success, else "Unable to create ".
+std::string WriteExportTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows, char separator);
+
+// The whole "Export": picks the format by extension and writes; returns the message to
+// show (empty when nothing is to be shown).
+std::string ExportList(const std::string& path, const std::string& extension,
+                       const std::vector<ListedFile>& files,
+                       const std::vector<std::size_t>& selected);
+
+}  // namespace tk6200
