@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tk6200 {
+
+inline constexpr std::size_t kPlayListEntrySize = 16;
+// The longest name the editor adds: an entry keeps room for its zero byte.
+inline constexpr std::size_t kPlayListNameMax = kPlayListEntrySize - 1;
+// The largest file that is read back: 250 entries.
+inline constexpr std::size_t kPlayListMaxFileBytes = 4000;
+
+// What opening a play list file gives.
+struct PlayListData {
+  std::vector<std::string> names;  // in file order; entries starting with a zero skipped
+  std::string fileName;            // always the path, also for a new play list
+  bool isNew = true;               // no file yet: saving asks for a name first
+  std::string message;             // empty when all went well
+};
+
+// Reads a play list as OpenPlayList does: an empty path or a file that cannot be opened
+// gives a new, empty play list without a message; a length above 4000 or not a multiple
+// of 16 gives no names and "Unable to read file <path> - wrong format!". An entry with
+// no zero byte gives a name of all 16 bytes.
+PlayListData ReadPlayListFile(const std::string& path);
+
+// Creates or truncates the file and writes one 16-byte entry per name (the name, then
+// zero bytes). A name longer than 16 bytes is refused before anything is written, with
+// TooLongNameMessage; any failure to open, write, flush or close gives
+// "Can not write to file <path> !"; else "".
+std::string WritePlayListFile(const std::string& path, std::span<const std::string> names);
+
+// The refusal of a name that does not fit an entry with its zero byte.
+std::string TooLongNameMessage(const std::string& name);
+
+}  // namespace tk6200
