@@ -8,7 +8,11 @@ std::vector<CardItem> ListCards(const std::vector<std::string>& images) {
   for (const auto& image : images) items.push_back({image, "", ""});
   return items;
 }
-std::string GetVolumeDescription(const std::string&) { return " "; }
-std::string GetCardFileSystem(const std::string&) { return ""; }
+std::string GetVolumeDescription(const std::string&) {
+  return " ";
+}
+std::string GetCardFileSystem(const std::string&) {
+  return "";
+}
 
 }  // namespace tk6200

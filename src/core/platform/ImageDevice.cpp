@@ -11,13 +11,21 @@ namespace tk6200 {
 
 ImageDevice::ImageDevice(int fd, uint64_t size) : fd_(fd), size_(size) {}
 
-ImageDevice::~ImageDevice() { Close(); }
+ImageDevice::~ImageDevice() {
+  ImageDevice::Close();
+}
 
-int ImageDevice::Lock() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+int ImageDevice::Lock() {
+  return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
 
-int ImageDevice::Unlock() { return ::flock(fd_, LOCK_UN) == 0 ? 0 : errno; }
+int ImageDevice::Unlock() {
+  return ::flock(fd_, LOCK_UN) == 0 ? 0 : errno;
+}
 
-int ImageDevice::Flush() { return ::fsync(fd_) == 0 ? 0 : errno; }
+int ImageDevice::Flush() {
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
 
 bool ImageDevice::Close() {
   if (fd_ < 0) return false;
@@ -54,7 +62,8 @@ int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
   *done = 0;
   if (fd_ < 0) return EBADF;
   // An image keeps the size of the volume it stands for: nothing is written past it.
-  if (static_cast<uint64_t>(position_) + length > size_) return ENOSPC;
+  uint64_t position = static_cast<uint64_t>(position_);
+  if (position > size_ || length > size_ - position) return ENOSPC;
   const auto* in = static_cast<const char*>(buffer);
   while (*done < length) {
     ssize_t n = ::pwrite(fd_, in + *done, length - *done, position_);
@@ -62,6 +71,7 @@ int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;  // no progress: never spin on it
     *done += static_cast<size_t>(n);
     position_ += n;
   }
@@ -76,9 +86,10 @@ OpenResult OpenImageDevice(const std::string& path, bool readWrite) {
     return result;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.error = ::fstat(fd, &st) != 0 ? errno : ENODEV;
+  int error = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : ENODEV);
+  if (error != 0) {
     ::close(fd);
+    result.error = error;
     return result;
   }
   result.device = std::make_unique<ImageDevice>(fd, static_cast<uint64_t>(st.st_size));
