@@ -7,8 +7,7 @@
 
 namespace tk6200 {
 
-inline constexpr const char* kCopyFolderTitle =
-    "Please select a folder for storing copied files :";
+inline constexpr const char* kCopyFolderTitle = "Please select a folder for storing copied files :";
 
 // The date part of a new name for the recording at `path` ("2010-03-15_12_34_56_"); never
 // empty.

@@ -1,0 +1,151 @@
+#include "datafiles/CopyAndRename.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/PathText.h"
+#include "platform/FileCopy.h"
+
+namespace tk6200 {
+namespace {
+
+// Shared by every copy dialog of the process; never saved.
+std::string& LastDestination() {
+  static std::string folder;
+  return folder;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The date digits YYMMDD of a raw date text as "20YY-MM-DD".
+std::string DatePart(const std::string& s) {
+  return "20" + s.substr(0, 2) + "-" + s.substr(2, 2) + "-" + s.substr(4, 2);
+}
+
+}  // namespace
+
+std::string DatePrefixFromRaw(const std::string& rawDate) {
+  std::string s = rawDate;
+  if (s.find(':') != std::string::npos) {
+    for (char& c : s)
+      if (c == ':') c = '_';
+    // A colon form too short to hold a time keeps what it has of the date.
+    if (s.size() >= 7)
+      s = DatePart(s) + "_" + s.substr(7);
+    else if (s.size() == 6)
+      s = DatePart(s);
+  } else if (s.size() >= 12) {
+    s = DatePart(s) + "_" + s.substr(6, 2) + "_" + s.substr(8, 2) + "_" + s.substr(10, 2);
+  } else if (s.size() >= 6) {
+    s = DatePart(s);
+  }
+  return s + "_";
+}
+
+std::string MakeDatePrefix(const std::string& path) {
+  return DatePrefixFromRaw(ReadDataFileHeader(path).recordingDate);
+}
+
+std::string MakeTargetName(const std::string& destination, const std::string& sourcePath,
+                           const std::string& prefix, const std::string& suffix, bool withDate) {
+  std::string name = pathtext::CopySourceName(sourcePath);
+  auto dot = name.find_last_of('.');
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string date = withDate ? MakeDatePrefix(sourcePath) : std::string();
+  return destination + pathtext::kSeparator + prefix + date + base + suffix + extension;
+}
+
+std::string LastDestinationFolder() {
+  return LastDestination();
+}
+
+void SetLastDestinationFolder(const std::string& folder) {
+  LastDestination() = folder;
+}
+
+std::string DocumentsFolder() {
+#ifdef _WIN32
+  const char* home = std::getenv("USERPROFILE");
+  if (!home || !*home) return {};
+  std::filesystem::path documents = std::filesystem::path(home) / "Documents";
+#else
+  std::filesystem::path documents;
+  if (const char* xdg = std::getenv("XDG_DOCUMENTS_DIR"); xdg && *xdg) {
+    documents = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    documents = std::filesystem::path(home) / "Documents";
+  }
+#endif
+  std::error_code error;
+  std::filesystem::create_directories(documents, error);
+  if (error || !std::filesystem::is_directory(documents, error)) return {};
+  return documents.string();
+}
+
+std::string InitialCopyDestination(const std::string& sourceFolder) {
+  std::string folder = LastDestination();
+  if (folder.empty()) folder = sourceFolder;
+  // An empty text or a root is no place to pour copies into.
+  if (folder.size() <= 3) folder = DocumentsFolder();
+  return folder;
+}
+
+std::string BrowsedPathToFolder(const std::string& path) {
+  if (IsFolder(path)) return path;
+  auto last = path.find_last_of(pathtext::kSeparator);
+  if (last == std::string::npos) return path;
+  if (last == 0) return std::string(1, pathtext::kSeparator);
+  return path.substr(0, last);
+}
+
+std::string FolderOfPath(const std::string& path) {
+  return pathtext::FolderPart(path);
+}
+
+std::string CheckCopyDestination(const std::string& destination, const std::string& sourceFolder) {
+  if (!IsFolder(destination)) return "Directory '" + destination + "'not found!";
+  if (destination == sourceFolder) return "Destination and source the same!";
+  return {};
+}
+
+bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
+  return CopyHostFile(source, target, false) == 0;
+}
+
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui) {
+  CopyOutcome outcome;
+  if (std::string message = CheckCopyDestination(request.destination, request.sourceFolder);
+      !message.empty()) {
+    ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Default);
+    return outcome;
+  }
+  outcome.ran = true;
+  for (const std::string& source : request.sources) {
+    std::string target = MakeTargetName(request.destination, source, request.prefix, request.suffix,
+                                        request.withDate);
+    if (CopyFileNoOverwrite(source, target)) {
+      ++outcome.copied;
+      continue;
+    }
+    std::string name = pathtext::CopySourceName(source);
+    std::string base = name.substr(0, name.find_last_of('.'));
+    MsgResult answer = ui.MessageBox("Copy of file " + base + " FAILED!\r\nContinue copying?",
+                                     MsgButtons::OkCancel, MsgIcon::Error);
+    if (answer != MsgResult::Ok) break;
+  }
+  ui.MessageBox(std::to_string(outcome.copied) + " files copied to " + request.destination,
+                MsgButtons::Ok, MsgIcon::Information);
+  return outcome;
+}
+
+}  // namespace tk6200

@@ -1,0 +1,134 @@
+#include "datafiles/DataFileHeader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datafiles/FileIo.h"
+
+namespace tk6200 {
+namespace {
+
+constexpr uint32_t kMinBlockLength = 33;
+constexpr uint32_t kMaxBlockLength = 1023;
+// A 176-byte block is the short form; the identification may still follow it.
+constexpr uint32_t kShortBlockLength = 176;
+// Fewer block bytes than this cannot hold anything useful.
+constexpr std::size_t kMinBlockBytesRead = 65;
+
+bool BytesAre(const uint8_t* bytes, const char* text) {
+  return std::memcmp(bytes, text, std::strlen(text)) == 0;
+}
+
+void ClearFrom(RecorderBlock& block, std::size_t from) {
+  if (from < block.size())
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(from), block.end(), 0);
+}
+
+bool LengthInRange(uint32_t length) {
+  return length >= kMinBlockLength && length <= kMaxBlockLength;
+}
+
+}  // namespace
+
+bool CheckWaveHeader(const WaveHeader& header) {
+  return BytesAre(&header[0], "RIFF") && BytesAre(&header[8], "WAVE") &&
+         BytesAre(&header[12], "fmt ") && BytesAre(&header[36], "data");
+}
+
+uint32_t ReadLe32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void WriteLe32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t RecorderBlockLength(const RecorderBlock& block) {
+  return ReadLe32(block.data());
+}
+
+RecorderBlock LenientRecorderBlock(const uint8_t* leading, std::size_t count) {
+  RecorderBlock block{};
+  if (count < kWaveHeaderSize) return block;
+  WaveHeader header{};
+  std::copy_n(leading, kWaveHeaderSize, header.begin());
+  if (!CheckWaveHeader(header)) return block;
+
+  std::size_t read = std::min(count - kWaveHeaderSize, kRecorderBlockSize);
+  if (read < kMinBlockBytesRead) return block;
+  std::copy_n(leading + kWaveHeaderSize, read, block.begin());
+
+  uint32_t length = RecorderBlockLength(block);
+  if (!LengthInRange(length)) return RecorderBlock{};
+  const uint8_t* id = &block[kFirmwareOffset];
+  if (length == kShortBlockLength && (BytesAre(id, "TK310   V1") || BytesAre(id, "TK6200   V"))) {
+    // A short block that still carries the identification keeps all its bytes.
+    WriteLe32(block.data(), static_cast<uint32_t>(kRecorderBlockSize));
+    return block;
+  }
+  ClearFrom(block, length);
+  if (length <= kShortBlockLength) return block;
+  if (BytesAre(id, "TK310 ") || BytesAre(id, "TK6200")) return block;
+  return RecorderBlock{};
+}
+
+RecorderBlock ReadRecorderBlock(const std::string& path) {
+  uint8_t leading[kLeadingBytes];
+  std::size_t count = fileio::ReadLeadingBytes(path, leading, sizeof leading);
+  return LenientRecorderBlock(leading, count);
+}
+
+bool CheckRecorderBlock(std::size_t bytesRead, RecorderBlock& block) {
+  if (bytesRead < kMinBlockBytesRead) return false;
+  uint32_t length = RecorderBlockLength(block);
+  if (!LengthInRange(length)) return false;
+  if (length == kShortBlockLength) {
+    if (!BytesAre(&block[kFirmwareOffset], "TK6200   V1")) ClearFrom(block, length);
+    return true;
+  }
+  ClearFrom(block, length);
+  if (length <= kShortBlockLength) return true;
+  return BytesAre(&block[kFirmwareOffset], "TK6200 ");
+}
+
+std::string BlockText(const RecorderBlock& block, std::size_t offset) {
+  if (offset >= block.size()) return {};
+  auto begin = block.begin() + static_cast<std::ptrdiff_t>(offset);
+  auto end = std::find(begin, block.end(), uint8_t{0});
+  return std::string(begin, end);
+}
+
+DataFileHeader ParseRecorderBlock(const std::string& path, const RecorderBlock& block) {
+  DataFileHeader header;
+  header.path = path;
+  if (block[kRecorderFileNameOffset] == 0) return header;
+  header.present = true;
+  header.recorderFileName = BlockText(block, kRecorderFileNameOffset);
+  header.recordingDate = BlockText(block, kRecordingDateOffset);
+  header.gpsTime = BlockText(block, kGpsTimeOffset);
+  header.gpsLatitude = BlockText(block, kGpsLatitudeOffset);
+  header.gpsLongitude = BlockText(block, kGpsLongitudeOffset);
+  header.firmware = BlockText(block, kFirmwareOffset);
+  header.recordingDateText = FormatRecordingDate(header.recordingDate);
+  return header;
+}
+
+DataFileHeader ReadDataFileHeader(const std::string& path) {
+  return ParseRecorderBlock(path, ReadRecorderBlock(path));
+}
+
+std::string FormatRecordingDate(const std::string& raw) {
+  const std::size_t n = raw.size();
+  if (n < 6) return raw;
+  std::string result = "20" + raw.substr(0, 2) + "-" + raw.substr(2, 2) + "-" + raw.substr(4, 2);
+  if (raw.find(':') != std::string::npos) {
+    if (n >= 8) result += raw.substr(6);
+    return result;
+  }
+  if (n >= 10) result += " " + raw.substr(6, 2) + ":" + raw.substr(8, 2);
+  if (n >= 12) result += ":" + raw.substr(10, 2);
+  return result;
+}
+
+}  // namespace tk6200

@@ -1,0 +1,52 @@
+#pragma once
+
+// Small file helpers of this module: plain descriptors, because the list reads
+// thousands of files and iostream set-up would cost more than the reads themselves.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tk6200::fileio {
+
+// An open file descriptor, closed with the object.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  ~File();
+  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // Closes now; false when the close reports an error (a late write failure).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens for binary reading; never blocks on a FIFO.
+File OpenForReading(const std::string& path);
+
+// Reads until `size` bytes or the end of the file; the count read (errors end it early).
+std::size_t ReadUpTo(int fd, void* buffer, std::size_t size);
+
+// Writes all bytes; false on any failure or short write.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+// Writes a whole text to a new or emptied file, checking every write and the close.
+bool WriteWholeFile(const std::string& path, const std::string& content);
+
+// Reads up to `size` leading bytes of a file; the count read, 0 when it cannot be opened.
+std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size);
+
+// Copies the source's bytes from `sourceOffset` to its end into the target at
+// `targetOffset`. Holes of a regular source stay holes in a regular target, so the bytes
+// read back are identical while only data is moved. False on any read or write failure.
+bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset);
+
+}  // namespace tk6200::fileio

@@ -1,0 +1,28 @@
+#pragma once
+
+// Path texts as the dialogs split them: Windows paths at backslashes and colons,
+// Linux paths at slashes.
+
+#include <string>
+
+namespace tk6200::pathtext {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// The name part used for suggested save names: after the last separator (on Windows,
+// failing that, after the first colon); the whole path when there is none.
+std::string SuggestionBaseName(const std::string& path);
+
+// The name part used for copy targets: after the last separator (on Windows, the last
+// backslash or colon, whichever comes later); the whole path when there is none.
+std::string CopySourceName(const std::string& path);
+
+// The folder part: everything before the last separator; "." for a bare name and the
+// separator itself for a name in the root.
+std::string FolderPart(const std::string& path);
+
+}  // namespace tk6200::pathtext

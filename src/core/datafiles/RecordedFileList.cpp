@@ -1,0 +1,170 @@
+#include "datafiles/RecordedFileList.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "datafiles/FileIo.h"
+#include "datafiles/PathText.h"
+
+namespace tk6200 {
+namespace {
+
+constexpr std::size_t kMaxFolderLength = 519;
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == pathtext::kSeparator) return folder + name;
+  return folder + pathtext::kSeparator + name;
+}
+
+// Only plain files are read: folders are not entered, and devices or pipes could block.
+bool IsPlainFile(int dirFd, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat st {};
+  return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads a file's leading bytes relative to the open folder, saving a path lookup each.
+std::size_t ReadLeading(int dirFd, const char* name, uint8_t* buffer) {
+  fileio::File file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.IsOpen()) return 0;
+  return fileio::ReadUpTo(file.Fd(), buffer, kLeadingBytes);
+}
+
+}  // namespace
+
+std::string ResolveListFolder(const std::string& path) {
+  std::string folder = path.substr(0, std::min(path.size(), kMaxFolderLength));
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    folder = pathtext::FolderPart(folder);
+  return folder;
+}
+
+std::string ListFallbackFolder() {
+#ifdef _WIN32
+  const char* drive = std::getenv("SystemDrive");
+  return drive ? drive : "C:\\";
+#else
+  return "/";
+#endif
+}
+
+std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
+  std::vector<ListedFile> files;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return files;
+  int dirFd = ::dirfd(dir);
+  uint8_t leading[kLeadingBytes];
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsPlainFile(dirFd, *entry)) continue;
+    std::size_t count = ReadLeading(dirFd, entry->d_name, leading);
+    RecorderBlock block = LenientRecorderBlock(leading, count);
+    if (block[kRecorderFileNameOffset] == 0) continue;
+    ListedFile file;
+    file.name = entry->d_name;
+    file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
+    files.push_back(std::move(file));
+  }
+  ::closedir(dir);
+  return files;
+}
+
+void SortByFileName(std::vector<ListedFile>& files) {
+  std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+    std::string la = LowerCase(a.name);
+    std::string lb = LowerCase(b.name);
+    if (la != lb) return la < lb;
+    return a.name < b.name;
+  });
+}
+
+std::vector<std::string> ListHeadingRow() {
+  std::vector<std::string> row;
+  for (const auto& column : kListColumns) row.emplace_back(column.heading);
+  return row;
+}
+
+std::vector<std::string> ListRowCells(const ListedFile& file) {
+  const DataFileHeader& h = file.header;
+  return {file.name,          h.recordingDateText, h.gpsLatitude, h.gpsLongitude,
+          h.recorderFileName, h.firmware,          h.path};
+}
+
+std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFile>& files,
+                                                      const std::vector<std::size_t>& selected) {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back(ListHeadingRow());
+  if (selected.empty()) {
+    for (const auto& file : files) rows.push_back(ListRowCells(file));
+  } else {
+    for (std::size_t index : selected)
+      if (index < files.size()) rows.push_back(ListRowCells(files[index]));
+  }
+  return rows;
+}
+
+ExportFormat ExportFormatForExtension(const std::string& extension) {
+  std::string lower = LowerCase(extension);
+  if (lower == "txt") return {ExportKind::Tab, '\t', {}};
+  if (lower == "csv" || lower == "cvs") return {ExportKind::Comma, ',', {}};
+  if (lower == "xls") return {ExportKind::Nothing, '\t', {}};
+  return {ExportKind::Unknown, '\t', "Unknown file type " + extension};
+}
+
+std::string FormatExportLine(const std::vector<std::string>& cells, char separator) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += separator;
+    const std::string& cell = cells[i];
+    bool quote = separator == ',' && cell.find_first_of(",\"\r\n") != std::string::npos;
+    if (!quote) {
+      line += cell;
+      continue;
+    }
+    line += '"';
+    for (char c : cell) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::string WriteExportTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows, char separator) {
+  std::string content;
+  for (const auto& row : rows) content += FormatExportLine(row, separator) + "\r\n";
+  if (fileio::WriteWholeFile(path, content)) return {};
+  return "Unable to create ";
+}
+
+std::string ExportList(const std::string& path, const std::string& extension,
+                       const std::vector<ListedFile>& files,
+                       const std::vector<std::size_t>& selected) {
+  ExportFormat format = ExportFormatForExtension(extension);
+  switch (format.kind) {
+    case ExportKind::Nothing:
+      return {};
+    case ExportKind::Unknown:
+      return format.message;
+    case ExportKind::Tab:
+    case ExportKind::Comma:
+      break;
+  }
+  return WriteExportTable(path, BuildExportRows(files, selected), format.separator);
+}
+
+}  // namespace tk6200
