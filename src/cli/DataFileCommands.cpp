@@ -1,7 +1,154 @@
+// Commands for recorded data files: info, list, rename, clean.
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "Cli.h"
+#include "datafiles/CleanFile.h"
+#include "datafiles/CopyAndRename.h"
+#include "datafiles/FileInfo.h"
+#include "datafiles/RecordedFileList.h"
 
 namespace tk6200::cli {
+namespace {
 
-void AddDataFileCommands(CLI::App&, CliContext&) {}
+// The copy loop without questions: failures are reported on standard error and the
+// next file is tried; the closing summary goes to standard output.
+class UnattendedCopyInteraction : public UserInteraction {
+ public:
+  explicit UnattendedCopyInteraction(CliContext& ctx) : ctx_(ctx) {}
+  MsgResult MessageBox(const std::string& text, MsgButtons, MsgIcon icon) override {
+    (icon == MsgIcon::Information ? ctx_.out : ctx_.err) << text << '\n';
+    return MsgResult::Ok;
+  }
+  std::optional<ChosenFile> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+
+ private:
+  CliContext& ctx_;
+};
+
+// The text after the last full stop of the file's name, as a save dialog reports it.
+std::string ExtensionOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot + 1);
+}
+
+void AddInfo(CLI::App& app, CliContext& ctx) {
+  struct Args {
+    std::string file;
+    std::string save;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = app.add_subcommand(
+      "info", "Show the recorder's metadata of one recorded WAV file (TK6200 recordings only)");
+  cmd->add_option("FILE", args->file, "Recorded WAV file")->required();
+  cmd->add_option("--save", args->save,
+                  "Also write the information text file (CRLF lines) to this path");
+  cmd->callback([args, &ctx] {
+    FileInfoLoad load = LoadFileInfo(args->file);
+    if (!load.ok) {
+      ctx.err << load.message << '\n';
+      ctx.Fail();
+      return;
+    }
+    for (const auto& line : FileInfoLines(load.texts)) ctx.out << line << '\n';
+    if (!args->save.empty()) {
+      if (std::string message = SaveFileInfoText(args->save, load.texts); !message.empty()) {
+        ctx.err << message << '\n';
+        ctx.Fail();
+      }
+    }
+  });
+}
+
+void AddList(CLI::App& app, CliContext& ctx) {
+  struct Args {
+    std::string folder;
+    std::string exportPath;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = app.add_subcommand(
+      "list",
+      "List the recordings of a folder with their metadata (tab-separated, sorted by name), "
+      "or export the list");
+  cmd->add_option("FOLDER", args->folder, "Folder to scan (a file names its folder)")->required();
+  cmd->add_option("--export", args->exportPath,
+                  "Write the list to a file instead: .txt tab-separated, .csv or .cvs "
+                  "comma-separated, .xls writes nothing");
+  cmd->callback([args, &ctx] {
+    std::vector<ListedFile> files = ListRecordedFiles(ResolveListFolder(args->folder));
+    SortByFileName(files);
+    if (args->exportPath.empty()) {
+      for (const auto& row : BuildExportRows(files, {}))
+        ctx.out << FormatExportLine(row, '\t') << '\n';
+      return;
+    }
+    std::string message = ExportList(args->exportPath, ExtensionOf(args->exportPath), files, {});
+    if (!message.empty()) {
+      ctx.err << message << '\n';
+      ctx.Fail();
+    }
+  });
+}
+
+void AddRename(CLI::App& app, CliContext& ctx) {
+  auto request = std::make_shared<CopyRequest>();
+  auto* cmd = app.add_subcommand(
+      "rename",
+      "Copy recordings into a folder under new names: prefix, recording date and time, "
+      "name, suffix, extension; existing files are never overwritten");
+  cmd->add_option("--to", request->destination, "Destination folder")->required();
+  cmd->add_option("--prefix", request->prefix, "Text put before every new name");
+  cmd->add_option("--suffix", request->suffix, "Text put after every name, before its extension");
+  cmd->add_flag("--date", request->withDate, "Put the recording date and time before the name");
+  cmd->add_option("FILE", request->sources, "Recordings to copy")->required();
+  cmd->callback([request, &ctx] {
+    request->sourceFolder = FolderOfPath(request->sources.front());
+    UnattendedCopyInteraction ui(ctx);
+    CopyOutcome outcome = CopyAndRenameFiles(*request, ui);
+    if (!outcome.ran || outcome.copied != static_cast<int>(request->sources.size())) ctx.Fail();
+  });
+}
+
+void AddClean(CLI::App& app, CliContext& ctx) {
+  struct Args {
+    std::string source;
+    std::string target;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = app.add_subcommand(
+      "clean",
+      "Write a plain WAV copy of a recording without the recorder's metadata block, with "
+      "corrected sizes");
+  cmd->add_option("SOURCE", args->source, "Recorded WAV file (never changed)")->required();
+  cmd->add_option("TARGET", args->target,
+                  "Output file (default: the name with _c before its extension, beside the "
+                  "source)");
+  cmd->callback([args, &ctx] {
+    std::string target = args->target.empty() ? SuggestCleanPath(args->source) : args->target;
+    CleanResult result = CleanDataFile(args->source, target);
+    if (!result.ok) {
+      ctx.err << result.message << '\n';
+      ctx.Fail();
+    }
+  });
+}
+
+}  // namespace
+
+void AddDataFileCommands(CLI::App& app, CliContext& ctx) {
+  AddInfo(app, ctx);
+  AddList(app, ctx);
+  AddRename(app, ctx);
+  AddClean(app, ctx);
+}
 
 }  // namespace tk6200::cli
