@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/datafiles/RecordingFixture.h"
+#include "datafiles/CopyAndRename.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace tk6200 {
+namespace {
+
+using test::BlockFields;
+using test::MakeRecording;
+using test::ReadBytes;
+using test::ScriptedInteraction;
+using test::TempDir;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+TEST(DatePrefix, FromRawDateTexts) {
+  struct Case {
+    const char* raw;
+    const char* prefix;
+  } cases[] = {
+      {"100315123456", "2010-03-15_12_34_56_"},
+      {"10031512345678", "2010-03-15_12_34_56_"},
+      {"100315 12:34:56", "2010-03-15_12_34_56_"},
+      {"100315T12:34", "2010-03-15_12_34_"},
+      {"100315 :", "2010-03-15___"},
+      {"100315:", "2010-03-15__"},
+      // Colon forms too short to hold a time keep the date, or stay as they are.
+      {"10031:", "2010-03-1__"},
+      {"1003:", "1003__"},
+      {":", "__"},
+      {"1003151234", "2010-03-15_"},
+      {"100315", "2010-03-15_"},
+      {"10031", "10031_"},
+      {"", "_"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DatePrefixFromRaw(c.raw), c.prefix) << c.raw;
+}
+
+TEST(DatePrefix, ReadFromTheRecording) {
+  TempDir dir;
+  BlockFields f;
+  WriteBytes(dir.File("long.WAV"), MakeRecording(f));
+  f.length = 176;  // no date in a short block
+  f.firmware = "";
+  WriteBytes(dir.File("short.WAV"), MakeRecording(f));
+  test::WriteText(dir.File("notes.txt"), "notes");
+  EXPECT_EQ(MakeDatePrefix(dir.File("long.WAV")), "2010-03-15_12_34_56_");
+  EXPECT_EQ(MakeDatePrefix(dir.File("short.WAV")), "_");
+  EXPECT_EQ(MakeDatePrefix(dir.File("notes.txt")), "_");
+  EXPECT_EQ(MakeDatePrefix(dir.File("missing.WAV")), "_");
+}
+
+TEST(MakeTargetName, PatternOfTheNewName) {
+  TempDir dir;
+  WriteBytes(dir.File("REC001.WAV"), MakeRecording(BlockFields{}));
+  BlockFields dateOnly;
+  dateOnly.date = "100315";
+  WriteBytes(dir.File("REC002.WAV"), MakeRecording(dateOnly));
+  BlockFields noDate;
+  noDate.date = "";
+  WriteBytes(dir.File("REC003.WAV"), MakeRecording(noDate));
+  struct Case {
+    std::string destination, source, prefix, suffix;
+    bool withDate;
+    std::string target;
+  } cases[] = {
+      {"/d", dir.File("REC001.WAV"), "A-", "-x", true, "/d/A-2010-03-15_12_34_56_REC001-x.WAV"},
+      {"/d", dir.File("REC002.WAV"), "A-", "-x", true, "/d/A-2010-03-15_REC002-x.WAV"},
+      {"/d", dir.File("REC003.WAV"), "A-", "-x", true, "/d/A-_REC003-x.WAV"},
+      {"/d", dir.File("REC001.WAV"), "", "", false, "/d/REC001.WAV"},
+      {"/d", "/src/A.B.WAV", "", "_s", false, "/d/A.B_s.WAV"},
+      {"/d", "/src/NOEXT", "p", "s", false, "/d/pNOEXTs"},
+      {"/d", "/src.x/NOEXT", "", "", false, "/d/NOEXT"},
+      {"/d/", "/src/R.WAV", "", "", false, "/d//R.WAV"},  // the separator is always added
+      {"/", "R.WAV", "", "", false, "//R.WAV"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MakeTargetName(c.destination, c.source, c.prefix, c.suffix, c.withDate), c.target)
+        << c.source;
+}
+
+TEST(CopyDestination, ChecksAndStartingFolder) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "dest");
+  const std::string dest = dir.File("dest");
+  test::WriteText(dir.File("file"), "x");
+  EXPECT_EQ(CheckCopyDestination(dest, dir.Path().string()), "");
+  EXPECT_EQ(CheckCopyDestination(dest + "/", dest + "/"), "Destination and source the same!");
+  EXPECT_EQ(CheckCopyDestination(dest, dest + "/"), "");  // the texts differ
+  EXPECT_EQ(CheckCopyDestination(dir.File("none"), dest),
+            "Directory '" + dir.File("none") + "'not found!");
+  EXPECT_EQ(CheckCopyDestination(dir.File("file"), dest),
+            "Directory '" + dir.File("file") + "'not found!");
+  EXPECT_EQ(CheckCopyDestination("", dest), "Directory ''not found!");
+
+  EXPECT_EQ(BrowsedPathToFolder(dest), dest);
+  EXPECT_EQ(BrowsedPathToFolder(dir.File("file")), dir.Path().string());
+  EXPECT_EQ(FolderOfPath("/a/b/c.WAV"), "/a/b");
+  EXPECT_EQ(FolderOfPath("c.WAV"), ".");
+  EXPECT_EQ(FolderOfPath("/c.WAV"), "/");
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(CopyDestination, InitialFolderRemembersTheLastBrowse) {
+  TempDir home;
+  ScopedEnv homeEnv("HOME", home.Path().string());
+  ScopedEnv noXdg("XDG_DOCUMENTS_DIR", "");
+  SetLastDestinationFolder("");
+  EXPECT_EQ(InitialCopyDestination("/some/source"), "/some/source");
+  // A root or an empty source folder is replaced by the documents folder, made if missing.
+  const std::string documents = home.File("Documents");
+  EXPECT_EQ(InitialCopyDestination("/"), documents);
+  EXPECT_TRUE(fs::is_directory(documents));
+  EXPECT_EQ(InitialCopyDestination(""), documents);
+  SetLastDestinationFolder("/browsed/folder");
+  EXPECT_EQ(LastDestinationFolder(), "/browsed/folder");
+  EXPECT_EQ(InitialCopyDestination("/some/source"), "/browsed/folder");
+  SetLastDestinationFolder("/");
+  EXPECT_EQ(InitialCopyDestination("/some/source"), documents);
+  SetLastDestinationFolder("");
+}
+
+// A source folder with three recordings and an empty destination.
+struct CopyFixture {
+  TempDir dir;
+  std::string source = dir.File("src");
+  std::string dest = dir.File("dest");
+  CopyRequest request;
+  CopyFixture() {
+    fs::create_directory(source);
+    fs::create_directory(dest);
+    for (int i = 1; i <= 3; ++i) {
+      BlockFields f;
+      f.date = "10031512345" + std::to_string(i);
+      std::string path = source + "/REC00" + std::to_string(i) + ".WAV";
+      WriteBytes(path, MakeRecording(f, 244, 100u * static_cast<size_t>(i)));
+      request.sources.push_back(path);
+    }
+    request.sourceFolder = source;
+    request.destination = dest;
+  }
+};
+
+TEST(CopyAndRenameFiles, CopiesUnderNewNamesAndSummarises) {
+  CopyFixture fx;
+  fx.request.prefix = "Bank-";
+  fx.request.withDate = true;
+  ScriptedInteraction ui;
+  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.copied, 3);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "3 files copied to " + fx.dest);
+  EXPECT_EQ(ui.shown[0].icon, MsgIcon::Information);
+  EXPECT_EQ(ui.shown[0].buttons, MsgButtons::Ok);
+  for (int i = 1; i <= 3; ++i) {
+    std::string copy = fx.dest + "/Bank-2010-03-15_12_34_5" + std::to_string(i) + "_REC00" +
+                       std::to_string(i) + ".WAV";
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(fx.request.sources[static_cast<size_t>(i - 1)]));
+  }
+}
+
+TEST(CopyAndRenameFiles, SecondCopyIntoTheSameFolderCopiesNothing) {
+  CopyFixture fx;
+  ScriptedInteraction first;
+  ASSERT_EQ(CopyAndRenameFiles(fx.request, first).copied, 3);
+  // A target that exists stays as it is.
+  WriteBytes(fx.dest + "/REC002.WAV", {1, 2, 3});
+  ScriptedInteraction ui;
+  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  EXPECT_TRUE(outcome.ran);
+  EXPECT_EQ(outcome.copied, 0);
+  ASSERT_EQ(ui.shown.size(), 4u);
+  const char* bases[] = {"REC001", "REC002", "REC003"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ui.shown[i].text,
+              std::string("Copy of file ") + bases[i] + " FAILED!\r\nContinue copying?");
+    EXPECT_EQ(ui.shown[i].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(ui.shown[i].icon, MsgIcon::Error);
+  }
+  EXPECT_EQ(ui.shown[3].text, "0 files copied to " + fx.dest);
+  EXPECT_EQ(ReadBytes(fx.dest + "/REC002.WAV"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
+  CopyFixture fx;
+  WriteBytes(fx.dest + "/REC002.WAV", {9});
+  ScriptedInteraction ui;
+  ui.answers = {MsgResult::Cancel};
+  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  EXPECT_EQ(outcome.copied, 1);
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\nContinue copying?");
+  EXPECT_EQ(ui.shown[1].text, "1 files copied to " + fx.dest);
+  EXPECT_FALSE(fs::exists(fx.dest + "/REC003.WAV"));
+  EXPECT_TRUE(fs::exists(fx.dest + "/REC001.WAV"));
+}
+
+TEST(CopyAndRenameFiles, MissingSourceFailsAndLeavesNoTarget) {
+  CopyFixture fx;
+  fx.request.sources.insert(fx.request.sources.begin() + 1, fx.source + "/GONE.WAV");
+  ScriptedInteraction ui;
+  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  EXPECT_EQ(outcome.copied, 3);
+  ASSERT_EQ(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nContinue copying?");
+  EXPECT_FALSE(fs::exists(fx.dest + "/GONE.WAV"));
+}
+
+TEST(CopyAndRenameFiles, FailedChecksCopyNothing) {
+  CopyFixture fx;
+  struct Case {
+    std::string destination;
+    std::string message;
+  } cases[] = {
+      {fx.source, "Destination and source the same!"},
+      {fx.dir.File("none"), "Directory '" + fx.dir.File("none") + "'not found!"},
+  };
+  for (const auto& c : cases) {
+    fx.request.destination = c.destination;
+    ScriptedInteraction ui;
+    CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+    EXPECT_FALSE(outcome.ran);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, c.message);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Default);
+  }
+  EXPECT_TRUE(fs::is_empty(fx.dest));
+}
+
+TEST(CopyFileNoOverwrite, KeepsBytesAndModificationTime) {
+  TempDir dir;
+  auto bytes = test::MakeSamples(3 << 20);  // several copy chunks
+  WriteBytes(dir.File("a"), bytes);
+  fs::last_write_time(dir.File("a"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  ASSERT_TRUE(CopyFileNoOverwrite(dir.File("a"), dir.File("b")));
+  EXPECT_EQ(ReadBytes(dir.File("b")), bytes);
+  EXPECT_EQ(fs::last_write_time(dir.File("b")), fs::last_write_time(dir.File("a")));
+  EXPECT_FALSE(CopyFileNoOverwrite(dir.File("a"), dir.File("b")));
+  EXPECT_FALSE(CopyFileNoOverwrite(dir.File("a"), dir.File("a")));
+  EXPECT_EQ(ReadBytes(dir.File("a")), bytes);
+}
+
+}  // namespace
+}  // namespace tk6200

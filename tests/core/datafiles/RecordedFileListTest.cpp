@@ -1,0 +1,229 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/datafiles/RecordingFixture.h"
+#include "datafiles/FileListLayout.h"
+#include "datafiles/RecordedFileList.h"
+#include "support/TempDir.h"
+
+namespace tk6200 {
+namespace {
+
+using test::BlockFields;
+using test::MakeRecording;
+using test::ReadText;
+using test::TempDir;
+using test::WriteBytes;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+namespace fs = std::filesystem;
+
+BlockFields Named(const std::string& recorderName, const std::string& firmware = test::kTk6200Id) {
+  BlockFields f;
+  f.recorderName = recorderName;
+  f.firmware = firmware;
+  return f;
+}
+
+std::vector<std::string> Names(const std::vector<ListedFile>& files) {
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.name);
+  return names;
+}
+
+TEST(ListRecordedFiles, KeepsRecordingsOfTheFolderOnly) {
+  TempDir dir;
+  WriteBytes(dir.File("A.WAV"), MakeRecording(Named("RA")));
+  WriteBytes(dir.File("T310.WAV"), MakeRecording(Named("RT", test::kTk310Id)));
+  BlockFields shortBlock = Named("RS", "");
+  shortBlock.length = 176;
+  WriteBytes(dir.File("short.wav"), MakeRecording(shortBlock));
+  WriteBytes(dir.File(".hidden.wav"), MakeRecording(Named("RH")));
+  WriteBytes(dir.File("noname.wav"), MakeRecording(Named("")));
+  WriteBytes(dir.File("plain.wav"), test::MakeWave(test::MakeSamples(3000)));
+  test::WriteText(dir.File("notes.txt"), "field notes\n");
+  WriteBytes(dir.File("empty"), {});
+  fs::create_directory(dir.Path() / "sub.WAV");
+  WriteBytes(dir.File("sub.WAV/inner.WAV"), MakeRecording(Named("RI")));
+  fs::create_symlink(dir.Path() / "sub.WAV", dir.Path() / "linkdir");
+  ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);  // must not block the scan
+
+  auto files = ListRecordedFiles(dir.Path().string());
+  EXPECT_THAT(Names(files), UnorderedElementsAre("A.WAV", "T310.WAV", "short.wav", ".hidden.wav"));
+  for (const auto& f : files) {
+    EXPECT_TRUE(f.header.present);
+    EXPECT_EQ(f.header.path, dir.File(f.name));
+  }
+}
+
+TEST(ListRecordedFiles, SecondModelRowCarriesItsFirmware) {
+  TempDir dir;
+  WriteBytes(dir.File("T310.WAV"), MakeRecording(Named("RT", test::kTk310Id)));
+  auto files = ListRecordedFiles(dir.Path().string() + "/");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_THAT(ListRowCells(files[0]),
+              ElementsAre("T310.WAV", "2010-03-15 12:34:56", "N 52 31.456", "E 013 24.123", "RT",
+                          test::kTk310Id, dir.File("T310.WAV")));
+}
+
+TEST(ListRecordedFiles, EmptyOrMissingFolderGivesNoRows) {
+  TempDir dir;
+  test::WriteText(dir.File("notes.txt"), "x");
+  EXPECT_TRUE(ListRecordedFiles(dir.Path().string()).empty());
+  EXPECT_TRUE(ListRecordedFiles(dir.File("missing")).empty());
+}
+
+TEST(ResolveListFolder, FileGivesItsFolder) {
+  TempDir dir;
+  WriteBytes(dir.File("A.WAV"), MakeRecording(Named("RA")));
+  EXPECT_EQ(ResolveListFolder(dir.File("A.WAV")), dir.Path().string());
+  EXPECT_EQ(ResolveListFolder(dir.Path().string()), dir.Path().string());
+  EXPECT_EQ(ResolveListFolder(dir.File("missing")), dir.File("missing"));
+  EXPECT_EQ(ResolveListFolder(std::string(600, 'x')).size(), 519u);
+}
+
+TEST(SortByFileName, AscendingIgnoringCaseFirst) {
+  std::vector<ListedFile> files;
+  for (const char* name : {"b.wav", "B.WAV", "a10.wav", "A2.wav", "a1.wav"})
+    files.push_back({name, {}});
+  SortByFileName(files);
+  EXPECT_THAT(Names(files), ElementsAre("a1.wav", "a10.wav", "A2.wav", "B.WAV", "b.wav"));
+}
+
+std::vector<ListedFile> TenRows() {
+  std::vector<ListedFile> files;
+  for (int i = 0; i < 10; ++i) {
+    ListedFile f;
+    f.name = "REC" + std::to_string(i) + ".WAV";
+    f.header.present = true;
+    f.header.recorderFileName = "R" + std::to_string(i);
+    f.header.path = "/rec/" + f.name;
+    files.push_back(f);
+  }
+  return files;
+}
+
+size_t LineCount(const std::string& text) {
+  size_t crlf = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+    ++crlf;
+  return crlf;
+}
+
+TEST(Export, SelectedRowsOrAllRowsAfterTheHeadings) {
+  TempDir dir;
+  auto files = TenRows();
+  const std::string selected = dir.File("sel.txt");
+  EXPECT_EQ(ExportList(selected, "txt", files, {7, 2, 4}), "");
+  std::string text = ReadText(selected);
+  EXPECT_EQ(LineCount(text), 4u);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file "
+            "name\tFirmware\tPath");
+  EXPECT_NE(text.find("\r\nREC7.WAV\t\t\t\tR7\t\t/rec/REC7.WAV\r\nREC2.WAV"), std::string::npos);
+
+  const std::string all = dir.File("all.txt");
+  EXPECT_EQ(ExportList(all, "txt", files, {}), "");
+  text = ReadText(all);
+  EXPECT_EQ(LineCount(text), 11u);
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "every line ends in CR LF";
+  EXPECT_EQ(text.find("\n\n"), std::string::npos);
+}
+
+TEST(Export, ExtensionChoosesTheFormat) {
+  struct Case {
+    const char* extension;
+    ExportKind kind;
+    const char* message;
+  } cases[] = {
+      {"txt", ExportKind::Tab, ""},
+      {"TXT", ExportKind::Tab, ""},
+      {"csv", ExportKind::Comma, ""},
+      {"cvs", ExportKind::Comma, ""},
+      {"CSV", ExportKind::Comma, ""},
+      {"xls", ExportKind::Nothing, ""},
+      {"doc", ExportKind::Unknown, "Unknown file type doc"},
+      {"", ExportKind::Unknown, "Unknown file type "},
+  };
+  auto files = TenRows();
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File(std::string("report.") + c.extension);
+    EXPECT_EQ(ExportFormatForExtension(c.extension).kind, c.kind) << c.extension;
+    EXPECT_EQ(ExportList(path, c.extension, files, {}), c.message) << c.extension;
+    bool written = fs::exists(path);
+    EXPECT_EQ(written, c.kind == ExportKind::Tab || c.kind == ExportKind::Comma) << c.extension;
+    if (c.kind == ExportKind::Comma) {
+      EXPECT_EQ(ReadText(path).substr(0, 30), "File name,Recorded date,GPS La");
+    }
+  }
+}
+
+TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
+  struct Case {
+    std::vector<std::string> cells;
+    char separator;
+    const char* line;
+  } cases[] = {
+      {{"a", "b,c", "d"}, ',', "a,\"b,c\",d"},
+      {{"say \"hi\"", ""}, ',', "\"say \"\"hi\"\"\","},
+      {{"two\nlines", "cr\r"}, ',', "\"two\nlines\",\"cr\r\""},
+      {{"plain", "N 52 31.4"}, ',', "plain,N 52 31.4"},
+      {{"a,b", "q\"", "t\tx"}, '\t', "a,b\tq\"\tt\tx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatExportLine(c.cells, c.separator), c.line);
+
+  TempDir dir;
+  std::vector<ListedFile> files(1);
+  files[0].name = "A,B.WAV";
+  files[0].header.gpsLatitude = "N 52,5";
+  files[0].header.path = "/rec/A,B.WAV";
+  EXPECT_EQ(ExportList(dir.File("r.csv"), "csv", files, {}), "");
+  std::string text = ReadText(dir.File("r.csv"));
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2), "\"A,B.WAV\",,\"N 52,5\",,,,\"/rec/A,B.WAV\"\r\n");
+}
+
+TEST(Export, FailuresSayUnableToCreate) {
+  TempDir dir;
+  auto files = TenRows();
+  EXPECT_EQ(ExportList(dir.File("none/r.txt"), "txt", files, {}), "Unable to create ");
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_EQ(WriteExportTable("/dev/full", BuildExportRows(files, {}), '\t'), "Unable to create ");
+  }
+}
+
+TEST(FileListLayout, ControlsFollowTheClientSize) {
+  FileListLayout reference;
+  reference.client = {0, 0, 600, 400};
+  reference.list = {10, 10, 590, 350};
+  reference.copyButton = {10, 360, 110, 385};
+  reference.exportButton = {130, 360, 230, 385};
+  reference.closeButton = {510, 362, 590, 385};
+  FileListLayout placed = PlaceFileListControls(reference, 700, 450);
+  auto same = [](const LayoutRect& r, int l, int t, int rr, int b) {
+    return r.left == l && r.top == t && r.right == rr && r.bottom == b;
+  };
+  EXPECT_TRUE(same(placed.list, 10, 10, 690, 400));
+  EXPECT_TRUE(same(placed.copyButton, 10, 410, 110, 435));
+  EXPECT_TRUE(same(placed.exportButton, 130, 410, 230, 435));
+  EXPECT_TRUE(same(placed.closeButton, 610, 412, 690, 435));
+  placed = PlaceFileListControls(reference, 500, 300);  // smaller than the reference
+  EXPECT_TRUE(same(placed.list, 10, 10, 490, 250));
+  EXPECT_TRUE(same(placed.closeButton, 410, 262, 490, 285));
+}
+
+TEST(ListColumns, HeadingsAndWidths) {
+  EXPECT_THAT(ListHeadingRow(),
+              ElementsAre("File name", "Recorded date", "GPS Latitude", "GPS Longitude",
+                          "Original file name", "Firmware", "Path"));
+  int widths[] = {100, 120, 100, 100, 90, 90, 400};
+  for (size_t i = 0; i < kListColumns.size(); ++i) EXPECT_EQ(kListColumns[i].width, widths[i]);
+  EXPECT_STREQ(kListColumns[kListPathColumn].heading, "Path");
+}
+
+}  // namespace
+}  // namespace tk6200
