@@ -1,0 +1,20 @@
+#include "card/engine/SectorBuffer.h"
+
+#include <cstring>
+#include <limits>
+
+namespace tk6200 {
+
+SectorBuffer::SectorBuffer(size_t bytes) {
+  if (bytes > std::numeric_limits<size_t>::max() - kAlignment) return;
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  if (rounded == 0) rounded = kAlignment;
+  auto* p = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, rounded));
+  if (p == nullptr) return;
+  std::memset(p, 0, rounded);
+  data_.reset(p);
+  size_ = bytes;
+}
+
+}  // namespace tk6200

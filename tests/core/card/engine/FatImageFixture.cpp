@@ -1,0 +1,176 @@
+#include "FatImageFixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace tk6200::test {
+namespace {
+
+bool HasTool(const std::string& name) {
+  return RunCommand("command -v " + name + " >/dev/null") == 0;
+}
+
+}  // namespace
+
+bool FatToolsAvailable() {
+  static const bool available = HasTool("mkfs.fat") && HasTool("fsck.fat") && HasTool("mcopy") &&
+                                HasTool("mdir") && HasTool("mtype") && HasTool("mmd") &&
+                                HasTool("mdel");
+  return available;
+}
+
+std::string RawName(const std::string& name) {
+  std::string base = name, ext;
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) {
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
+  }
+  base.resize(8, ' ');
+  ext.resize(3, ' ');
+  return base + ext;
+}
+
+FatImage::FatImage(const TempDir& dir, const std::string& name)
+    : dir_(dir), path_(dir.File(name)) {}
+
+std::string FatImage::Mtools(const std::string& tool) const {
+  return "MTOOLS_SKIP_CHECK=1 " + tool + " -i " + ShellQuote(path_) + " ";
+}
+
+bool FatImage::Make(const FatImageOptions& options) {
+  std::string command = "mkfs.fat -F " + std::to_string(options.fatBits) + " -S 512 -s " +
+                        std::to_string(options.sectorsPerCluster);
+  if (!options.label.empty()) command += " -n " + ShellQuote(options.label);
+  command += " -C " + ShellQuote(path_) + " " + std::to_string(options.sizeKiB) + " >/dev/null";
+  return RunCommand(command) == 0;
+}
+
+bool FatImage::AddFile(const std::string& cardPath, const std::string& content) {
+  std::string local = dir_.File("upload-" + std::to_string(++fileCounter_));
+  WriteText(local, content);
+  return RunCommand(Mtools("mcopy -o") + ShellQuote(local) + " " + ShellQuote(cardPath)) == 0;
+}
+
+bool FatImage::MakeDir(const std::string& cardPath) {
+  return RunCommand(Mtools("mmd") + ShellQuote(cardPath)) == 0;
+}
+
+bool FatImage::Delete(const std::string& cardPath) {
+  return RunCommand(Mtools("mdel") + ShellQuote(cardPath)) == 0;
+}
+
+std::string FatImage::Type(const std::string& cardPath, bool* ok) {
+  std::string out;
+  int rc = RunCommand(Mtools("mtype") + ShellQuote(cardPath), &out);
+  if (ok != nullptr) *ok = rc == 0;
+  return rc == 0 ? out : std::string();
+}
+
+std::vector<std::string> FatImage::ListAll() {
+  std::string out;
+  RunCommand(Mtools("mdir -/ -b") + "::/", &out);
+  std::vector<std::string> names;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
+}
+
+FsckResult FatImage::Fsck() {
+  FsckResult result;
+  result.exitCode = RunCommand("(fsck.fat -n " + ShellQuote(path_) + " 2>&1)", &result.output);
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.rfind("fsck.fat ", 0) == 0) continue;
+    if (line.find(" files, ") != std::string::npos && line.find(" clusters") != std::string::npos)
+      continue;
+    result.complaints.push_back(line);
+  }
+  return result;
+}
+
+std::vector<uint8_t> FatImage::ReadAt(uint64_t offset, size_t length) {
+  std::ifstream in(path_, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::vector<uint8_t> bytes(length);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+void FatImage::WriteAt(uint64_t offset, const std::vector<uint8_t>& bytes) {
+  std::fstream io(path_, std::ios::binary | std::ios::in | std::ios::out);
+  io.seekp(static_cast<std::streamoff>(offset));
+  io.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void FatImage::PutLe16At(uint64_t offset, uint16_t value) {
+  WriteAt(offset, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+}
+
+void FatImage::PutLe32At(uint64_t offset, uint32_t value) {
+  WriteAt(offset, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                   static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+}
+
+uint32_t FatImage::Le32At(uint64_t offset) {
+  std::vector<uint8_t> b = ReadAt(offset, 4);
+  if (b.size() < 4) return 0;
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+ImageLayout FatImage::Layout() {
+  std::vector<uint8_t> s = ReadAt(0, 512);
+  ImageLayout l;
+  if (s.size() < 512) return l;
+  auto u16 = [&](size_t o) { return static_cast<uint32_t>(s[o] | (s[o + 1] << 8)); };
+  auto u32 = [&](size_t o) {
+    return s[o] | (s[o + 1] << 8) | (s[o + 2] << 16) | (static_cast<uint32_t>(s[o + 3]) << 24);
+  };
+  l.sectorsPerCluster = s[13];
+  l.reservedSectors = u16(14);
+  l.numFats = s[16];
+  l.fatSectors = u16(22) != 0 ? u16(22) : u32(36);
+  l.totalSectors = u16(19) != 0 ? u16(19) : u32(32);
+  l.hiddenSectors = u32(28);
+  l.rootCluster = u32(44);
+  l.fsInfoSector = u16(48);
+  l.firstDataSector = l.reservedSectors + l.numFats * l.fatSectors;
+  if (l.sectorsPerCluster != 0)
+    l.dataClusters = (l.totalSectors - l.firstDataSector) / l.sectorsPerCluster;
+  return l;
+}
+
+uint32_t FatImage::FatEntry(uint32_t cluster, uint32_t copy) {
+  return Le32At(Layout().FatOffset(copy) + 4ull * cluster);
+}
+
+void FatImage::SetFatEntry(uint32_t cluster, uint32_t value, uint32_t copy) {
+  PutLe32At(Layout().FatOffset(copy) + 4ull * cluster, value);
+}
+
+std::vector<std::array<uint8_t, 32>> FatImage::ClusterSlots(uint32_t cluster) {
+  ImageLayout l = Layout();
+  std::vector<uint8_t> bytes = ReadAt(l.ClusterOffset(cluster), l.ClusterBytes());
+  std::vector<std::array<uint8_t, 32>> slots(bytes.size() / 32);
+  for (size_t i = 0; i < slots.size(); ++i) std::memcpy(slots[i].data(), &bytes[i * 32], 32);
+  return slots;
+}
+
+int FatImage::FindSlot(uint32_t dirCluster, const std::string& rawName) {
+  auto slots = ClusterSlots(dirCluster);
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i][11] != 0x0F && std::memcmp(slots[i].data(), rawName.data(), 11) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+uint32_t FatImage::SlotCluster(const std::array<uint8_t, 32>& slot) {
+  return (static_cast<uint32_t>(slot[20] | (slot[21] << 8)) << 16) | (slot[26] | (slot[27] << 8));
+}
+
+}  // namespace tk6200::test
