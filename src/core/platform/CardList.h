@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemRoots.h"
+
 namespace tk6200 {
 
 // One candidate card: a removable block device (or one of its partitions) or a card
@@ -18,6 +20,12 @@ struct CardItem {
 // The removable cards of the machine (fixed disks never), then the named images, in the
 // order of their texts.
 std::vector<CardItem> ListCards(const std::vector<std::string>& images);
+// The same over the given views of the machine.
+std::vector<CardItem> ListCards(const std::vector<std::string>& images, const SystemRoots& roots);
+
+// The device paths of the removable disks (/sys/block/*/removable = 1, optical drives
+// left out) and of their partitions, disk first, then its partitions.
+std::vector<std::string> RemovableCardPaths(const SystemRoots& roots = {});
 
 // Label and file-system name of the volume at root joined by one blank; two empty parts
 // when the volume cannot be read.

@@ -85,7 +85,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     auto fields = SplitFields(text.substr(pos, end - pos));
     pos = end + 1;
-    if (fields.size() < 7) continue;
+    if (fields.size() < 5) continue;
     MountEntry entry;
     if (!ParseDeviceNumber(fields[2], &entry.major, &entry.minor)) continue;
     entry.mountPoint = DecodeOctalEscapes(fields[4]);
