@@ -1,6 +1,7 @@
 #include "FatImageFixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,9 +41,12 @@ std::string FatImage::Mtools(const std::string& tool) const {
 }
 
 bool FatImage::Make(const FatImageOptions& options) {
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);  // mkfs.fat -C creates a new file only
   std::string command = "mkfs.fat -F " + std::to_string(options.fatBits) + " -S 512 -s " +
                         std::to_string(options.sectorsPerCluster);
   if (!options.label.empty()) command += " -n " + ShellQuote(options.label);
+  if (!options.extraArgs.empty()) command += " " + options.extraArgs;
   command += " -C " + ShellQuote(path_) + " " + std::to_string(options.sizeKiB) + " >/dev/null";
   return RunCommand(command) == 0;
 }

@@ -23,6 +23,25 @@ struct FatImageOptions {
   int sectorsPerCluster = 1;
   int fatBits = 32;
   std::string label = "KORVANEL";
+  std::string extraArgs;  // more mkfs.fat options, e.g. "-R 16"
+
+  static FatImageOptions Fat16() {
+    FatImageOptions o;
+    o.sizeKiB = 16000;
+    o.fatBits = 16;
+    return o;
+  }
+  static FatImageOptions WithArgs(std::string args) {
+    FatImageOptions o;
+    o.extraArgs = std::move(args);
+    return o;
+  }
+  static FatImageOptions Clustered(int sectors, uint32_t kib) {
+    FatImageOptions o;
+    o.sectorsPerCluster = sectors;
+    o.sizeKiB = kib;
+    return o;
+  }
 };
 
 // The layout of an image as read straight from its boot sector, independent of the
