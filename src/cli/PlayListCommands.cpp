@@ -1,7 +1,111 @@
+// Commands for play lists: show, add, remove.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "Cli.h"
+#include "playlist/PlayList.h"
 
 namespace tk6200::cli {
+namespace {
 
-void AddPlayListCommands(CLI::App&, CliContext&) {}
+void Report(CliContext& ctx, const std::string& message) {
+  ctx.err << message << '\n';
+  ctx.Fail();
+}
+
+// Opens a play list file; with mustExist, a missing file is refused too. False (with the
+// message shown) when the file cannot be used.
+bool OpenList(CliContext& ctx, const std::string& path, bool mustExist, PlayList& list) {
+  if (std::string message = list.OpenPlayList(path); !message.empty()) {
+    Report(ctx, message);
+    return false;
+  }
+  if (mustExist && list.IsNew()) {
+    Report(ctx, "Can not read file " + path + " !");
+    return false;
+  }
+  return true;
+}
+
+// Lists longer than this are written, but refused when read back.
+constexpr std::size_t kReadableEntries = kPlayListMaxFileBytes / kPlayListEntrySize;
+
+void AddShow(CLI::App& playlist, CliContext& ctx) {
+  auto file = std::make_shared<std::string>();
+  auto* cmd = playlist.add_subcommand("show", "Show the file names of a play list, one per line");
+  cmd->add_option("FILE", *file, "Play list file (.LST)")->required();
+  cmd->callback([file, &ctx] {
+    PlayList list;
+    if (!OpenList(ctx, *file, true, list)) return;
+    for (const std::string& name : list.Lines()) ctx.out << name << '\n';
+  });
+}
+
+void AddAdd(CLI::App& playlist, CliContext& ctx) {
+  struct Args {
+    std::string file;
+    std::vector<std::string> wavs;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = playlist.add_subcommand(
+      "add",
+      "Append WAV files to a play list (created when missing). Each file must exist; its "
+      "name is stored without the folder and may have at most 15 characters; a play list "
+      "holds at most 999 files. Nothing is written when any file is refused.");
+  cmd->add_option("FILE", args->file, "Play list file (.LST)")->required();
+  cmd->add_option("WAV", args->wavs, "WAV files to append, in order")->required();
+  cmd->callback([args, &ctx] {
+    PlayList list;
+    if (!OpenList(ctx, args->file, false, list)) return;
+    for (const std::string& wav : args->wavs) {
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(wav, error))
+        return Report(ctx, "Can not find file " + wav + " !");
+      if (std::string message = list.Add(wav); !message.empty()) return Report(ctx, message);
+    }
+    if (std::string message = list.SaveFile(); !message.empty()) return Report(ctx, message);
+    ctx.out << "Added " << args->wavs.size() << " file(s) to " << args->file << " (" << list.Count()
+            << " in the list)\n";
+    if (list.Count() > kReadableEntries)
+      ctx.err << "Warning: a play list of more than " << kReadableEntries
+              << " files can not be opened again for editing.\n";
+  });
+}
+
+void AddRemove(CLI::App& playlist, CliContext& ctx) {
+  struct Args {
+    std::string file;
+    std::string name;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = playlist.add_subcommand(
+      "remove", "Remove the first entry of the given file name from a play list");
+  cmd->add_option("FILE", args->file, "Play list file (.LST)")->required();
+  cmd->add_option("NAME", args->name, "File name as the play list shows it")->required();
+  cmd->callback([args, &ctx] {
+    PlayList list;
+    if (!OpenList(ctx, args->file, true, list)) return;
+    const auto index = list.Find(args->name);
+    if (!index) return Report(ctx, "No file named '" + args->name + "' in " + args->file + "!");
+    list.Remove(*index);
+    if (std::string message = list.SaveFile(); !message.empty()) return Report(ctx, message);
+    ctx.out << "Removed '" << args->name << "' from " << args->file << " (" << list.Count()
+            << " left)\n";
+  });
+}
+
+}  // namespace
+
+void AddPlayListCommands(CLI::App& app, CliContext& ctx) {
+  auto* playlist =
+      app.add_subcommand("playlist", "Play lists: show them, add and remove WAV file names");
+  playlist->require_subcommand(1);
+  AddShow(*playlist, ctx);
+  AddAdd(*playlist, ctx);
+  AddRemove(*playlist, ctx);
+}
 
 }  // namespace tk6200::cli
