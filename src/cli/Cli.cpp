@@ -62,6 +62,8 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddProfileCommands(app, ctx);
   AddPlayListCommands(app, ctx);
   AddCardCommands(app, ctx);
+  AddCardListCommand(app, ctx);
+  AddImageCommands(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

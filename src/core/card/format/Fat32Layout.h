@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tk6200::fatfmt {
+
+inline constexpr uint32_t kFatSectorSize = 512;
+inline constexpr uint32_t kFat32ReservedSectors = 32;
+inline constexpr uint32_t kFat32FatCount = 2;
+// Fewer data clusters than this make a FAT16 (or FAT12) volume.
+inline constexpr uint32_t kFat32MinClusters = 65525;
+// Cluster numbers above this collide with the reserved and end-of-chain values.
+inline constexpr uint32_t kFat32MaxClusters = 0x0FFFFFF5;
+
+// Where everything lies on a FAT32 volume made by our format.
+struct Fat32Layout {
+  uint32_t totalSectors = 0;
+  uint32_t sectorsPerCluster = 0;
+  uint32_t reservedSectors = kFat32ReservedSectors;
+  uint32_t fatCount = kFat32FatCount;
+  uint32_t fatSectors = 0;  // sectors of one FAT copy
+  uint32_t clusterCount = 0;
+
+  uint32_t ClusterBytes() const { return sectorsPerCluster * kFatSectorSize; }
+  uint32_t FirstDataSector() const { return reservedSectors + fatCount * fatSectors; }
+};
+
+// The cluster size in bytes that the Windows table gives a FAT32 volume of this size.
+uint32_t TableClusterBytes(uint64_t volumeBytes);
+
+// The layout of a volume of totalSectors with the given cluster size: the smallest FAT
+// that covers every cluster. Empty when the volume holds too few clusters for FAT32 or
+// too many.
+std::optional<Fat32Layout> LayoutWithCluster(uint32_t totalSectors, uint32_t sectorsPerCluster);
+
+// The layout our format uses: the table's cluster size, or the next smaller one when the
+// table's would leave too few clusters for FAT32. Empty when even 512-byte clusters are
+// too few.
+std::optional<Fat32Layout> ChooseFat32Layout(uint32_t totalSectors);
+
+}  // namespace tk6200::fatfmt

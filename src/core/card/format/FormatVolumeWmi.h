@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "app/StatusLog.h"
+
+namespace tk6200 {
+
+// The format step of card preparation: quick-formats the card at root (a block device or
+// card image) as FAT32, keeping its label or giving it "KORVANEL", then, when profilePath
+// is not empty, copies that file onto the card as PROFILE.INI. Every step is logged.
+// False when the card cannot be found, the format reports a non-zero return value, or
+// the copy fails.
+bool FormatVolumeWmi(StatusLogCls& log, const std::string& root, std::string profilePath);
+
+}  // namespace tk6200

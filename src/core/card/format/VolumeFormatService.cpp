@@ -1,0 +1,280 @@
+#include "card/format/VolumeFormatService.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "card/format/ByteOrder.h"
+#include "card/format/DosTime.h"
+#include "card/format/FatBootSector.h"
+#include "platform/BlockDevice.h"
+
+namespace tk6200 {
+namespace {
+
+using namespace fatfmt;
+
+constexpr size_t kChunkBytes = 1 << 20;
+constexpr size_t kChunkAlignment = 4096;
+
+struct AlignedFree {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using ChunkBuffer = std::unique_ptr<uint8_t[], AlignedFree>;
+
+int ReadAt(BlockDevice& device, uint64_t offset, void* buffer, size_t length) {
+  if (int rc = device.Seek(static_cast<int64_t>(offset)); rc != 0) return rc;
+  size_t done = 0;
+  return device.Read(buffer, length, &done);
+}
+
+int WriteAt(BlockDevice& device, uint64_t offset, const void* buffer, size_t length) {
+  if (int rc = device.Seek(static_cast<int64_t>(offset)); rc != 0) return rc;
+  size_t done = 0;
+  return device.Write(buffer, length, &done);
+}
+
+bool IsForbiddenInLabel(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F || std::strchr("\"*+,./:;<=>?[\\]|", c) != nullptr;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+// The label entry of a root directory region, when it has one.
+std::optional<std::string> LabelInDirectory(const uint8_t* entries, size_t length) {
+  for (size_t at = 0; at + 32 <= length; at += 32) {
+    const uint8_t* e = entries + at;
+    if (e[0] == 0x00) break;
+    if (e[0] == 0xE5) continue;
+    uint8_t attr = e[11];
+    if ((attr & 0x0F) == 0x0F) continue;  // a piece of a long name
+    if ((attr & 0x08) != 0 && (attr & 0x10) == 0)
+      return TrimRight(std::string(reinterpret_cast<const char*>(e), 11));
+  }
+  return std::nullopt;
+}
+
+std::string FindLabel(BlockDevice& device, const FatBpb& bpb) {
+  std::vector<uint8_t> root;
+  uint64_t offset = 0;
+  if (bpb.IsFat32()) {
+    // The label sits in the root's first cluster wherever a format put it.
+    if (bpb.rootCluster >= 2 && bpb.rootCluster < bpb.ClusterCount() + 2) {
+      root.resize(bpb.ClusterBytes());
+      offset = bpb.ClusterSector(bpb.rootCluster) * bpb.bytesPerSector;
+    }
+  } else {
+    root.resize(uint64_t{bpb.RootDirSectors()} * bpb.bytesPerSector);
+    offset = uint64_t{bpb.reservedSectors + bpb.fatCount * bpb.fatSectors} * bpb.bytesPerSector;
+  }
+  if (!root.empty() && ReadAt(device, offset, root.data(), root.size()) == 0) {
+    if (auto label = LabelInDirectory(root.data(), root.size())) return *label;
+  }
+  if (bpb.extendedSignature) {
+    std::string label = TrimRight(bpb.bootLabel);
+    if (label != "NO NAME") return label;
+  }
+  return "";
+}
+
+// The start of a disk partition, in sectors, as the kernel reports it.
+uint32_t PartitionStart(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return 0;
+  std::ifstream in("/sys/dev/block/" + std::to_string(::major(st.st_rdev)) + ":" +
+                   std::to_string(::minor(st.st_rdev)) + "/start");
+  unsigned long long start = 0;
+  if (!(in >> start) || start > 0xFFFFFFFFull) return 0;
+  return static_cast<uint32_t>(start);
+}
+
+uint32_t FreshSerial() {
+  std::random_device random;
+  auto now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  return random() ^ static_cast<uint32_t>(now) ^ static_cast<uint32_t>(now >> 32);
+}
+
+// A byte range of the written region that is not zero.
+struct Piece {
+  uint64_t offset;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> LabelEntry(const std::string& field) {
+  std::vector<uint8_t> entry(32, 0);
+  std::memcpy(entry.data(), field.data(), 11);
+  entry[11] = 0x08;
+  DosDateTime now = ToDosDateTime(std::time(nullptr));
+  PutLe16(&entry[22], now.time);
+  PutLe16(&entry[24], now.date);
+  return entry;
+}
+
+int WriteFormat(BlockDevice& device, const Fat32Layout& layout, const Sector& boot,
+                const std::string& labelField, bool volumeIsZeroed) {
+  std::vector<Piece> pieces;
+  Sector fsInfo = BuildFsInfoSector(layout.clusterCount - 1, 3);
+  pieces.push_back({1 * kFatSectorSize, {fsInfo.begin(), fsInfo.end()}});
+  pieces.push_back({6 * kFatSectorSize, {boot.begin(), boot.end()}});
+  pieces.push_back({7 * kFatSectorSize, {fsInfo.begin(), fsInfo.end()}});
+  std::vector<uint8_t> fatStart(12);
+  PutLe32(&fatStart[0], 0x0FFFFFF8);
+  PutLe32(&fatStart[4], 0x0FFFFFFF);
+  PutLe32(&fatStart[8], 0x0FFFFFFF);  // the root directory: one cluster
+  for (uint32_t copy = 0; copy < layout.fatCount; ++copy) {
+    uint64_t sector = layout.reservedSectors + uint64_t{copy} * layout.fatSectors;
+    pieces.push_back({sector * kFatSectorSize, fatStart});
+  }
+  pieces.push_back({uint64_t{layout.FirstDataSector()} * kFatSectorSize, LabelEntry(labelField)});
+
+  // Sector 0 stays zero until everything else is in place, so that a format cut short
+  // never leaves a boot sector that points at half-written tables.
+  const uint64_t end =
+      (uint64_t{layout.FirstDataSector()} + layout.sectorsPerCluster) * kFatSectorSize;
+  ChunkBuffer chunk(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkBytes)));
+  if (!chunk) return ENOMEM;
+  if (volumeIsZeroed) {
+    // Only the sectors that hold something; the image stays sparse.
+    for (const auto& piece : pieces) {
+      size_t length = (piece.bytes.size() + kFatSectorSize - 1) / kFatSectorSize * kFatSectorSize;
+      std::memset(chunk.get(), 0, length);
+      std::memcpy(chunk.get(), piece.bytes.data(), piece.bytes.size());
+      if (int rc = WriteAt(device, piece.offset, chunk.get(), length); rc != 0) return rc;
+    }
+  }
+  for (uint64_t at = 0; !volumeIsZeroed && at < end; at += kChunkBytes) {
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, end - at));
+    std::memset(chunk.get(), 0, length);
+    for (const auto& piece : pieces) {
+      uint64_t from = std::max(at, piece.offset);
+      uint64_t to = std::min(at + length, piece.offset + piece.bytes.size());
+      if (from < to)
+        std::memcpy(chunk.get() + (from - at), piece.bytes.data() + (from - piece.offset),
+                    static_cast<size_t>(to - from));
+    }
+    if (int rc = WriteAt(device, at, chunk.get(), length); rc != 0) return rc;
+  }
+  if (int rc = device.Flush(); rc != 0) return rc;
+  std::memcpy(chunk.get(), boot.data(), boot.size());
+  if (int rc = WriteAt(device, 0, chunk.get(), kFatSectorSize); rc != 0) return rc;
+  return device.Flush();
+}
+
+}  // namespace
+
+std::string FormatReturnText(int returnValue) {
+  switch (returnValue) {
+    case kFormatSuccess:
+      return "success";
+    case kFormatTooSmall:
+      return "volume too small for FAT32";
+    case kFormatIoError:
+      return "write error";
+    case kFormatCannotUnmount:
+      return "volume in use and cannot be unmounted";
+    case kFormatTooLarge:
+      return "volume too large for FAT32";
+    case kFormatNotFound:
+      return "volume not found";
+    case kFormatBadLabel:
+      return "invalid volume label";
+    default:
+      return "unknown result " + std::to_string(returnValue);
+  }
+}
+
+std::optional<std::string> LabelField(const std::string& label) {
+  if (label.size() > 11) return std::nullopt;
+  std::string field = label;
+  for (char& c : field) {
+    if (IsForbiddenInLabel(c)) return std::nullopt;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  field.resize(11, ' ');
+  return field;
+}
+
+std::string UsableLabel(const std::string& label) {
+  std::string usable = label.substr(0, 11);
+  for (char& c : usable) {
+    if (IsForbiddenInLabel(c)) c = '_';
+  }
+  return usable;
+}
+
+FormatTarget QueryVolume(const std::string& path) {
+  FormatTarget info;
+  OpenResult opened = OpenCardDevice(path, false);
+  if (!opened.device) {
+    info.error = opened.error != 0 ? opened.error : ENODEV;
+    return info;
+  }
+  BlockDevice& device = *opened.device;
+  info.found = true;
+  info.sizeBytes = device.Size();
+  std::vector<uint8_t> sector(4096);
+  size_t readable = static_cast<size_t>(std::min<uint64_t>(sector.size(), info.sizeBytes));
+  std::optional<FatBpb> bpb;
+  if (readable >= 512 && ReadAt(device, 0, sector.data(), readable) == 0)
+    bpb = ParseFatBpb(sector.data(), readable);
+  if (bpb) {
+    info.hasFat = true;
+    info.hiddenSectors = bpb->hiddenSectors;
+    info.label = FindLabel(device, *bpb);
+  } else {
+    info.hiddenSectors = PartitionStart(path);
+  }
+  device.Close();
+  return info;
+}
+
+FormatReport QuickFormatFat32(const std::string& path, const FormatRequest& request) {
+  FormatReport report;
+  auto fail = [&report](int code) {
+    report.returnValue = code;
+    return report;
+  };
+  auto field = LabelField(request.label.empty() ? kDefaultVolumeLabel : request.label);
+  if (!field) return fail(kFormatBadLabel);
+  report.label = TrimRight(*field);
+
+  FormatTarget before = QueryVolume(path);
+  if (!before.found) return fail(kFormatNotFound);
+  uint64_t sectors = before.sizeBytes / kFatSectorSize;
+  if (sectors > 0xFFFFFFFFull) return fail(kFormatTooLarge);
+  auto layout = ChooseFat32Layout(static_cast<uint32_t>(sectors));
+  if (!layout) return fail(kFormatTooSmall);
+  report.layout = *layout;
+
+  if (UnmountIfMounted(path) != 0) return fail(kFormatCannotUnmount);
+  OpenResult opened = OpenCardDevice(path, true);
+  if (!opened.device) return fail(kFormatNotFound);
+  BlockDevice& device = *opened.device;
+  if (device.Lock() != 0) return fail(kFormatCannotUnmount);
+
+  BootSectorFields fields;
+  fields.hiddenSectors = request.hiddenSectors.value_or(before.hiddenSectors);
+  fields.serial = FreshSerial();
+  std::memcpy(fields.label.data(), field->data(), 11);
+  Sector boot = BuildFat32BootSector(*layout, fields);
+  int rc = WriteFormat(device, *layout, boot, *field, request.volumeIsZeroed);
+  device.Unlock();
+  bool closed = device.Close();
+  if (rc != 0 || !closed) return fail(kFormatIoError);
+  return report;
+}
+
+}  // namespace tk6200
