@@ -1,0 +1,147 @@
+#include "gui/app/QtUserInteraction.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include "gui/controls/QtText.h"
+
+namespace tk6200::gui {
+namespace {
+
+QMessageBox::Icon IconFor(MsgButtons buttons, MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::Error:
+      return QMessageBox::Critical;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Default:
+      break;
+  }
+  return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+             ? QMessageBox::Question
+             : QMessageBox::Warning;
+}
+
+QMessageBox::StandardButtons ButtonsFor(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok:
+      return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+// The extension as the file dialog reports it: the text after the last full stop of the
+// chosen name.
+std::string ExtensionOf(const QString& path) {
+  QString name = QFileInfo(path).fileName();
+  qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? std::string() : frmk::PathToStdString(name.mid(dot + 1));
+}
+
+bool AskToCreate(QWidget* owner, const QString& path) {
+  QMessageBox box(QMessageBox::Question, MessageBoxCaption(),
+                  QStringLiteral("%1\nThis file does not exist.\nCreate the file?")
+                      .arg(QFileInfo(path).fileName()),
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+QString MessageBoxCaption() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QStringList QtFilters(const std::vector<std::pair<std::string, std::string>>& filters) {
+  QStringList result;
+  static const QRegularExpression trailingPattern(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  for (const auto& [description, patterns] : filters) {
+    QStringList qtPatterns;
+    for (const QString& pattern :
+         QString::fromStdString(patterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      QString trimmed = pattern.trimmed();
+      qtPatterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+    }
+    QString text = QString::fromStdString(description);
+    text.remove(trailingPattern);
+    result << QStringLiteral("%1 (%2)").arg(text, qtPatterns.join(QLatin1Char(' ')));
+  }
+  return result;
+}
+
+MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+  QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), frmk::ToQString(text),
+                  ButtonsFor(buttons), QApplication::activeWindow());
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return MsgResult::Ok;
+    case QMessageBox::Yes:
+      return MsgResult::Yes;
+    case QMessageBox::No:
+      return MsgResult::No;
+    default:
+      return MsgResult::Cancel;
+  }
+}
+
+std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest& request) {
+  QWidget* owner = QApplication::activeWindow();
+  QFileDialog dialog(owner);
+  const bool mustExist = (request.options & kFileMustExist) != 0;
+  // A save-kind dialog that accepts only existing files is an open dialog here.
+  dialog.setAcceptMode(request.save && !mustExist ? QFileDialog::AcceptSave
+                                                  : QFileDialog::AcceptOpen);
+  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (request.save && (request.options & kOverwritePrompt) == 0)
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QString suffix = QString::fromStdString(request.defaultExtension);
+  while (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  const QStringList filters = QtFilters(request.filters);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!request.initialName.empty()) dialog.selectFile(frmk::PathToQString(request.initialName));
+
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString path = dialog.selectedFiles().first();
+    if ((request.options & kCreatePrompt) != 0 && !QFileInfo::exists(path) &&
+        !AskToCreate(&dialog, path))
+      continue;
+    return ChosenFile{frmk::PathToStdString(QDir::toNativeSeparators(path)), ExtensionOf(path)};
+  }
+}
+
+std::optional<std::string> QtUserInteraction::ChooseFolder(const std::string& title,
+                                                           const std::string& startFolder) {
+  QFileDialog dialog(nullptr, frmk::ToQString(title), frmk::PathToQString(startFolder));
+  dialog.setFileMode(QFileDialog::Directory);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return frmk::PathToStdString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+void QtUserInteraction::BeginWaitCursor() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUserInteraction::EndWaitCursor() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace tk6200::gui

@@ -1,0 +1,60 @@
+#include "gui/controls/CtComboCls.h"
+
+namespace frmk {
+
+CtComboCls::CtComboCls(QWidget* parent) : QComboBox(parent) {}
+
+CtComboCls::~CtComboCls() = default;
+
+void CtComboCls::ResetContent() {
+  clear();
+  setCurrentIndex(-1);
+}
+
+int CtComboCls::AddEntry(const QString& text, int32_t itemData) {
+  return AddEntry(text, QVariant(static_cast<int>(itemData)));
+}
+
+int CtComboCls::AddEntry(const QString& text, const QVariant& itemValue) {
+  int selected = currentIndex();
+  addItem(text, itemValue);
+  // QComboBox selects the first entry added to an empty list.
+  if (selected < 0) setCurrentIndex(-1);
+  return count() - 1;
+}
+
+int CtComboCls::AddSorted(const QString& text, const QVariant& itemValue) {
+  int selected = currentIndex();
+  int at = 0;
+  while (at < count() && QString::compare(itemText(at), text, Qt::CaseInsensitive) <= 0) ++at;
+  insertItem(at, text, itemValue);
+  if (selected < 0) setCurrentIndex(-1);
+  return at;
+}
+
+int32_t CtComboCls::GetSelectedData() const {
+  int index = currentIndex();
+  if (index < 0) return kNoSelection;
+  bool ok = false;
+  int value = itemData(index).toInt(&ok);
+  return ok ? value : kNoSelection;
+}
+
+uint8_t CtComboCls::GetSelectedByte() const {
+  if (currentIndex() < 0) return 255;
+  int32_t value = GetSelectedData();
+  return (value >= 0 && value <= 255) ? static_cast<uint8_t>(value) : uint8_t{255};
+}
+
+int CtComboCls::SelectByData(int32_t value) {
+  for (int i = 0; i < count(); ++i) {
+    bool ok = false;
+    if (itemData(i).toInt(&ok) == value && ok) {
+      setCurrentIndex(i);
+      return i;
+    }
+  }
+  return count();
+}
+
+}  // namespace frmk

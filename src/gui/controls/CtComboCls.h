@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QComboBox>
+#include <QVariant>
+#include <cstdint>
+
+namespace frmk {
+
+// A drop-down list whose entries carry integer item data. Unlike a plain QComboBox it
+// keeps "no selection" while it is filled, so that a dialog can show a list without a
+// selection as the lists it mirrors do.
+class CtComboCls : public QComboBox {
+  Q_OBJECT
+
+ public:
+  static constexpr int32_t kNoSelection = INT32_MIN;
+
+  explicit CtComboCls(QWidget* parent = nullptr);
+  ~CtComboCls() override;
+
+  // Removes every entry; nothing is selected afterwards.
+  void ResetContent();
+  // Appends an entry and leaves the selection as it was.
+  int AddEntry(const QString& text, int32_t itemData);
+  // An entry with data of another kind (the card selector keeps a path).
+  int AddEntry(const QString& text, const QVariant& itemValue);
+  // Inserts in ascending order of the texts, as a sorted list does.
+  int AddSorted(const QString& text, const QVariant& itemValue);
+
+  // The item data of the selected entry, or kNoSelection.
+  int32_t GetSelectedData() const;
+  // The item data of the selected entry when it lies in 0..255, else 255.
+  uint8_t GetSelectedByte() const;
+  // Selects the first entry carrying value and returns its index; when none does the
+  // selection stays and the number of entries is returned.
+  int SelectByData(int32_t value);
+};
+
+}  // namespace frmk

@@ -1,0 +1,176 @@
+#include "gui/controls/TemplateDialog.h"
+
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "gui/controls/CtButtonCls.h"
+#include "gui/controls/CtComboCls.h"
+#include "gui/controls/CtEditCls.h"
+
+namespace frmk {
+
+QString StaticText(const char* templateText) {
+  QString source = QString::fromUtf8(templateText);
+  QString shown;
+  for (int i = 0; i < source.size(); ++i) {
+    if (source[i] == QLatin1Char('&')) {
+      if (i + 1 < source.size() && source[i + 1] == QLatin1Char('&')) {
+        shown += QLatin1Char('&');
+        ++i;
+      }
+      continue;
+    }
+    shown += source[i];
+  }
+  return shown;
+}
+
+TemplateDialog::TemplateDialog(const DialogSpec& spec, QWidget* parent, const CustomFactory& custom)
+    : QDialog(parent), spec_(spec), units_(DialogFont()) {
+  setFont(DialogFont());
+  setWindowTitle(QString::fromUtf8(spec_.caption));
+
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (spec_.frame == DialogFrame::SizingMinMax)
+    flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+  setWindowFlags(flags);
+
+  QSize client = units_.ToPixels(spec_.width, spec_.height);
+  if (spec_.frame == DialogFrame::Modal) {
+    setFixedSize(client);
+  } else {
+    resize(client);
+    setSizeGripEnabled(false);
+  }
+
+  std::vector<QWidget*> groups;
+  for (const ControlSpec& control : spec_.controls) {
+    QWidget* widget = CreateControl(control, custom);
+    if (widget == nullptr) continue;
+    widget->setProperty("controlId", control.id);
+    if (control.id != kNoId) {
+      widget->setObjectName(QStringLiteral("ctl%1").arg(control.id));
+      controls_.insert(control.id, widget);
+    }
+    widget->setGeometry(TemplateRect(control));
+    if (control.kind == ControlKind::GroupBox) groups.push_back(widget);
+  }
+  // A group box frames controls that come before it in the template as well: it must
+  // lie beneath them, or it would cover them.
+  for (QWidget* group : groups) group->lower();
+
+  if (auto* button = ControlAs<CtButtonCls>(spec_.defaultId)) button->setDefault(true);
+}
+
+TemplateDialog::~TemplateDialog() = default;
+
+QRect TemplateDialog::TemplateRect(const ControlSpec& control) const {
+  QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
+  if (control.kind == ControlKind::DropList) {
+    // The template's height includes the dropped-down part; the closed list is as high
+    // as the font needs.
+    if (QWidget* widget = Control(control.id)) rect.setHeight(widget->sizeHint().height());
+  }
+  return rect;
+}
+
+QWidget* TemplateDialog::CreateControl(const ControlSpec& control, const CustomFactory& custom) {
+  const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
+  switch (control.kind) {
+    case ControlKind::GroupBox: {
+      auto* group = new QGroupBox(text, this);
+      group->setFocusPolicy(Qt::NoFocus);
+      return group;
+    }
+    case ControlKind::Label: {
+      auto* label = new QLabel(StaticText(control.text != nullptr ? control.text : ""), this);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      return label;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new CtButtonCls(this);
+      button->setText(text);
+      return button;
+    }
+    case ControlKind::CheckBox: {
+      auto* button = new CtButtonCls(this, CtButtonCls::Kind::CheckBox);
+      button->setText(text);
+      return button;
+    }
+    case ControlKind::DropList: {
+      auto* combo = new CtComboCls(this);
+      combo->setEditable(false);
+      QRect full = units_.ToPixels(control.x, control.y, control.width, control.height);
+      int closed = combo->sizeHint().height();
+      int row = combo->fontMetrics().height() + 2;
+      combo->setMaxVisibleItems(std::max(1, (full.height() - closed) / std::max(1, row)));
+      combo->setProperty("sortedList", (control.flags & kSorted) != 0);
+      return combo;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new CtEditCls(this);
+      edit->setReadOnly((control.flags & kReadOnly) != 0);
+      if ((control.flags & kCentered) != 0) edit->setAlignment(Qt::AlignCenter);
+      return edit;
+    }
+    case ControlKind::ListBox: {
+      auto* list = new QListWidget(this);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setFocusPolicy(Qt::StrongFocus);
+      return list;
+    }
+    case ControlKind::ListView: {
+      auto* view = new QTreeWidget(this);
+      view->setRootIsDecorated(false);
+      view->setItemsExpandable(false);
+      view->setUniformRowHeights(true);
+      view->setAllColumnsShowFocus(true);
+      view->setSelectionBehavior(QAbstractItemView::SelectRows);
+      view->setSelectionMode((control.flags & kMultiSelect) != 0
+                                 ? QAbstractItemView::ExtendedSelection
+                                 : QAbstractItemView::SingleSelection);
+      view->header()->setStretchLastSection(false);
+      view->header()->setSectionsMovable(false);
+      return view;
+    }
+    case ControlKind::Custom:
+      return custom ? custom(control, this) : nullptr;
+  }
+  return nullptr;
+}
+
+void TemplateDialog::OnClicked(int id, const std::function<void()>& handler) {
+  if (auto* button = ControlAs<QAbstractButton>(id))
+    connect(button, &QAbstractButton::clicked, this, [handler] { handler(); });
+}
+
+bool TemplateDialog::InitDialog() {
+  if (initialised_) return initResult_;
+  initialised_ = true;
+  initResult_ = OnInitDialog();
+  if (initResult_) {
+    // The first tab stop gets the focus, as it does when a dialog opens.
+    for (const ControlSpec& control : spec_.controls) {
+      QWidget* widget = Control(control.id);
+      if (widget != nullptr && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+        widget->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+    }
+  }
+  return initResult_;
+}
+
+int TemplateDialog::DoModal() {
+  if (!InitDialog()) return QDialog::Rejected;
+  return exec();
+}
+
+}  // namespace frmk

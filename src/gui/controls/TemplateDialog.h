@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <vector>
+
+#include "gui/controls/DialogUnits.h"
+
+namespace frmk {
+
+enum class ControlKind {
+  GroupBox,
+  Label,          // plain left-aligned static text
+  PushButton,     // CtButtonCls
+  DefPushButton,  // CtButtonCls drawn in the default-button style
+  CheckBox,       // CtButtonCls of the check-box kind
+  DropList,       // CtComboCls, no edit field
+  Edit,           // CtEditCls
+  ListBox,        // QListWidget, single selection
+  ListView,       // QTreeWidget in report view
+  Custom,         // made by the dialog's own factory
+};
+
+enum ControlFlag : unsigned {
+  kReadOnly = 1u << 0,
+  kCentered = 1u << 1,
+  kSorted = 1u << 2,
+  kMultiSelect = 1u << 3,
+};
+
+inline constexpr int kNoId = -1;
+
+// One control of a dialog template: position and size in dialog units.
+struct ControlSpec {
+  int id;
+  ControlKind kind;
+  const char* text;
+  int x, y, width, height;
+  unsigned flags = 0;
+};
+
+enum class DialogFrame { Modal, Sizing, SizingMinMax };
+
+struct DialogSpec {
+  const char* caption;
+  int width, height;
+  DialogFrame frame;
+  std::vector<ControlSpec> controls;  // in template order, which is also the tab order
+  int defaultId = 1;                  // the button that answers the Enter key
+};
+
+// Text of a static control as the dialog template writes it: "&&" stands for one "&".
+QString StaticText(const char* templateText);
+
+// A dialog built from a template table with absolute geometry in dialog units, so that
+// it keeps the template's layout at any resolution. Every control carries its id as the
+// dynamic property "controlId" and the object name "ctl<id>".
+class TemplateDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  using CustomFactory = std::function<QWidget*(const ControlSpec&, QWidget* parent)>;
+
+  explicit TemplateDialog(const DialogSpec& spec, QWidget* parent = nullptr,
+                          const CustomFactory& custom = {});
+  ~TemplateDialog() override;
+
+  QWidget* Control(int id) const { return controls_.value(id, nullptr); }
+  template <class T>
+  T* ControlAs(int id) const {
+    return qobject_cast<T*>(Control(id));
+  }
+  const DialogUnits& Units() const { return units_; }
+  const DialogSpec& Spec() const { return spec_; }
+  // The template rectangle of a control in pixels.
+  QRect TemplateRect(const ControlSpec& control) const;
+
+  // Runs the initialisation once; false when it ended the dialog before it was shown.
+  bool InitDialog();
+  // Initialises and runs the dialog modally; Rejected when initialisation ended it.
+  int DoModal();
+
+ protected:
+  // The dialog's own initialisation, after the controls exist; false ends the dialog.
+  virtual bool OnInitDialog() { return true; }
+  // Connects a button's click to a handler.
+  void OnClicked(int id, const std::function<void()>& handler);
+
+ private:
+  QWidget* CreateControl(const ControlSpec& control, const CustomFactory& custom);
+
+  DialogSpec spec_;
+  DialogUnits units_;
+  QHash<int, QWidget*> controls_;
+  bool initialised_ = false;
+  bool initResult_ = false;
+};
+
+}  // namespace frmk

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/UserInteraction.h"
+#include "datafiles/FileListLayout.h"
+#include "datafiles/RecordedFileList.h"
+#include "gui/controls/TemplateDialog.h"
+
+class QTreeWidget;
+
+namespace tk6200::gui {
+
+enum FileListControl : int {
+  kIdListClose = 1,
+  kIdListView = 1026,
+  kIdListCopyRename = 1029,
+  kIdListExport = 1030,
+};
+
+// The recordings of one folder with their metadata; exports the table and copies
+// selected recordings under new names. The list and the buttons follow the window's
+// size from the layout they had when the first size change reached the dialog.
+class CFileHandlingList : public frmk::TemplateDialog {
+  Q_OBJECT
+
+ public:
+  CFileHandlingList(const std::string& folder, UserInteraction& ui, QWidget* parent = nullptr);
+  ~CFileHandlingList() override;
+
+  static const frmk::DialogSpec& Template();
+
+  const std::string& Folder() const { return folder_; }
+  // The listed files in the order the list shows them.
+  const std::vector<ListedFile>& Files() const { return files_; }
+  QTreeWidget* View() const { return view_; }
+  bool HasLayoutReference() const { return referenceTaken_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Runs copy and rename on the selected paths; tests replace it.
+  virtual void RunCopyAndRename(const std::vector<std::string>& paths,
+                                const std::string& sourceFolder);
+
+ private:
+  std::vector<size_t> SelectedRows() const;
+  void OnSelectionChanged();
+  void OnExport();
+  void OnCopyAndRename();
+
+  std::string folder_;
+  UserInteraction& ui_;
+  QTreeWidget* view_ = nullptr;
+  std::vector<ListedFile> files_;
+  bool referenceTaken_ = false;
+  FileListLayout reference_;
+};
+
+}  // namespace tk6200::gui

@@ -1,0 +1,156 @@
+#include "gui/playlist/TK6200PlayListDlg.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include "gui/controls/QtText.h"
+
+namespace tk6200::gui {
+namespace {
+
+enum : int {
+  kIdSaveFile = 1,
+  kIdCancel = 2,
+  kIdAdd = 3,
+  kIdDelete = 5,
+  kIdMoveUp = 6,
+  kIdMoveDown = 7,
+  kIdList = 1008,
+};
+
+}  // namespace
+
+const frmk::DialogSpec& TK6200PlayListDlg::Template() {
+  using frmk::ControlKind;
+  static const frmk::DialogSpec spec{
+      "TK6200 Play list file",
+      241,
+      172,
+      frmk::DialogFrame::Modal,
+      {
+          {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126},
+          {frmk::kNoId, ControlKind::GroupBox, "Play file", 170, 7, 64, 92},
+          {kIdAdd, ControlKind::DefPushButton, "Add", 176, 20, 50, 14},
+          {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 38, 50, 14},
+          {kIdMoveUp, ControlKind::DefPushButton, "Move Up", 175, 56, 50, 14},
+          {kIdMoveDown, ControlKind::DefPushButton, "Move Down", 175, 74, 50, 14},
+          {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14},
+          {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14},
+      }};
+  return spec;
+}
+
+TK6200PlayListDlg::TK6200PlayListDlg(UserInteraction& ui, QWidget* parent)
+    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+  list_ = ControlAs<QListWidget>(kIdList);
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { SetButtonStates(); });
+  OnClicked(kIdAdd, [this] { OnAdd(); });
+  OnClicked(kIdDelete, [this] { OnDelete(); });
+  OnClicked(kIdMoveUp, [this] { OnMove(true); });
+  OnClicked(kIdMoveDown, [this] { OnMove(false); });
+  OnClicked(kIdSaveFile, [this] { OnSaveFile(); });
+  OnClicked(kIdCancel, [this] { reject(); });
+}
+
+TK6200PlayListDlg::~TK6200PlayListDlg() = default;
+
+std::string TK6200PlayListDlg::OpenPlayList(const std::string& path) {
+  return playList_.OpenPlayList(path);
+}
+
+bool TK6200PlayListDlg::OnInitDialog() {
+  QSignalBlocker blocker(list_);
+  list_->clear();
+  for (const std::string& line : playList_.Lines()) list_->addItem(frmk::ToQString(line));
+  SetButtonStates();
+  return true;
+}
+
+std::optional<size_t> TK6200PlayListDlg::SelectedLine() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return static_cast<size_t>(list_->row(selected.first()));
+}
+
+void TK6200PlayListDlg::SetButtonStates() {
+  PlayListButtonStates states =
+      PlayListButtons(static_cast<size_t>(list_->count()), SelectedLine());
+  Control(kIdAdd)->setEnabled(states.add);
+  Control(kIdDelete)->setEnabled(states.remove);
+  Control(kIdMoveUp)->setEnabled(states.moveUp);
+  Control(kIdMoveDown)->setEnabled(states.moveDown);
+}
+
+void TK6200PlayListDlg::SelectQuietly(size_t line) {
+  QSignalBlocker blocker(list_);
+  list_->setCurrentRow(static_cast<int>(line), QItemSelectionModel::ClearAndSelect);
+}
+
+void TK6200PlayListDlg::OnAdd() {
+  FileDialogRequest request;
+  request.save = true;
+  request.defaultExtension = "WAV";
+  request.filters = ParseFilter(kPlayListAddFilter);
+  request.options = kFileMustExist | kLongNames | kEnableSizing;
+  auto chosen = ui_.ChooseFile(request);
+  if (chosen) {
+    std::string message = playList_.Add(chosen->path);
+    if (!message.empty()) {
+      ui_.MessageBox(message);
+    } else {
+      QSignalBlocker blocker(list_);
+      list_->addItem(frmk::ToQString(playList_.Lines().back()));
+    }
+  }
+  SetButtonStates();
+}
+
+void TK6200PlayListDlg::OnDelete() {
+  auto line = SelectedLine();
+  if (!line) return;
+  playList_.Remove(*line);
+  {
+    QSignalBlocker blocker(list_);
+    delete list_->takeItem(static_cast<int>(*line));
+    list_->clearSelection();
+  }
+  SetButtonStates();
+}
+
+void TK6200PlayListDlg::OnMove(bool up) {
+  auto line = SelectedLine();
+  if (!line) return;
+  auto moved = up ? playList_.MoveUp(*line) : playList_.MoveDown(*line);
+  if (moved) {
+    QSignalBlocker blocker(list_);
+    QListWidgetItem* item = list_->takeItem(static_cast<int>(*line));
+    list_->insertItem(static_cast<int>(*moved), item);
+  }
+  SelectQuietly(moved ? *moved : *line);
+  SetButtonStates();
+}
+
+void TK6200PlayListDlg::OnSaveFile() {
+  if (playList_.IsNew()) {
+    FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = "LST";
+    request.initialName = playList_.FileName();
+    request.filters = ParseFilter(kPlayListSaveFilter);
+    request.options = kHideReadOnly | kCreatePrompt;
+    auto chosen = ui_.ChooseFile(request);
+    if (!chosen) {
+      reject();
+      return;
+    }
+    playList_.SetFileName(chosen->path);
+  }
+  std::string message = playList_.SaveFile();
+  if (!message.empty()) {
+    ui_.MessageBox(message);
+    return;
+  }
+  accept();
+}
+
+}  // namespace tk6200::gui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/UserInteraction.h"
+#include "gui/controls/TemplateDialog.h"
+#include "playlist/PlayList.h"
+
+class QListWidget;
+
+namespace tk6200::gui {
+
+inline constexpr const char* kPlayListOpenFilter =
+    "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
+inline constexpr const char* kPlayListSaveFilter = "Play list (*.LST)|*.LST|All Files (*.*)|*.*||";
+// The dialog has always called WAV files "Profile Files" here.
+inline constexpr const char* kPlayListAddFilter =
+    "Profile Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
+
+// The editor of one play list: WAV file names in playing order.
+class TK6200PlayListDlg : public frmk::TemplateDialog {
+  Q_OBJECT
+
+ public:
+  // A new, empty play list without a file.
+  explicit TK6200PlayListDlg(UserInteraction& ui, QWidget* parent = nullptr);
+  ~TK6200PlayListDlg() override;
+
+  static const frmk::DialogSpec& Template();
+
+  // Fills the play list from a file; returns the read message for the caller to show.
+  std::string OpenPlayList(const std::string& path);
+  const PlayList& Lines() const { return playList_; }
+  QListWidget* FileList() const { return list_; }
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  std::optional<size_t> SelectedLine() const;
+  void SetButtonStates();
+  void SelectQuietly(size_t line);
+  void OnAdd();
+  void OnDelete();
+  void OnMove(bool up);
+  void OnSaveFile();
+
+  UserInteraction& ui_;
+  PlayList playList_;
+  QListWidget* list_ = nullptr;
+};
+
+}  // namespace tk6200::gui

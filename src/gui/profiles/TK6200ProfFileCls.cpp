@@ -1,0 +1,198 @@
+#include "gui/profiles/TK6200ProfFileCls.h"
+
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include "gui/controls/QtText.h"
+#include "gui/profiles/TK6200ProfileCls.h"
+
+namespace tk6200::gui {
+namespace {
+
+enum : int {
+  kIdSaveFile = 1,
+  kIdCancel = 2,
+  kIdAddNew = 3,
+  kIdAddSaved = 4,
+  kIdDelete = 5,
+  kIdSave = 6,
+  kIdEdit = 7,
+  kIdList = 1008,
+};
+
+}  // namespace
+
+const frmk::DialogSpec& TK6200ProfFileCls::Template() {
+  using frmk::ControlKind;
+  static const frmk::DialogSpec spec{
+      "TK6200 recording profile file",
+      241,
+      172,
+      frmk::DialogFrame::Modal,
+      {
+          {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126},
+          {frmk::kNoId, ControlKind::GroupBox, "Profile handling", 170, 7, 64, 109},
+          {kIdAddNew, ControlKind::DefPushButton, "Add new", 176, 20, 50, 14},
+          {kIdAddSaved, ControlKind::DefPushButton, "Add saved", 176, 38, 50, 14},
+          {kIdEdit, ControlKind::DefPushButton, "Edit", 176, 56, 50, 14},
+          {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 74, 50, 14},
+          {kIdSave, ControlKind::DefPushButton, "Save", 176, 92, 50, 14},
+          {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14},
+          {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14},
+      }};
+  return spec;
+}
+
+TK6200ProfFileCls::TK6200ProfFileCls(UserInteraction& ui, QWidget* parent)
+    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+  list_ = ControlAs<QListWidget>(kIdList);
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { SetButtonStates(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnEdit(); });
+  OnClicked(kIdAddNew, [this] { OnAddNew(); });
+  OnClicked(kIdAddSaved, [this] { OnAddSaved(); });
+  OnClicked(kIdEdit, [this] { OnEdit(); });
+  OnClicked(kIdDelete, [this] { OnDelete(); });
+  OnClicked(kIdSave, [this] { OnSaveProfile(); });
+  OnClicked(kIdSaveFile, [this] { OnSaveFile(); });
+  OnClicked(kIdCancel, [this] { reject(); });
+}
+
+TK6200ProfFileCls::~TK6200ProfFileCls() = default;
+
+std::string TK6200ProfFileCls::OpenCollection(const std::string& path) {
+  return collection_.OpenCollection(path);
+}
+
+bool TK6200ProfFileCls::OnInitDialog() {
+  QSignalBlocker blocker(list_);
+  list_->clear();
+  for (const ProfileRec& record : collection_.Profiles())
+    list_->addItem(frmk::ToQString(ProfileName(record)));
+  SetButtonStates();
+  return true;
+}
+
+bool TK6200ProfFileCls::RunEditor(ProfileRec& record) {
+  TK6200ProfileCls editor(ui_, this);
+  editor.SetProfile(&record);
+  return editor.DoModal() == QDialog::Accepted;
+}
+
+std::optional<size_t> TK6200ProfFileCls::SelectedLine() const {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return static_cast<size_t>(list_->row(selected.first()));
+}
+
+void TK6200ProfFileCls::SetButtonStates() {
+  CollectionButtonStates states =
+      CollectionButtons(static_cast<size_t>(list_->count()), SelectedLine());
+  Control(kIdAddNew)->setEnabled(states.addNew);
+  Control(kIdAddSaved)->setEnabled(states.addSaved);
+  Control(kIdEdit)->setEnabled(states.edit);
+  Control(kIdDelete)->setEnabled(states.remove);
+  Control(kIdSave)->setEnabled(states.save);
+}
+
+void TK6200ProfFileCls::ClearSelectionQuietly() {
+  // The buttons keep their states until the user selects again.
+  QSignalBlocker blocker(list_);
+  list_->clearSelection();
+  list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+void TK6200ProfFileCls::OnAddNew() {
+  if (!collection_.CanAdd()) return;
+  ProfileRec record = DefaultProfile();
+  if (!RunEditor(record)) return;
+  if (!collection_.Add(record)) return;
+  {
+    QSignalBlocker blocker(list_);
+    list_->addItem(frmk::ToQString(ProfileName(record)));
+  }
+  SetButtonStates();
+}
+
+void TK6200ProfFileCls::OnAddSaved() {
+  FileDialogRequest request;
+  request.defaultExtension = "kvspro";
+  request.filters = ParseFilter(kSingleProfileFilter);
+  request.options = kFileMustExist;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  std::string message = collection_.AddSaved(chosen->path);
+  if (!message.empty()) {
+    ui_.MessageBox(message);
+    return;
+  }
+  {
+    QSignalBlocker blocker(list_);
+    list_->addItem(frmk::ToQString(ProfileName(collection_.Profiles().back())));
+  }
+  SetButtonStates();
+}
+
+void TK6200ProfFileCls::OnEdit() {
+  auto line = SelectedLine();
+  if (!line || *line >= collection_.Count()) return;
+  ProfileRec record = collection_.Profiles()[*line];
+  if (!RunEditor(record)) return;
+  collection_.Replace(*line, record);
+  {
+    QSignalBlocker blocker(list_);
+    delete list_->takeItem(static_cast<int>(*line));
+    list_->insertItem(static_cast<int>(*line), frmk::ToQString(ProfileName(record)));
+  }
+  ClearSelectionQuietly();
+}
+
+void TK6200ProfFileCls::OnDelete() {
+  auto line = SelectedLine();
+  if (!line) return;
+  collection_.Remove(*line);
+  {
+    QSignalBlocker blocker(list_);
+    delete list_->takeItem(static_cast<int>(*line));
+    list_->clearSelection();
+  }
+  SetButtonStates();
+}
+
+void TK6200ProfFileCls::OnSaveProfile() {
+  auto line = SelectedLine();
+  if (!line) return;
+  FileDialogRequest request;
+  request.save = true;
+  request.defaultExtension = "kvspro";
+  request.filters = ParseFilter(kSingleProfileFilter);
+  request.options = kOverwritePrompt | kHideReadOnly;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  std::string message = collection_.SaveProfile(*line, chosen->path);
+  if (!message.empty()) ui_.MessageBox(message);
+}
+
+void TK6200ProfFileCls::OnSaveFile() {
+  if (collection_.IsNew()) {
+    FileDialogRequest request;
+    request.save = true;
+    request.defaultExtension = "kvprof";
+    request.initialName = collection_.FileName();
+    request.filters = ParseFilter(kProfileCollectionFilter);
+    request.options = kHideReadOnly | kCreatePrompt;
+    auto chosen = ui_.ChooseFile(request);
+    if (!chosen) {
+      reject();
+      return;
+    }
+    collection_.SetFileName(chosen->path);
+  }
+  std::string message = collection_.SaveFile();
+  if (!message.empty()) {
+    ui_.MessageBox(message);
+    return;
+  }
+  accept();
+}
+
+}  // namespace tk6200::gui

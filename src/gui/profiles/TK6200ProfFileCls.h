@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/UserInteraction.h"
+#include "gui/controls/TemplateDialog.h"
+#include "profiles/ProfileCollection.h"
+
+class QListWidget;
+
+namespace tk6200::gui {
+
+inline constexpr const char* kProfileCollectionFilter =
+    "Profile Files (*.kvprof)|*.kvprof|All Files (*.*)|*.*||";
+inline constexpr const char* kSingleProfileFilter =
+    "Single Profile Files (*.kvspro)|*.kvspro|All Files (*.*)|*.*||";
+
+// The dialog that puts together one profile collection file of up to ten profiles.
+class TK6200ProfFileCls : public frmk::TemplateDialog {
+  Q_OBJECT
+
+ public:
+  explicit TK6200ProfFileCls(UserInteraction& ui, QWidget* parent = nullptr);
+  ~TK6200ProfFileCls() override;
+
+  static const frmk::DialogSpec& Template();
+
+  // Fills the collection from a file (an empty path: a new, empty collection); returns
+  // the read message for the caller to show.
+  std::string OpenCollection(const std::string& path);
+  const ProfileCollection& Collection() const { return collection_; }
+  QListWidget* ProfileList() const { return list_; }
+
+ protected:
+  bool OnInitDialog() override;
+  // Runs the profile editor on a record; true when the user saved. Tests replace it.
+  virtual bool RunEditor(ProfileRec& record);
+
+ private:
+  std::optional<size_t> SelectedLine() const;
+  void SetButtonStates();
+  void ClearSelectionQuietly();
+  void OnAddNew();
+  void OnAddSaved();
+  void OnEdit();
+  void OnDelete();
+  void OnSaveProfile();
+  void OnSaveFile();
+
+  UserInteraction& ui_;
+  ProfileCollection collection_;
+  QListWidget* list_ = nullptr;
+};
+
+}  // namespace tk6200::gui

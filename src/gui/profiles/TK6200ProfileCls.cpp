@@ -1,0 +1,156 @@
+#include "gui/profiles/TK6200ProfileCls.h"
+
+#include "gui/controls/CtComboCls.h"
+#include "gui/controls/CtEditCls.h"
+#include "gui/controls/QtText.h"
+#include "profiles/ProfileEditorModel.h"
+
+namespace tk6200::gui {
+namespace {
+
+constexpr int kIdSave = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdHpFilterLabel = 1022;
+
+// The "Auto recording" group, which follows the recording mode.
+constexpr ProfileField kAutoRecordingFields[] = {
+    ProfileField::kTriggerCount, ProfileField::kPulseTime, ProfileField::kWindowTime,
+    ProfileField::kFileSpacingTime};
+
+void Fill(frmk::CtComboCls* list, const std::vector<ListEntry>& entries) {
+  list->ResetContent();
+  for (const ListEntry& entry : entries)
+    list->AddEntry(frmk::ToQString(entry.text), entry.itemData);
+}
+
+}  // namespace
+
+const frmk::DialogSpec& TK6200ProfileCls::Template() {
+  using frmk::ControlKind;
+  using frmk::kNoId;
+  static const frmk::DialogSpec spec{
+      "TK6200 recording profile",
+      295,
+      217,
+      frmk::DialogFrame::Modal,
+      {
+          {kNoId, ControlKind::Label, "Name", 19, 17, 62, 10},
+          {1006, ControlKind::Edit, nullptr, 92, 14, 49, 12},
+          {kNoId, ControlKind::Label, "Recording mode", 19, 35, 62, 10},
+          {1008, ControlKind::DropList, nullptr, 91, 32, 52, 49},
+          {kNoId, ControlKind::Label, "Pre-trigger time", 19, 53, 62, 10},
+          {1010, ControlKind::DropList, nullptr, 92, 50, 52, 85},
+          {kNoId, ControlKind::Label, "Post-trigger time", 19, 71, 55, 10},
+          {1011, ControlKind::DropList, nullptr, 92, 68, 52, 80},
+          {kNoId, ControlKind::Label, "Time expansion ", 19, 89, 62, 10},
+          {1009, ControlKind::DropList, nullptr, 92, 86, 52, 81},
+          {kNoId, ControlKind::Label, "Replay mode", 19, 107, 62, 10},
+          {1012, ControlKind::DropList, nullptr, 92, 104, 52, 41},
+          {kNoId, ControlKind::Label, "Sampling frequency", 19, 125, 67, 10},
+          {1017, ControlKind::DropList, nullptr, 92, 122, 52, 99},
+          {kNoId, ControlKind::Label, "Save mode", 19, 143, 67, 10},
+          {1018, ControlKind::DropList, nullptr, 92, 140, 52, 48},
+          {kNoId, ControlKind::Label, "Trigger source", 19, 161, 67, 10},
+          {1019, ControlKind::DropList, nullptr, 92, 158, 52, 49},
+          {kIdHpFilterLabel, ControlKind::Label, "HP filter", 19, 179, 67, 10},
+          {1020, ControlKind::DropList, nullptr, 92, 176, 52, 45},
+          {kNoId, ControlKind::Label, "LED intensity", 19, 197, 67, 10},
+          {1021, ControlKind::DropList, nullptr, 92, 194, 52, 90},
+          {kNoId, ControlKind::GroupBox, "Auto recording", 160, 23, 126, 84},
+          {kNoId, ControlKind::Label, "Trigger count - T", 166, 35, 62, 10},
+          {1013, ControlKind::DropList, nullptr, 230, 33, 43, 80},
+          {kNoId, ControlKind::Label, "Pulse time - P", 166, 53, 60, 10},
+          {1014, ControlKind::DropList, nullptr, 230, 51, 43, 77},
+          {kNoId, ControlKind::Label, "Window time W", 166, 70, 62, 10},
+          {1015, ControlKind::DropList, nullptr, 230, 69, 43, 82},
+          {kNoId, ControlKind::Label, "File spacing time", 166, 89, 62, 10},
+          {1016, ControlKind::DropList, nullptr, 230, 87, 43, 72},
+          {kIdSave, ControlKind::DefPushButton, "Save", 175, 194, 50, 14},
+          {kIdCancel, ControlKind::PushButton, "Cancel", 238, 194, 50, 14},
+      }};
+  return spec;
+}
+
+TK6200ProfileCls::TK6200ProfileCls(UserInteraction& ui, QWidget* parent)
+    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+  connect(List(ProfileField::kRecordingMode), &QComboBox::activated, this,
+          [this] { OnRecordingModeChanged(); });
+  connect(List(ProfileField::kSamplingFrequency), &QComboBox::activated, this,
+          [this] { OnSamplingFrequencyChanged(); });
+  OnClicked(kIdSave, [this] { OnSave(); });
+  OnClicked(kIdCancel, [this] { reject(); });
+}
+
+TK6200ProfileCls::~TK6200ProfileCls() = default;
+
+frmk::CtComboCls* TK6200ProfileCls::List(ProfileField field) const {
+  return ControlAs<frmk::CtComboCls>(FieldInfoFor(field).controlId);
+}
+
+frmk::CtEditCls* TK6200ProfileCls::NameField() const {
+  return ControlAs<frmk::CtEditCls>(kNameControlId);
+}
+
+bool TK6200ProfileCls::OnInitDialog() {
+  const ProfileRec record = record_ != nullptr ? *record_ : DefaultProfile();
+  for (const FieldInfo& info : ProfileFields()) {
+    if (info.field == ProfileField::kPreTriggerTime || info.field == ProfileField::kPostTriggerTime)
+      continue;
+    Fill(List(info.field), ListEntriesFor(info.field, record.samplingFrequency));
+  }
+  NameField()->SetText(ProfileName(record));
+
+  // Selected in the order the editor has always used; a code without an entry leaves
+  // its list without a selection.
+  for (ProfileField field :
+       {ProfileField::kTriggerCount, ProfileField::kPulseTime, ProfileField::kWindowTime,
+        ProfileField::kFileSpacingTime, ProfileField::kRecordingMode, ProfileField::kTimeExpansion,
+        ProfileField::kReplayMode, ProfileField::kSamplingFrequency})
+    List(field)->SelectByData(GetFieldCode(record, field));
+  FillTriggerLists(record.samplingFrequency);
+  for (ProfileField field :
+       {ProfileField::kPreTriggerTime, ProfileField::kPostTriggerTime, ProfileField::kSaveMode,
+        ProfileField::kTriggerSource, ProfileField::kHpFilter, ProfileField::kLedIntensity})
+    List(field)->SelectByData(GetFieldCode(record, field));
+
+  for (ProfileField field : kAutoRecordingFields) List(field)->setEnabled(true);
+  return true;
+}
+
+void TK6200ProfileCls::FillTriggerLists(uint8_t samplingCode) {
+  Fill(List(ProfileField::kPreTriggerTime),
+       ListEntriesFor(ProfileField::kPreTriggerTime, samplingCode));
+  Fill(List(ProfileField::kPostTriggerTime),
+       ListEntriesFor(ProfileField::kPostTriggerTime, samplingCode));
+}
+
+void TK6200ProfileCls::OnRecordingModeChanged() {
+  int32_t mode = List(ProfileField::kRecordingMode)->GetSelectedData();
+  std::optional<int> selected;
+  if (mode != frmk::CtComboCls::kNoSelection) selected = mode;
+  const bool enabled = AutoRecordingEnabled(selected);
+  for (ProfileField field : kAutoRecordingFields) List(field)->setEnabled(enabled);
+}
+
+void TK6200ProfileCls::OnSamplingFrequencyChanged() {
+  frmk::CtComboCls* frequency = List(ProfileField::kSamplingFrequency);
+  if (frequency->currentIndex() < 0) return;
+  // Both times must be chosen again for the new frequency.
+  FillTriggerLists(frequency->GetSelectedByte());
+}
+
+void TK6200ProfileCls::OnSave() {
+  const ProfileRec original = record_ != nullptr ? *record_ : DefaultProfile();
+  FieldChoices choices{};
+  for (const FieldInfo& info : ProfileFields())
+    choices[static_cast<size_t>(info.field)] = List(info.field)->GetSelectedByte();
+  ProfileSaveResult result = BuildSavedProfile(original, NameField()->GetText(), choices);
+  if (!result.Ok()) {
+    ui_.MessageBox(result.message);
+    return;
+  }
+  if (record_ != nullptr) *record_ = result.record;
+  accept();
+}
+
+}  // namespace tk6200::gui
