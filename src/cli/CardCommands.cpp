@@ -1,7 +1,101 @@
+#include <memory>
+#include <string>
+
 #include "Cli.h"
+#include "card/CardOperations.h"
+#include "platform/CardList.h"
 
 namespace tk6200::cli {
+namespace {
 
-void AddCardCommands(CLI::App&, CliContext&) {}
+// The card as the card selector would show it.
+CardChoice ChoiceFor(const std::string& root) {
+  return CardChoice{root + " " + GetVolumeDescription(root), root};
+}
+
+struct CardArgs {
+  std::string card;
+  std::string file;
+  bool yes = false;
+};
+
+CLI::App* AddCardCommand(CLI::App& app, const char* name, const char* description,
+                         const std::shared_ptr<CardArgs>& args, bool withYes) {
+  CLI::App* cmd = app.add_subcommand(name, description);
+  cmd->add_option("CARD", args->card, "The card: a block device (e.g. /dev/sdb1) or a card image")
+      ->required();
+  if (withYes) cmd->add_flag("--yes,-y", args->yes, "Answer the questions with Yes");
+  return cmd;
+}
+
+}  // namespace
+
+void AddCardCommands(CLI::App& app, CliContext& ctx) {
+  auto format = std::make_shared<CardArgs>();
+  AddCardCommand(app, "format", "Format the card FAT32 and remove everything but its label", format,
+                 true)
+      ->callback([&ctx, format] {
+        StreamPane pane(ctx.out);
+        TerminalInteraction ui(ctx, format->yes);
+        if (!PrepareCard(ChoiceFor(format->card), "", &pane, ui)) ctx.Fail();
+        ctx.out << '\n';
+      });
+
+  auto profile = std::make_shared<CardArgs>();
+  CLI::App* transferProfile = AddCardCommand(
+      app, "transfer-profile",
+      "Format the card and put a profile collection on it as PROFILE.INI, first in its root "
+      "folder",
+      profile, true);
+  transferProfile->add_option("COLLECTION", profile->file, "Profile collection file (.kvprof)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  transferProfile->callback([&ctx, profile] {
+    StreamPane pane(ctx.out);
+    TerminalInteraction ui(ctx, profile->yes);
+    ui.QueueFile(profile->file);
+    if (!TransferProfileButton(ChoiceFor(profile->card), &pane, ui)) ctx.Fail();
+    ctx.out << '\n';
+  });
+
+  auto tidy = std::make_shared<CardArgs>();
+  AddCardCommand(app, "tidy",
+                 "Put PROFILE.INI first on the card and remove every other entry of its root "
+                 "folder (for a card whose profile was copied by other means)",
+                 tidy, true)
+      ->callback([&ctx, tidy] {
+        StreamPane pane(ctx.out);
+        TerminalInteraction ui(ctx, tidy->yes);
+        if (!TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
+        ctx.out << '\n';
+      });
+
+  auto firmware = std::make_shared<CardArgs>();
+  CLI::App* firmwareCmd = AddCardCommand(
+      app, "firmware", "Write a firmware image raw onto the card at card sector 4096", firmware,
+      false);
+  firmwareCmd->add_option("IMAGE", firmware->file, "Firmware image (.TK6200)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  firmwareCmd->callback([&ctx, firmware] {
+    StreamPane pane(ctx.out);
+    TerminalInteraction ui(ctx, false);
+    ui.QueueFile(firmware->file);
+    if (!TransferFirmwareButton(ChoiceFor(firmware->card), &pane, ui)) ctx.Fail();
+    ctx.out << '\n';
+  });
+
+  auto list = std::make_shared<CardArgs>();
+  CLI::App* listCmd = AddCardCommand(
+      app, "transfer-list", "Copy a play list file into the card's root folder", list, true);
+  listCmd->add_option("LIST", list->file, "Play list file (.LST)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  listCmd->callback([&ctx, list] {
+    TerminalInteraction ui(ctx, list->yes);
+    ui.QueueFile(list->file);
+    if (!TransferPlayListButton(ChoiceFor(list->card), ui)) ctx.Fail();
+  });
+}
 
 }  // namespace tk6200::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "app/StatusLog.h"
+#include "app/UserInteraction.h"
+
+namespace tk6200 {
+
+// The clean stage of card preparation: opens the card raw, puts PROFILE.INI right after
+// the label (when profilePath is not empty), removes every other root entry, moves the
+// profile's first cluster down, writes the root directory and closes the card. Shows
+// "Clear failed!" or "Directory Clear failed (ok if Windows 7)!" on failure; returns
+// whether the card is clean. The closing "Please remove disk/memory card!" box is the
+// caller's. With onlyIfPresent the profile is placed only when the card holds one;
+// without one everything after the label is removed.
+bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
+                   UserInteraction& ui, bool onlyIfPresent = false);
+
+}  // namespace tk6200

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "PipelineTestBase.h"
+#include "card/CardOperations.h"
+
+namespace tk6200::test {
+namespace {
+
+using PrepareCardTest = PipelineTest;
+
+const std::string kConfirmTail = " will erase all data on it!\r\n Start format?";
+
+TEST_F(PrepareCardTest, FormatLeavesOnlyTheLabel) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.MakeDir("::/FOLDER"));
+  ASSERT_TRUE(image_.AddFile("::/FOLDER/A long file name.txt", std::string(3000, 'a')));
+  ASSERT_TRUE(image_.AddFile("::/REC00001.WAV", std::string(1500, 'r')));
+  ui_.answers = {MsgResult::Yes};
+
+  EXPECT_TRUE(PrepareCard(Choice(), "", &pane_, ui_));
+
+  ASSERT_EQ(ui_.shown.size(), 2u);
+  EXPECT_EQ(ui_.shown[0].text, "Format of " + Choice().text + kConfirmTail);
+  EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui_.shown[1].text, "Please remove disk/memory card!");
+  EXPECT_TRUE(image_.ListAll().empty());
+  auto slots = image_.RootSlots();
+  EXPECT_EQ(std::string(slots[0].begin(), slots[0].begin() + 11), "KORVANEL   ");
+  EXPECT_EQ(slots[0][11], 0x08);
+  EXPECT_EQ(slots[1][0], 0x00);
+  EXPECT_TRUE(image_.Fsck().Clean()) << image_.Fsck().output;
+  EXPECT_EQ(ui_.waitDepth, 0);
+  EXPECT_EQ(pauses_, (std::vector<int>{4000, 1000, 2000, 400}));
+  ExpectInOrder({"\nHH:MM:SS Format started!", "\nFormating disk/memory card in ",
+                 "\nHH:MM:SS Please wait (format) 4000 ms", "\nHH:MM:SS Clean started!",
+                 "\nPlease wait!", "Volume id:      KORVANEL",
+                 "\nHH:MM:SS Please wait (clean) 2000 ms", "\nPlease remove disk/memory card!",
+                 "\nHH:MM:SS Please wait (flushing)400 ms"});
+  // The log file holds the clean stage only.
+  EXPECT_EQ(LogFile().rfind("\nHH:MM:SS Clean started!\n", 0), 0u) << LogFile();
+}
+
+TEST_F(PrepareCardTest, TransferFilePutsTheProfileFirstAtClusterThree) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/OLD.TXT", "old"));
+  std::string collection(96, '\0');
+  collection.replace(0, 4, "Bats");
+  collection[10] = 1;
+  std::string profile = HostFile("field.kvprof", collection);
+  ui_.files = {profile};
+  ui_.answers = {MsgResult::Yes};
+
+  EXPECT_TRUE(TransferProfileButton(Choice(), &pane_, ui_));
+
+  ASSERT_EQ(ui_.fileRequests.size(), 1u);
+  EXPECT_EQ(ui_.fileRequests[0].defaultExtension, "kvprof");
+  EXPECT_EQ(ui_.fileRequests[0].filters.at(0).first, "Profile Files (*.kvprof)");
+  EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
+  auto slots = image_.RootSlots();
+  EXPECT_EQ(slots[0][11], 0x08);
+  EXPECT_EQ(std::string(slots[1].begin(), slots[1].begin() + 11), "PROFILE INI");
+  EXPECT_EQ(FatImage::SlotCluster(slots[1]), 3u);
+  EXPECT_EQ(slots[2][0], 0x00);
+  bool ok = false;
+  EXPECT_EQ(image_.Type("::/PROFILE.INI", &ok), collection);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
+  EXPECT_TRUE(image_.Fsck().Clean()) << image_.Fsck().output;
+  ExpectInOrder({"PROFILE.INI created from " + profile + ".", "\nHH:MM:SS Clean started!",
+                 "\nPlace profile.ini first in directory", "\nRemove files after profile.ini",
+                 "\nMove data for file PROFILE.INI", "\nHH:MM:SS Please wait (clean) 2000 ms",
+                 "\nPlease remove disk/memory card!"});
+}
+
+TEST_F(PrepareCardTest, AnsweringNoChangesNothing) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/KEEP.TXT", "keep"));
+  WriteText(LogFilePath(), "earlier log");
+  auto before = ReadBytes(image_.Path());
+  ui_.answers = {MsgResult::No};
+
+  EXPECT_FALSE(PrepareCard(Choice(), "", &pane_, ui_));
+
+  EXPECT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ReadBytes(image_.Path()), before);
+  EXPECT_EQ(pane_.Text(), "");
+  EXPECT_EQ(ReadText(LogFilePath()), "earlier log");
+  EXPECT_EQ(ui_.waitBegins, 0);
+}
+
+TEST_F(PrepareCardTest, GuardMessages) {
+  ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
+  EXPECT_FALSE(PrepareCard(CardChoice{}, "", &pane_, ui_));
+  EXPECT_FALSE(PrepareCard(Choice(), "", &pane_, ui_));
+  EXPECT_EQ(ui_.Texts(),
+            (std::vector<std::string>{"No device selected!",
+                                      "Memory card must have a file system of type FAT32!"}));
+
+  // "Transfer file" checks for a card before the file dialog, the file system after it.
+  ui_.shown.clear();
+  EXPECT_FALSE(TransferProfileButton(CardChoice{}, &pane_, ui_));
+  EXPECT_TRUE(ui_.fileRequests.empty());
+  ui_.files = {HostFile("p.kvprof", "")};
+  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
+  EXPECT_EQ(ui_.fileRequests.size(), 1u);
+  EXPECT_EQ(ui_.Texts(),
+            (std::vector<std::string>{"No device selected!",
+                                      "Memory card must have a file system of type FAT32!"}));
+  EXPECT_EQ(pane_.Text(), "");
+}
+
+TEST_F(PrepareCardTest, CancelledProfileChoiceDoesNothing) {
+  ASSERT_TRUE(image_.Make());
+  auto before = ReadBytes(image_.Path());
+  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
+  EXPECT_TRUE(ui_.shown.empty());
+  EXPECT_EQ(ReadBytes(image_.Path()), before);
+}
+
+TEST_F(PrepareCardTest, ProfileGoneAfterChoiceFailsTheFormatStage) {
+  ASSERT_TRUE(image_.Make());
+  std::string missing = dir_.File("deleted.kvprof");
+  ui_.answers = {MsgResult::Yes};
+
+  EXPECT_FALSE(PrepareCard(Choice(), missing, &pane_, ui_));
+
+  EXPECT_EQ(ui_.Texts().back(), "Format failed!");
+  ExpectInOrder({"PROFILE.INI creation from " + missing + " FAILED.",
+                 "\nHH:MM:SS Please wait (format) 4000 ms"});
+  EXPECT_EQ(Pane().find("Clean started!"), std::string::npos);
+  EXPECT_EQ(pauses_, (std::vector<int>{4000}));
+  EXPECT_EQ(ui_.waitDepth, 0);
+  // The format stage's lines are all the log file holds.
+  EXPECT_NE(LogFile().find("Format started!"), std::string::npos);
+}
+
+TEST_F(PrepareCardTest, PausesComeFromTheEnvironment) {
+  struct Case {
+    const char* format;
+    const char* clean;
+    std::vector<int> expected;
+  } cases[] = {
+      {"500", "7", {500, 1000, 7, 400}},
+      {"100000", "0", {4000, 1000, 2000, 400}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(image_.Make());
+    ::setenv("TK6200_FORMAT_SLEEP", c.format, 1);
+    ::setenv("TK6200_CLEAN_SLEEP", c.clean, 1);
+    pauses_.clear();
+    pane_.Clear();
+    ui_.answers = {MsgResult::Yes};
+    EXPECT_TRUE(PrepareCard(Choice(), "", &pane_, ui_));
+    EXPECT_EQ(pauses_, c.expected);
+    EXPECT_NE(Pane().find("Please wait (format) " + std::to_string(c.expected[0]) + " ms"),
+              std::string::npos);
+  }
+}
+
+TEST_F(PrepareCardTest, TidyBringsAFilledCardIntoShape) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.MakeDir("::/Sub"));
+  ASSERT_TRUE(image_.MakeDir("::/Sub/Deeper"));
+  ASSERT_TRUE(image_.AddFile("::/Sub/Deeper/Note with long name.txt", std::string(2000, 'n')));
+  ASSERT_TRUE(image_.AddFile("::/BIG.BIN", std::string(5000, 'b')));
+  ASSERT_TRUE(image_.AddFile("::/EMPTY.TXT", ""));
+  ASSERT_TRUE(image_.AddFile("::/GONE.TXT", "gone"));
+  ASSERT_TRUE(image_.Delete("::/GONE.TXT"));
+  const std::string profile(64, 'p');
+  ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", profile));
+  ui_.answers = {MsgResult::Yes};
+
+  EXPECT_TRUE(TidyCard(Choice(), &pane_, ui_));
+
+  EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
+  EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
+  auto slots = image_.RootSlots();
+  EXPECT_EQ(slots[0][11], 0x08);
+  EXPECT_EQ(std::string(slots[1].begin(), slots[1].begin() + 11), "PROFILE INI");
+  EXPECT_EQ(FatImage::SlotCluster(slots[1]), 3u);
+  EXPECT_EQ(image_.Type("::/PROFILE.INI"), profile);
+  auto fsck = image_.Fsck();
+  EXPECT_TRUE(fsck.Clean()) << fsck.output;
+}
+
+TEST_F(PrepareCardTest, TidyWithoutProfileKeepsOnlyTheLabel) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/A.TXT", "a"));
+  ui_.answers = {MsgResult::Yes};
+  EXPECT_TRUE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_TRUE(image_.ListAll().empty());
+  EXPECT_TRUE(image_.Fsck().Clean());
+}
+
+TEST_F(PrepareCardTest, CardThatCannotBeMountedGivesClearFailed) {
+  // A FAT32 card whose FAT entry 1 was cleared passes the file-system check but not the
+  // mount.
+  ASSERT_TRUE(image_.Make());
+  image_.SetFatEntry(1, 0, 0);
+  ui_.answers = {MsgResult::Yes};
+  EXPECT_FALSE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_EQ(ui_.Texts().back(), "Clear failed!");
+  ExpectInOrder({"Clean started!", "\nPlease remove disk/memory card!"});
+}
+
+}  // namespace
+}  // namespace tk6200::test
