@@ -43,7 +43,7 @@ std::vector<std::string> SortedNames(const fs::path& folder, bool partitionsOnly
 }
 
 CardItem ProbeItem(const std::string& root) {
-  VolumeInfo info = ProbeVolume(root);
+  VolumeIdentity info = ProbeVolume(root);
   return CardItem{root, info.label, info.fileSystem};
 }
 
@@ -77,7 +77,7 @@ std::vector<CardItem> ListCards(const std::vector<std::string>& images) {
 }
 
 std::string GetVolumeDescription(const std::string& root) {
-  VolumeInfo info = ProbeVolume(root);
+  VolumeIdentity info = ProbeVolume(root);
   return info.label + " " + info.fileSystem;
 }
 

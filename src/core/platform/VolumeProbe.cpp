@@ -34,24 +34,24 @@ std::string FileSystemName(const std::string& type, const std::string& version) 
   return type;
 }
 
-std::optional<VolumeInfo> ProbeWithBlkid(const std::string& path) {
+std::optional<VolumeIdentity> ProbeWithBlkid(const std::string& path) {
   blkid_probe probe = blkid_new_probe_from_filename(path.c_str());
   if (probe == nullptr) return std::nullopt;
   blkid_probe_enable_superblocks(probe, 1);
   blkid_probe_set_superblocks_flags(probe,
                                     BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION);
-  std::optional<VolumeInfo> info;
+  std::optional<VolumeIdentity> info;
   if (blkid_do_safeprobe(probe) == 0) {
     std::string type = ProbeValue(probe, "TYPE");
     if (!type.empty())
-      info = VolumeInfo{ProbeValue(probe, "LABEL"),
-                        FileSystemName(type, ProbeValue(probe, "VERSION"))};
+      info = VolumeIdentity{ProbeValue(probe, "LABEL"),
+                            FileSystemName(type, ProbeValue(probe, "VERSION"))};
   }
   blkid_free_probe(probe);
   return info;
 }
 
-std::optional<VolumeInfo> ProbeOwnBootSector(const std::string& path) {
+std::optional<VolumeIdentity> ProbeOwnBootSector(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::array<uint8_t, kSectorBytes> sector{};
@@ -63,12 +63,12 @@ std::optional<VolumeInfo> ProbeOwnBootSector(const std::string& path) {
 
 }  // namespace
 
-std::optional<VolumeInfo> ProbeFat32BootSector(const uint8_t* sector, size_t size) {
+std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t size) {
   if (sector == nullptr || size < kSectorBytes) return std::nullopt;
   if (Le16(sector + 22) != 0) return std::nullopt;  // FAT12/16 keep their FAT size here
   if (sector[510] != 0x55 || sector[511] != 0xAA) return std::nullopt;
   if (std::memcmp(sector + 82, "FAT32", 5) != 0) return std::nullopt;
-  VolumeInfo info{"", "FAT32"};
+  VolumeIdentity info{"", "FAT32"};
   if (sector[66] == 0x29) {
     std::string label =
         TrimTrailingBlanks(std::string(reinterpret_cast<const char*>(sector + 71), 11));
@@ -77,7 +77,7 @@ std::optional<VolumeInfo> ProbeFat32BootSector(const uint8_t* sector, size_t siz
   return info;
 }
 
-VolumeInfo ProbeVolume(const std::string& path) {
+VolumeIdentity ProbeVolume(const std::string& path) {
   if (auto info = ProbeWithBlkid(path)) return *info;
   if (auto info = ProbeOwnBootSector(path)) return *info;
   return {};

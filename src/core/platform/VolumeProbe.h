@@ -8,7 +8,7 @@
 namespace tk6200 {
 
 // What the card list shows of a volume.
-struct VolumeInfo {
+struct VolumeIdentity {
   std::string label;       // empty when the volume has none
   std::string fileSystem;  // "FAT32", "FAT16", "FAT12", or the prober's type ("exfat", ...)
 };
@@ -17,11 +17,11 @@ struct VolumeInfo {
 // recognise: FAT32 when the 16-bit FAT size is 0, "FAT32" stands at offset 82 and the
 // sector ends with 0x55 0xAA. The label is the one at offset 71 when the extended boot
 // signature (0x29) is present, trailing blanks trimmed; "NO NAME" is none.
-std::optional<VolumeInfo> ProbeFat32BootSector(const uint8_t* sector, size_t size);
+std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t size);
 
 // Label and file-system name of the volume at path: libblkid first, then the boot-sector
 // probe. Both parts are empty when the volume cannot be read (no medium, no such path)
 // or nothing is recognised.
-VolumeInfo ProbeVolume(const std::string& path);
+VolumeIdentity ProbeVolume(const std::string& path);
 
 }  // namespace tk6200

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+#include "support/TempDir.h"
+
+namespace tk6200::cli {
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunCli(std::vector<std::string> args) {
+  args.insert(args.begin(), "tk6200");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  std::istringstream in;
+  int status = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CardListCommandTest, ListsTheNamedImagesAmongTheCardsInOrder) {
+  if (test::RunCommand("command -v mkfs.fat >/dev/null") != 0) GTEST_SKIP() << "no mkfs.fat";
+  test::TempDir dir;
+  std::string card = dir.File("b-card.img");
+  std::string blank = dir.File("a-blank.img");
+  test::WriteBytes(card, {});
+  ASSERT_EQ(::truncate(card.c_str(), 40 << 20), 0);
+  ASSERT_EQ(test::RunCommand("mkfs.fat -F 32 -n KORVANEL " + test::ShellQuote(card)), 0);
+  test::WriteBytes(blank, std::vector<uint8_t>(4096, 0));
+
+  CliRun run = RunCli({"cards", card, blank});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  auto lines = Lines(run.out);
+  // The machine's own removable cards may be listed too; the images must be there, and
+  // the whole list in the order of its texts.
+  auto cardLine = std::find(lines.begin(), lines.end(), card + " KORVANEL FAT32");
+  auto blankLine = std::find(lines.begin(), lines.end(), blank + "  ");
+  EXPECT_NE(cardLine, lines.end()) << run.out;
+  EXPECT_NE(blankLine, lines.end()) << run.out;
+  EXPECT_LT(blankLine, cardLine);
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << run.out;
+}
+
+TEST(CardListCommandTest, HelpDescribesTheCommand) {
+  CliRun run = RunCli({"cards", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("removable"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("IMAGE"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace tk6200::cli
