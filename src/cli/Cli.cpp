@@ -63,7 +63,6 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddPlayListCommands(app, ctx);
   AddCardCommands(app, ctx);
   AddCardListCommand(app, ctx);
-  AddCardListCommand(app, ctx);
   AddImageCommands(app, ctx);
   try {
     app.parse(argc, argv);

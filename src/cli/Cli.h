@@ -62,7 +62,6 @@ void AddProfileCommands(CLI::App& app, CliContext& ctx);
 void AddPlayListCommands(CLI::App& app, CliContext& ctx);
 void AddCardCommands(CLI::App& app, CliContext& ctx);
 void AddCardListCommand(CLI::App& app, CliContext& ctx);
-void AddCardListCommand(CLI::App& app, CliContext& ctx);
 void AddImageCommands(CLI::App& app, CliContext& ctx);
 
 // The whole program, with its streams given, so that tests can run it in process.
