@@ -43,9 +43,9 @@ std::string SuggestCleanName(const std::string& sourcePath) {
 }
 
 std::string SuggestCleanPath(const std::string& sourcePath) {
-  if (sourcePath.find_last_of(pathtext::kSeparator) == std::string::npos)
-    return SuggestCleanName(sourcePath);
-  return pathtext::FolderPart(sourcePath) + pathtext::kSeparator + SuggestCleanName(sourcePath);
+  auto last = sourcePath.find_last_of(pathtext::kSeparator);
+  if (last == std::string::npos) return SuggestCleanName(sourcePath);
+  return sourcePath.substr(0, last + 1) + SuggestCleanName(sourcePath);
 }
 
 CleanResult CleanDataFile(const std::string& source, const std::string& target) {

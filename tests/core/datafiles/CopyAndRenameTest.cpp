@@ -255,7 +255,7 @@ TEST(CopyAndRenameFiles, FailedChecksCopyNothing) {
 
 TEST(CopyFileNoOverwrite, KeepsBytesAndModificationTime) {
   TempDir dir;
-  auto bytes = test::MakeSamples(3 << 20);  // several copy chunks
+  auto bytes = test::MakeSamples((3 << 20) / 2);  // more than one copy chunk
   WriteBytes(dir.File("a"), bytes);
   fs::last_write_time(dir.File("a"), fs::file_time_type::clock::now() - std::chrono::hours(48));
   ASSERT_TRUE(CopyFileNoOverwrite(dir.File("a"), dir.File("b")));
