@@ -19,22 +19,32 @@ std::optional<Fat32Layout> LayoutWithCluster(uint32_t totalSectors, uint32_t sec
   layout.totalSectors = totalSectors;
   layout.sectorsPerCluster = sectorsPerCluster;
   const uint64_t entriesPerSector = kFatSectorSize / 4;
-  // Growing the FAT shrinks the data area, so the smallest FAT that covers the clusters
-  // it leaves is found by raising the size until it stops growing.
-  uint64_t fatSectors = 1;
-  for (;;) {
-    uint64_t used = uint64_t{layout.reservedSectors} + layout.fatCount * fatSectors;
-    if (used >= totalSectors) return std::nullopt;
-    uint64_t clusters = (totalSectors - used) / sectorsPerCluster;
-    uint64_t needed = (clusters + 2 + entriesPerSector - 1) / entriesPerSector;
-    if (needed <= fatSectors) {
-      if (clusters < kFat32MinClusters || clusters > kFat32MaxClusters) return std::nullopt;
-      layout.fatSectors = static_cast<uint32_t>(fatSectors);
-      layout.clusterCount = static_cast<uint32_t>(clusters);
-      return layout;
-    }
-    fatSectors = needed;
+  const uint64_t reserved = layout.reservedSectors;
+  const uint64_t copies = layout.fatCount;
+  if (reserved + copies >= totalSectors) return std::nullopt;
+  auto clustersWith = [&](uint64_t fatSectors) {
+    return (totalSectors - reserved - copies * fatSectors) / sectorsPerCluster;
+  };
+  auto covers = [&](uint64_t fatSectors) {
+    return fatSectors * entriesPerSector >= clustersWith(fatSectors) + 2;
+  };
+  // A larger FAT leaves fewer clusters, so "covers" turns true once and stays true: the
+  // smallest FAT that covers its clusters is found by bisection.
+  uint64_t low = 1;
+  uint64_t high = (totalSectors - reserved) / copies;
+  if (!covers(high)) return std::nullopt;
+  while (low < high) {
+    uint64_t mid = low + (high - low) / 2;
+    if (covers(mid))
+      high = mid;
+    else
+      low = mid + 1;
   }
+  uint64_t clusters = clustersWith(low);
+  if (clusters < kFat32MinClusters || clusters > kFat32MaxClusters) return std::nullopt;
+  layout.fatSectors = static_cast<uint32_t>(low);
+  layout.clusterCount = static_cast<uint32_t>(clusters);
+  return layout;
 }
 
 std::optional<Fat32Layout> ChooseFat32Layout(uint32_t totalSectors) {
