@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "Cli.h"
+#include "core/datafiles/RecordingFixture.h"
+#include "support/TempDir.h"
+
+namespace tk6200::cli {
+namespace {
+
+using test::BlockFields;
+using test::MakeRecording;
+using test::ReadBytes;
+using test::ReadText;
+using test::TempDir;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Tk6200(std::vector<std::string> args) {
+  args.insert(args.begin(), "tk6200");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  std::istringstream in;
+  int code = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
+  return {code, out.str(), err.str()};
+}
+
+BlockFields Fields(const std::string& name, const std::string& date,
+                   const std::string& firmware = test::kTk6200Id) {
+  BlockFields f;
+  f.recorderName = name;
+  f.date = date;
+  f.firmware = firmware;
+  return f;
+}
+
+TEST(InfoCommand, PrintsTheSevenLinesAndSavesTheText) {
+  TempDir dir;
+  const std::string file = dir.File("REC001.WAV");
+  WriteBytes(file, MakeRecording(Fields("R0001.WAV", "100315 12:34:56")));
+  const std::string saved = dir.File("REC001.txt");
+  Outcome r = Tk6200({"info", file, "--save", saved});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  const std::string expected = "File name:          " + file +
+                               "\n"
+                               "TK6200 File name:   R0001.WAV\n"
+                               "TK6200 Date:        2010-03-15 12:34:56\n"
+                               "GPS Time:           12:34:56\n"
+                               "GPS Latitude:       N 52 31.456\n"
+                               "GPS Longitude:      E 013 24.123\n"
+                               "Firmware:           TK6200   V1.23 2010-02-01\n";
+  EXPECT_EQ(r.out, expected);
+  std::string crlf = "\r\n";
+  for (char c : expected) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ReadText(saved), crlf + "\r\n");
+}
+
+TEST(InfoCommand, RefusalsGoToStandardError) {
+  TempDir dir;
+  const std::string tk310 = dir.File("TK310.WAV");
+  WriteBytes(tk310, MakeRecording(Fields("T1", "100315123456", test::kTk310Id)));
+  const std::string good = dir.File("REC.WAV");
+  WriteBytes(good, MakeRecording(Fields("R", "100315123456")));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    std::string out;
+  } cases[] = {
+      {{"info", tk310}, "File '" + tk310 + "' has NOT the format of a TK6200 data file!\n", ""},
+      {{"info", dir.File("none.WAV")}, "Unable to read file '" + dir.File("none.WAV") + "'!\n", ""},
+      {{"info", good, "--save", dir.File("no/x.txt")},
+       "Unable to create file '" + dir.File("no/x.txt") + "'!\n",
+       "File name:"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Tk6200(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+  }
+}
+
+// A folder with recordings written out of name order, and files that are none.
+struct RecordingFolder {
+  TempDir dir;
+  std::string folder = dir.File("rec");
+  RecordingFolder() {
+    fs::create_directory(folder);
+    WriteBytes(folder + "/REC3.WAV", MakeRecording(Fields("R3", "100316010203")));
+    WriteBytes(folder + "/REC1.WAV", MakeRecording(Fields("R1", "100315123456")));
+    WriteBytes(folder + "/T310.WAV", MakeRecording(Fields("T1", "", test::kTk310Id)));
+    WriteBytes(folder + "/PLAIN.WAV", test::MakeWave(test::MakeSamples(500)));
+    test::WriteText(folder + "/NOTES.TXT", "notes\n");
+    fs::create_directory(folder + "/sub");
+    WriteBytes(folder + "/sub/REC0.WAV", MakeRecording(Fields("R0", "100315123456")));
+  }
+};
+
+TEST(ListCommand, TableSortedByName) {
+  RecordingFolder fx;
+  const std::string expected =
+      "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file name\tFirmware\tPath\n"
+      "REC1.WAV\t2010-03-15 12:34:56\tN 52 31.456\tE 013 24.123\tR1\tTK6200   V1.23 "
+      "2010-02-01\t" +
+      fx.folder +
+      "/REC1.WAV\n"
+      "REC3.WAV\t2010-03-16 01:02:03\tN 52 31.456\tE 013 24.123\tR3\tTK6200   V1.23 "
+      "2010-02-01\t" +
+      fx.folder +
+      "/REC3.WAV\n"
+      "T310.WAV\t\tN 52 31.456\tE 013 24.123\tT1\tTK310   V1.05\t" +
+      fx.folder + "/T310.WAV\n";
+  Outcome r = Tk6200({"list", fx.folder});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, expected);
+  // A file names its folder.
+  EXPECT_EQ(Tk6200({"list", fx.folder + "/NOTES.TXT"}).out, expected);
+}
+
+TEST(ListCommand, ExportByExtension) {
+  RecordingFolder fx;
+  Outcome r = Tk6200({"list", fx.folder, "--export", fx.dir.File("list.CSV")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  std::string csv = ReadText(fx.dir.File("list.CSV"));
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "File name,Recorded date,GPS Latitude,GPS Longitude,Original file name,Firmware,Path");
+  EXPECT_NE(csv.find("\r\nREC1.WAV,2010-03-15 12:34:56,"), std::string::npos);
+  EXPECT_LT(csv.find("REC1.WAV"), csv.find("REC3.WAV"));
+
+  r = Tk6200({"list", fx.folder, "--export", fx.dir.File("list.txt")});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(ReadText(fx.dir.File("list.txt")).find("\r\nREC1.WAV\t2010-03-15"), std::string::npos);
+
+  struct Case {
+    std::string path;
+    int code;
+    std::string err;
+  } cases[] = {
+      {fx.dir.File("list.doc"), 1, "Unknown file type doc\n"},
+      {fx.dir.File("list"), 1, "Unknown file type \n"},
+      {fx.dir.File("list.xls"), 0, ""},
+      {fx.dir.File("none/list.txt"), 1, "Unable to create \n"},
+  };
+  for (const auto& c : cases) {
+    r = Tk6200({"list", fx.folder, "--export", c.path});
+    EXPECT_EQ(r.code, c.code) << c.path;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(c.path));
+  }
+}
+
+TEST(RenameCommand, CopiesWithoutQuestions) {
+  RecordingFolder fx;
+  const std::string dest = fx.dir.File("dest");
+  fs::create_directory(dest);
+  std::vector<std::string> args = {"rename",
+                                   "--to",
+                                   dest,
+                                   "--date",
+                                   "--prefix",
+                                   "Bank-",
+                                   "--suffix",
+                                   "-x",
+                                   fx.folder + "/REC1.WAV",
+                                   fx.folder + "/REC3.WAV"};
+  Outcome r = Tk6200(args);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "2 files copied to " + dest + "\n");
+  EXPECT_EQ(ReadBytes(dest + "/Bank-2010-03-15_12_34_56_REC1-x.WAV"),
+            ReadBytes(fx.folder + "/REC1.WAV"));
+  EXPECT_TRUE(fs::exists(dest + "/Bank-2010-03-16_01_02_03_REC3-x.WAV"));
+
+  // Again: every target exists, each failure is told and the next file tried.
+  r = Tk6200(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "0 files copied to " + dest + "\n");
+  EXPECT_EQ(r.err,
+            "Copy of file REC1 FAILED!\r\nContinue copying?\n"
+            "Copy of file REC3 FAILED!\r\nContinue copying?\n");
+}
+
+TEST(RenameCommand, DestinationChecks) {
+  RecordingFolder fx;
+  struct Case {
+    std::string to;
+    std::string err;
+  } cases[] = {
+      {fx.dir.File("none"), "Directory '" + fx.dir.File("none") + "'not found!\n"},
+      {fx.folder, "Destination and source the same!\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Tk6200({"rename", "--to", c.to, fx.folder + "/REC1.WAV"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(CleanCommand, DefaultTargetBesideTheSource) {
+  RecordingFolder fx;
+  const std::string source = fx.folder + "/REC1.WAV";
+  auto before = ReadBytes(source);
+  Outcome r = Tk6200({"clean", source});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  auto cleaned = ReadBytes(fx.folder + "/REC1_c.WAV");
+  EXPECT_EQ(cleaned.size(), before.size() - 244);
+  EXPECT_EQ(ReadBytes(source), before);
+
+  const std::string explicitTarget = fx.dir.File("out.wav");
+  EXPECT_EQ(Tk6200({"clean", source, explicitTarget}).code, 0);
+  EXPECT_EQ(ReadBytes(explicitTarget), cleaned);
+}
+
+TEST(CleanCommand, FailuresGoToStandardError) {
+  RecordingFolder fx;
+  const std::string plain = fx.folder + "/PLAIN.WAV";
+  const std::string rec = fx.folder + "/REC1.WAV";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"clean", plain}, "File '" + plain + "' has NOT the format of a TK6200 data file!\n"},
+      {{"clean", rec, rec}, "Unable to create file '" + rec + "'!\n"},
+      {{"clean", fx.folder + "/none.WAV", fx.dir.File("o.WAV")},
+       "Unable to read file '" + fx.folder + "/none.WAV'!\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Tk6200(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(fs::file_size(fx.folder + "/PLAIN_c.WAV"), 0u);
+  EXPECT_GT(fs::file_size(rec), 244u);
+}
+
+TEST(DataFileCommands, HelpForEachCommand) {
+  for (const char* command : {"info", "list", "rename", "clean"}) {
+    Outcome r = Tk6200({command, "--help"});
+    EXPECT_EQ(r.code, 0) << command;
+    EXPECT_NE(r.out.find(std::string("Usage: tk6200 ") + command), std::string::npos) << r.out;
+  }
+  EXPECT_NE(Tk6200({"info"}).code, 0);
+  EXPECT_NE(Tk6200({"rename", "x.WAV"}).code, 0);  // --to is required
+}
+
+}  // namespace
+}  // namespace tk6200::cli
