@@ -35,10 +35,9 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
   AddCardCommand(app, "format", "Format the card FAT32 and remove everything but its label", format,
                  true)
       ->callback([&ctx, format] {
-        StreamPane pane(ctx.out);
+        StreamPane pane(ctx);
         TerminalInteraction ui(ctx, format->yes);
         if (!PrepareCard(ChoiceFor(format->card), "", &pane, ui)) ctx.Fail();
-        ctx.out << '\n';
       });
 
   auto profile = std::make_shared<CardArgs>();
@@ -51,11 +50,10 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       ->required()
       ->check(CLI::ExistingFile);
   transferProfile->callback([&ctx, profile] {
-    StreamPane pane(ctx.out);
+    StreamPane pane(ctx);
     TerminalInteraction ui(ctx, profile->yes);
     ui.QueueFile(profile->file);
     if (!TransferProfileButton(ChoiceFor(profile->card), &pane, ui)) ctx.Fail();
-    ctx.out << '\n';
   });
 
   auto tidy = std::make_shared<CardArgs>();
@@ -64,10 +62,9 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
                  "folder (for a card whose profile was copied by other means)",
                  tidy, true)
       ->callback([&ctx, tidy] {
-        StreamPane pane(ctx.out);
+        StreamPane pane(ctx);
         TerminalInteraction ui(ctx, tidy->yes);
         if (!TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
-        ctx.out << '\n';
       });
 
   auto firmware = std::make_shared<CardArgs>();
@@ -78,11 +75,10 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       ->required()
       ->check(CLI::ExistingFile);
   firmwareCmd->callback([&ctx, firmware] {
-    StreamPane pane(ctx.out);
+    StreamPane pane(ctx);
     TerminalInteraction ui(ctx, false);
     ui.QueueFile(firmware->file);
     if (!TransferFirmwareButton(ChoiceFor(firmware->card), &pane, ui)) ctx.Fail();
-    ctx.out << '\n';
   });
 
   auto list = std::make_shared<CardArgs>();

@@ -4,14 +4,23 @@
 
 namespace tk6200::cli {
 
+void CliContext::EndOutputLine() {
+  if (!outAtLineStart) out << '\n';
+  out.flush();
+  outAtLineStart = true;
+}
+
 void StreamPane::Append(std::string_view text) {
-  out_ << text;
-  out_.flush();
+  if (text.empty()) return;
+  ctx_.out << text;
+  ctx_.out.flush();
+  ctx_.outAtLineStart = text.back() == '\n';
 }
 
 MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons,
                                           MsgIcon) {
   ++shown_;
+  ctx_.EndOutputLine();
   ctx_.err << text;
   switch (buttons) {
     case MsgButtons::Ok:
@@ -69,6 +78,7 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   } catch (const CLI::ParseError& e) {
     return app.exit(e, out, err);
   }
+  ctx.EndOutputLine();
   return ctx.exitCode;
 }
 

@@ -16,18 +16,22 @@ struct CliContext {
   std::ostream& err;
   std::istream& in;
   int exitCode = 0;
+  // Whether standard output ends with a complete line; log lines begin with their line
+  // feed, so a message or the end of a command first finishes the current one.
+  bool outAtLineStart = true;
 
   void Fail() { exitCode = 1; }
+  void EndOutputLine();
 };
 
 // Log lines go to standard output as they are written.
 class StreamPane : public StatusPane {
  public:
-  explicit StreamPane(std::ostream& out) : out_(out) {}
+  explicit StreamPane(CliContext& ctx) : ctx_(ctx) {}
   void Append(std::string_view text) override;
 
  private:
-  std::ostream& out_;
+  CliContext& ctx_;
 };
 
 // Message-box texts go to standard error; Yes/No questions are answered Yes with
