@@ -52,6 +52,7 @@ TemplateDialog::TemplateDialog(const DialogSpec& spec, QWidget* parent, const Cu
   std::vector<QWidget*> groups;
   for (const ControlSpec& control : spec_.controls) {
     QWidget* widget = CreateControl(control, custom);
+    ordered_.push_back(widget);
     if (widget == nullptr) continue;
     widget->setProperty("controlId", control.id);
     if (control.id != kNoId) {

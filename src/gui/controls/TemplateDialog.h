@@ -67,6 +67,10 @@ class TemplateDialog : public QDialog {
   ~TemplateDialog() override;
 
   QWidget* Control(int id) const { return controls_.value(id, nullptr); }
+  // The widget of the template's index-th control (null for one not made).
+  QWidget* ControlAt(size_t index) const {
+    return index < ordered_.size() ? ordered_[index] : nullptr;
+  }
   template <class T>
   T* ControlAs(int id) const {
     return qobject_cast<T*>(Control(id));
@@ -93,6 +97,7 @@ class TemplateDialog : public QDialog {
   DialogSpec spec_;
   DialogUnits units_;
   QHash<int, QWidget*> controls_;
+  std::vector<QWidget*> ordered_;
   bool initialised_ = false;
   bool initResult_ = false;
 };

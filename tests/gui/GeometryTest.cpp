@@ -1,0 +1,148 @@
+// Every dialog reproduces its template: each control's pixel rectangle is its template
+// rectangle converted with the dialog font's average character width and height.
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "gui/app/AboutDlg.h"
+#include "gui/app/TK6200Dlg.h"
+#include "gui/datafiles/CFileHandlingList.h"
+#include "gui/datafiles/FileCopyAndRename.h"
+#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "gui/playlist/TK6200PlayListDlg.h"
+#include "gui/profiles/TK6200ProfFileCls.h"
+#include "gui/profiles/TK6200ProfileCls.h"
+#include "support/ScriptedInteraction.h"
+
+using namespace tk6200;
+using namespace tk6200::gui;
+
+namespace {
+
+using Factory = std::function<std::unique_ptr<frmk::TemplateDialog>(UserInteraction&)>;
+
+// The conversion written out independently of the code under test.
+struct Expected {
+  int averageWidth;
+  int height;
+  explicit Expected(const QFont& font) {
+    QFontMetrics metrics(font);
+    int advance = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    averageWidth = (advance / 26 + 1) / 2;
+    height = metrics.ascent() + metrics.descent();
+  }
+  int X(int units) const { return qRound(units * averageWidth / 4.0); }
+  int Y(int units) const { return qRound(units * height / 8.0); }
+};
+
+}  // namespace
+
+class GeometryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsSitAtTheirTemplateRects_data();
+  void controlsSitAtTheirTemplateRects();
+  void layoutFollowsTheFont();
+  void dialogFontIsEightPoints();
+
+ private:
+  void Check(frmk::TemplateDialog& dialog);
+};
+
+void GeometryTest::controlsSitAtTheirTemplateRects_data() {
+  QTest::addColumn<int>("which");
+  const char* names[] = {"main window",     "About box",      "profile editor",
+                         "profile file",    "play list",      "data file information",
+                         "file management", "copy and rename"};
+  for (int i = 0; i < 8; ++i) QTest::newRow(names[i]) << i;
+}
+
+static std::unique_ptr<frmk::TemplateDialog> MakeDialog(int which, UserInteraction& ui) {
+  switch (which) {
+    case 0:
+      return std::make_unique<CTK6200Dlg>(ui, std::vector<std::string>{});
+    case 1:
+      return std::make_unique<CAboutDlg>();
+    case 2:
+      return std::make_unique<TK6200ProfileCls>(ui);
+    case 3:
+      return std::make_unique<TK6200ProfFileCls>(ui);
+    case 4:
+      return std::make_unique<TK6200PlayListDlg>(ui);
+    case 5:
+      return std::make_unique<TK6200FileInfoDlg>("/nonexistent.wav", ui);
+    case 6:
+      return std::make_unique<CFileHandlingList>("/nonexistent-folder", ui);
+    default:
+      return std::make_unique<FileCopyAndRename>(std::vector<std::string>{}, "/tmp", ui);
+  }
+}
+
+void GeometryTest::Check(frmk::TemplateDialog& dialog) {
+  Expected units(dialog.font());
+  const frmk::DialogSpec& spec = dialog.Spec();
+  QCOMPARE(dialog.size(), QSize(units.X(spec.width), units.Y(spec.height)));
+  for (size_t i = 0; i < spec.controls.size(); ++i) {
+    const frmk::ControlSpec& control = spec.controls[i];
+    QWidget* widget = dialog.ControlAt(i);
+    QVERIFY2(widget != nullptr, control.text != nullptr ? control.text : "control");
+    if (control.id != frmk::kNoId) QCOMPARE(widget->property("controlId").toInt(), control.id);
+    QRect expected(units.X(control.x), units.Y(control.y), units.X(control.width),
+                   units.Y(control.height));
+    QRect actual = widget->geometry();
+    const QByteArray what = QByteArray("control ") + QByteArray::number(control.id) + " " +
+                            (control.text != nullptr ? control.text : "");
+    if (control.id == 128) {
+      // The icon keeps its own size.
+      QCOMPARE(actual.topLeft(), expected.topLeft());
+      continue;
+    }
+    if (qobject_cast<QComboBox*>(widget) != nullptr) {
+      // A drop-down list's template height includes the dropped-down part.
+      QVERIFY2(actual.x() == expected.x() && actual.y() == expected.y() &&
+                   actual.width() == expected.width(),
+               what.constData());
+      QVERIFY2(actual.height() <= expected.height(), what.constData());
+      continue;
+    }
+    QVERIFY2(actual == expected, what.constData());
+  }
+}
+
+void GeometryTest::controlsSitAtTheirTemplateRects() {
+  QFETCH(int, which);
+  test::ScriptedInteraction ui;
+  auto dialog = MakeDialog(which, ui);
+  Check(*dialog);
+}
+
+void GeometryTest::layoutFollowsTheFont() {
+  // A larger or different font (as on a screen of higher resolution) scales the layout.
+  test::ScriptedInteraction ui;
+  const QFont original = QApplication::font();
+  QFont other(QStringLiteral("DejaVu Serif"));
+  QApplication::setFont(other);
+  auto dialog = MakeDialog(0, ui);
+  auto editor = MakeDialog(2, ui);
+  QApplication::setFont(original);
+  QCOMPARE(dialog->font().family(), other.family());
+  Check(*dialog);
+  Check(*editor);
+}
+
+void GeometryTest::dialogFontIsEightPoints() {
+  test::ScriptedInteraction ui;
+  for (int which = 0; which < 8; ++which) {
+    auto dialog = MakeDialog(which, ui);
+    QCOMPARE(dialog->font().pointSize(), 8);
+    QCOMPARE(dialog->font().family(), QApplication::font().family());
+  }
+}
+
+QTEST_MAIN(GeometryTest)
+#include "GeometryTest.moc"

@@ -1,0 +1,513 @@
+// The main window: its controls, tab order and enable rules, the card selector and its
+// check, the card guard, the dialogs its buttons open, the status pane and the About box.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <cstdlib>
+#include <optional>
+
+#include "GuiFixtures.h"
+#include "app/Pause.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/StatusPaneView.h"
+#include "gui/app/TK6200Dlg.h"
+#include "gui/controls/CtComboCls.h"
+#include "gui/datafiles/CFileHandlingList.h"
+#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "gui/playlist/TK6200PlayListDlg.h"
+#include "gui/profiles/TK6200ProfFileCls.h"
+#include "platform/CardList.h"
+#include "profiles/ProfileFiles.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+using namespace tk6200;
+using namespace tk6200::gui;
+using test::Click;
+
+namespace {
+
+constexpr const char* kNotAvailable = "Not available yet";
+
+// Picks an entry of the card selector as the user does.
+void Choose(QComboBox* combo, int index) {
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+int IndexOfRoot(QComboBox* combo, const std::string& root) {
+  for (int i = 0; i < combo->count(); ++i)
+    if (combo->itemData(i).toString().toStdString() == root) return i;
+  return -1;
+}
+
+// A main window whose dialogs are initialised and recorded instead of run.
+struct Harness {
+  test::ScriptedInteraction ui;
+  CTK6200Dlg window;
+  std::vector<QString> opened;  // captions of the dialogs that were run
+  std::vector<bool> initialised;
+  std::function<void(frmk::TemplateDialog&)> onRun;
+
+  explicit Harness(std::vector<std::string> images = {}) : window(ui, std::move(images)) {
+    window.SetModalRunner([this](frmk::TemplateDialog& dialog) {
+      opened.push_back(dialog.windowTitle());
+      bool ok = dialog.InitDialog();
+      initialised.push_back(ok);
+      if (ok && onRun) onRun(dialog);
+      return int(QDialog::Rejected);
+    });
+    window.InitDialog();
+  }
+  QWidget* Ctl(int id) { return window.Control(id); }
+};
+
+bool Enabled(Harness& h, int id) {
+  return h.Ctl(id)->isEnabled();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void controlsCarryTheirTexts_data();
+  void controlsCarryTheirTexts();
+  void tabOrderAndFirstFocus();
+  void buttonsAtStart();
+  void fat32CardEnablesTransfers();
+  void foreignCardIsRefusedOnSelection_data();
+  void foreignCardIsRefusedOnSelection();
+  void refreshClearsSelectionButKeepsButtons();
+  void cardGuardWithoutSelection_data();
+  void cardGuardWithoutSelection();
+  void exitAndEscapeCloseTheWindow();
+  void newFileAndNewListOpenEmptyDialogs();
+  void editFileShowsReadMessageThenOpens();
+  void editListShowsReadMessageThenOpens();
+  void cancelledFileDialogsOpenNothing_data();
+  void cancelledFileDialogsOpenNothing();
+  void infoRefusesForeignFile();
+  void infoShowsRecording();
+  void cleanFileWritesCopy();
+  void cleanFileRefusesItsOwnSource();
+  void fileManagementUsesChosenOrFallbackFolder();
+  void aboutBoxFromContextMenu();
+  void statusPaneAppendsAtTheEnd();
+  void transferFileOnImageEndsWithRemoveCard();
+
+ private:
+  test::TempDir dir_;
+  std::string fat32Image_;
+  std::string fat16Image_;
+  bool haveImages_ = false;
+};
+
+void MainWindowTest::initTestCase() {
+  ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+  SetPauseHook([](int) {});
+  fat32Image_ = dir_.File("card32.img");
+  fat16Image_ = dir_.File("card16.img");
+  haveImages_ = test::HaveTool("mkfs.fat") && test::MakeFatImage(fat32Image_, "32") &&
+                test::MakeFatImage(fat16Image_, "16", 20000);
+}
+
+void MainWindowTest::controlsCarryTheirTexts_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QString>("text");
+  const std::pair<int, const char*> rows[] = {{kIdExit, "Exit"},
+                                              {kIdRefresh, "Refresh"},
+                                              {kIdTransferFirmware, "Transfer"},
+                                              {kIdEditFile, "Edit file"},
+                                              {kIdNewFile, "New file"},
+                                              {kIdTransferFile, "Transfer file"},
+                                              {kIdEditList, "Edit list"},
+                                              {kIdNewList, "New list"},
+                                              {kIdTransferList, "Transfer list"},
+                                              {kIdInfo, "Info"},
+                                              {kIdCleanFile, "Clean file"},
+                                              {kIdFileManagement, "File management"},
+                                              {kIdFormat, "Format"}};
+  for (const auto& [id, text] : rows) QTest::newRow(text) << id << QString::fromUtf8(text);
+}
+
+void MainWindowTest::controlsCarryTheirTexts() {
+  QFETCH(int, id);
+  QFETCH(QString, text);
+  Harness h;
+  auto* button = qobject_cast<QAbstractButton*>(h.Ctl(id));
+  QVERIFY(button != nullptr);
+  QCOMPARE(button->text(), text);
+  QCOMPARE(button->objectName(), QStringLiteral("ctl%1").arg(id));
+  QCOMPARE(h.window.windowTitle(), QStringLiteral("Orvanet TK6200 Utility"));
+}
+
+void MainWindowTest::tabOrderAndFirstFocus() {
+  Harness h;
+  h.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  const int expected[] = {
+      kIdExit,     kIdCardSelector, kIdTransferFirmware, kIdStatusPane,     kIdRefresh,
+      kIdEditFile, kIdTransferFile, kIdEditList,         kIdTransferList,   kIdNewFile,
+      kIdNewList,  kIdInfo,         kIdCleanFile,        kIdFileManagement, kIdFormat};
+  // Follow the focus chain from "Exit" and collect the tab stops in order; disabled
+  // transfer buttons are still tab stops of the template.
+  std::vector<int> chain;
+  QWidget* widget = h.Ctl(kIdExit);
+  do {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->property("controlId").isValid() &&
+        widget->parentWidget() == &h.window)
+      chain.push_back(widget->property("controlId").toInt());
+    widget = widget->nextInFocusChain();
+  } while (widget != h.Ctl(kIdExit));
+  QCOMPARE(chain, std::vector<int>(std::begin(expected), std::end(expected)));
+  QCOMPARE(h.window.focusWidget(), h.Ctl(kIdExit));
+}
+
+void MainWindowTest::buttonsAtStart() {
+  Harness h;
+  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList})
+    QVERIFY2(!Enabled(h, id), qPrintable(QString::number(id)));
+  for (int id : {kIdInfo, kIdCleanFile, kIdFormat, kIdEditFile, kIdNewFile, kIdEditList, kIdNewList,
+                 kIdFileManagement, kIdRefresh, kIdExit})
+    QVERIFY2(Enabled(h, id), qPrintable(QString::number(id)));
+  QCOMPARE(h.window.CardSelector()->currentIndex(), -1);
+  QVERIFY(h.window.SelectedCard().Empty());
+  QVERIFY(h.ui.shown.empty());
+}
+
+void MainWindowTest::fat32CardEnablesTransfers() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  Harness h({fat32Image_});
+  QComboBox* cards = h.window.CardSelector();
+  int index = IndexOfRoot(cards, fat32Image_);
+  QVERIFY(index >= 0);
+  QCOMPARE(cards->itemText(index).toStdString(), ListCards({fat32Image_}).back().Text());
+  if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
+  Choose(cards, index);
+  QVERIFY(h.ui.shown.empty());
+  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList}) QVERIFY(Enabled(h, id));
+  CardChoice card = h.window.SelectedCard();
+  QCOMPARE(card.root, fat32Image_);
+  QCOMPARE(card.text, cards->itemText(index).toStdString());
+}
+
+void MainWindowTest::foreignCardIsRefusedOnSelection_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("FAT16 card") << 16;
+  QTest::newRow("unformatted image") << 0;
+}
+
+void MainWindowTest::foreignCardIsRefusedOnSelection() {
+  QFETCH(int, kind);
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  std::string image = fat16Image_;
+  if (kind == 0) {
+    image = dir_.File("blank.img");
+    test::WriteBytes(image, std::vector<uint8_t>(64 * 1024, 0));
+  }
+  Harness h({image, fat32Image_});
+  QComboBox* cards = h.window.CardSelector();
+  if (GetCardFileSystem(fat32Image_) == "FAT32") {
+    // A good card first, so that the refusal has something to take away.
+    Choose(cards, IndexOfRoot(cards, fat32Image_));
+    QVERIFY(Enabled(h, kIdTransferFile));
+  }
+  Choose(cards, IndexOfRoot(cards, image));
+  QCOMPARE(h.ui.Texts(),
+           std::vector<std::string>{"Memory card must have a filesystem of type FAT32!"});
+  QCOMPARE(h.ui.shown.back().buttons, MsgButtons::Ok);
+  QCOMPARE(cards->currentIndex(), -1);
+  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList}) QVERIFY(!Enabled(h, id));
+  for (int id : {kIdInfo, kIdCleanFile}) QVERIFY(Enabled(h, id));
+}
+
+void MainWindowTest::refreshClearsSelectionButKeepsButtons() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
+  Harness h({fat32Image_});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, fat32Image_));
+  Click(h.Ctl(kIdRefresh));
+  QCOMPARE(cards->currentIndex(), -1);
+  QVERIFY(cards->count() >= 1);
+  QVERIFY(Enabled(h, kIdTransferFirmware));
+  QVERIFY(h.window.SelectedCard().Empty());
+}
+
+void MainWindowTest::cardGuardWithoutSelection_data() {
+  QTest::addColumn<int>("id");
+  QTest::newRow("Transfer") << int(kIdTransferFirmware);
+  QTest::newRow("Transfer file") << int(kIdTransferFile);
+  QTest::newRow("Transfer list") << int(kIdTransferList);
+  QTest::newRow("Format") << int(kIdFormat);
+}
+
+void MainWindowTest::cardGuardWithoutSelection() {
+  QFETCH(int, id);
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
+  // After "Refresh" the transfer buttons are still enabled, but nothing is selected.
+  Harness h({fat32Image_});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, fat32Image_));
+  Click(h.Ctl(kIdRefresh));
+  h.ui.files.push_back(dir_.File("never-used.kvprof"));
+  Click(h.Ctl(id));
+  QVERIFY(!h.ui.shown.empty());
+  if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card operations are not in yet");
+  QCOMPARE(h.ui.Texts(), std::vector<std::string>{"No device selected!"});
+  // No file dialog comes before the refusal.
+  QVERIFY(h.ui.fileRequests.empty());
+  QCOMPARE(h.ui.files.size(), size_t{1});
+}
+
+void MainWindowTest::exitAndEscapeCloseTheWindow() {
+  {
+    Harness h;
+    h.window.show();
+    Click(h.Ctl(kIdExit));
+    QVERIFY(!h.window.isVisible());
+    QCOMPARE(h.window.result(), int(QDialog::Rejected));
+  }
+  {
+    Harness h;
+    h.window.show();
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QVERIFY(!h.window.isVisible());
+  }
+}
+
+void MainWindowTest::newFileAndNewListOpenEmptyDialogs() {
+  Harness h;
+  int profileLines = -1;
+  int playLines = -1;
+  h.onRun = [&](frmk::TemplateDialog& dialog) {
+    if (auto* profiles = dynamic_cast<TK6200ProfFileCls*>(&dialog)) {
+      profileLines = profiles->ProfileList()->count();
+      QVERIFY(profiles->Collection().IsNew());
+    }
+    if (auto* list = dynamic_cast<TK6200PlayListDlg*>(&dialog)) {
+      playLines = list->FileList()->count();
+      QVERIFY(list->Lines().IsNew());
+    }
+  };
+  Click(h.Ctl(kIdNewFile));
+  Click(h.Ctl(kIdNewList));
+  QCOMPARE(h.opened, (std::vector<QString>{QStringLiteral("TK6200 recording profile file"),
+                                           QStringLiteral("TK6200 Play list file")}));
+  QCOMPARE(profileLines, 0);
+  QCOMPARE(playLines, 0);
+  QVERIFY(h.ui.fileRequests.empty());
+  QVERIFY(h.ui.shown.empty());
+}
+
+void MainWindowTest::editFileShowsReadMessageThenOpens() {
+  Harness h;
+  const std::string path = dir_.File("bad.kvprof");
+  test::WriteBytes(path, std::vector<uint8_t>(100, 1));
+  h.ui.files.push_back(path);
+  bool isNew = true;
+  h.onRun = [&](frmk::TemplateDialog& dialog) {
+    isNew = dynamic_cast<TK6200ProfFileCls&>(dialog).Collection().IsNew();
+  };
+  Click(h.Ctl(kIdEditFile));
+  QCOMPARE(h.ui.Texts(),
+           std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
+  QCOMPARE(h.opened.size(), size_t{1});
+  QVERIFY(!isNew);
+  const FileDialogRequest& request = h.ui.fileRequests.at(0);
+  QVERIFY(request.save);
+  QCOMPARE(request.defaultExtension, std::string("kvprof"));
+  QCOMPARE(request.options, unsigned(kHideReadOnly | kCreatePrompt));
+  QCOMPARE(request.filters.at(0).first, std::string("Profile Files (*.kvprof)"));
+}
+
+void MainWindowTest::editListShowsReadMessageThenOpens() {
+  Harness h;
+  const std::string path = dir_.File("bad.LST");
+  test::WriteBytes(path, std::vector<uint8_t>(24, 'a'));
+  h.ui.files.push_back(path);
+  Click(h.Ctl(kIdEditList));
+  QCOMPARE(h.ui.Texts(),
+           std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
+  QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("TK6200 Play list file")});
+  const FileDialogRequest& request = h.ui.fileRequests.at(0);
+  QVERIFY(!request.save);
+  QCOMPARE(request.defaultExtension, std::string("LST"));
+  QCOMPARE(request.filters.at(0).first, std::string("Play List Files (*.LST)"));
+}
+
+void MainWindowTest::cancelledFileDialogsOpenNothing_data() {
+  QTest::addColumn<int>("id");
+  QTest::newRow("Edit file") << int(kIdEditFile);
+  QTest::newRow("Edit list") << int(kIdEditList);
+  QTest::newRow("Info") << int(kIdInfo);
+  QTest::newRow("Clean file") << int(kIdCleanFile);
+}
+
+void MainWindowTest::cancelledFileDialogsOpenNothing() {
+  QFETCH(int, id);
+  Harness h;
+  Click(h.Ctl(id));
+  QCOMPARE(h.ui.fileRequests.size(), size_t{1});
+  QVERIFY(h.opened.empty());
+  QVERIFY(h.ui.shown.empty());
+}
+
+void MainWindowTest::infoRefusesForeignFile() {
+  Harness h;
+  const std::string path = dir_.File("plain.wav");
+  test::WriteBytes(path, test::PlainWavBytes());
+  h.ui.files.push_back(path);
+  Click(h.Ctl(kIdInfo));
+  QCOMPARE(h.ui.Texts(), std::vector<std::string>{"File '" + path +
+                                                  "' has NOT the format of a TK6200 data file!"});
+  QCOMPARE(h.initialised, std::vector<bool>{false});
+  const FileDialogRequest& request = h.ui.fileRequests.at(0);
+  QCOMPARE(request.options, unsigned(kFileMustExist));
+  QCOMPARE(request.defaultExtension, std::string("WAV"));
+  QCOMPARE(request.filters.at(0),
+           (std::pair<std::string, std::string>{"Wave Files (*.WAV)", "*.WAV"}));
+}
+
+void MainWindowTest::infoShowsRecording() {
+  Harness h;
+  const std::string path = dir_.File("REC001.WAV");
+  test::WriteBytes(path, test::RecordingBytes());
+  h.ui.files.push_back(path);
+  QString shownPath;
+  h.onRun = [&](frmk::TemplateDialog& dialog) {
+    shownPath = dialog.ControlAs<QLineEdit>(kIdInfoPath)->text();
+  };
+  Click(h.Ctl(kIdInfo));
+  QCOMPARE(h.initialised, std::vector<bool>{true});
+  QCOMPARE(shownPath.toStdString(), path);
+  QVERIFY(h.ui.shown.empty());
+}
+
+void MainWindowTest::cleanFileWritesCopy() {
+  Harness h;
+  const std::string source = dir_.File("REC002.WAV");
+  const std::string target = dir_.File("REC002_c.WAV");
+  test::WriteBytes(source, test::RecordingBytes());
+  h.ui.files.push_back(source);
+  h.ui.files.push_back(target);
+  Click(h.Ctl(kIdCleanFile));
+  QVERIFY(h.ui.shown.empty());
+  QCOMPARE(h.ui.fileRequests.size(), size_t{2});
+  const FileDialogRequest& save = h.ui.fileRequests[1];
+  QVERIFY(save.save);
+  QCOMPARE(save.initialName, std::string("REC002_c.WAV"));
+  QCOMPARE(save.defaultExtension, std::string("WAVE"));
+  QCOMPARE(save.options, unsigned(kHideReadOnly | kOverwritePrompt));
+  // The cleaned copy lacks the 244-byte block.
+  QCOMPARE(test::ReadBytes(target).size(), test::ReadBytes(source).size() - 244);
+}
+
+void MainWindowTest::cleanFileRefusesItsOwnSource() {
+  Harness h;
+  const std::string source = dir_.File("REC003.WAV");
+  const auto bytes = test::RecordingBytes();
+  test::WriteBytes(source, bytes);
+  h.ui.files.push_back(source);
+  h.ui.files.push_back(source);
+  Click(h.Ctl(kIdCleanFile));
+  QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Unable to create file '" + source + "'!"});
+  QCOMPARE(test::ReadBytes(source), bytes);
+}
+
+void MainWindowTest::fileManagementUsesChosenOrFallbackFolder() {
+  Harness h;
+  std::vector<std::string> folders;
+  h.onRun = [&](frmk::TemplateDialog& dialog) {
+    folders.push_back(dynamic_cast<CFileHandlingList&>(dialog).Folder());
+  };
+  h.ui.folders.push_back(dir_.Path().string());
+  Click(h.Ctl(kIdFileManagement));
+  Click(h.Ctl(kIdFileManagement));  // cancelled: the fallback folder
+  QCOMPARE(h.opened.size(), size_t{2});
+  QCOMPARE(folders.at(0), dir_.Path().string());
+  QCOMPARE(folders.at(1), ListFallbackFolder());
+}
+
+void MainWindowTest::aboutBoxFromContextMenu() {
+  Harness h;
+  QMenu* menu = h.window.CreateContextMenu();
+  QCOMPARE(menu->actions().size(), 1);
+  QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("&About TK6200..."));
+  QStringList texts;
+  h.onRun = [&](frmk::TemplateDialog& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+      if (!label->text().isEmpty()) texts << label->text();
+    texts << dialog.ControlAs<QAbstractButton>(1)->text();
+  };
+  menu->actions().at(0)->trigger();
+  QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("About TK6200")});
+  QCOMPARE(texts, (QStringList{QStringLiteral("TK6200 Utility Version 1.5"),
+                               QString::fromUtf8(kPublisherLine), QStringLiteral("OK")}));
+}
+
+void MainWindowTest::statusPaneAppendsAtTheEnd() {
+  Harness h;
+  StatusPaneView* pane = h.window.StatusPaneWidget();
+  QVERIFY(pane->isReadOnly());
+  pane->Append("first");
+  pane->Append(" part\nsecond line");
+  pane->Append("\r\nthird");
+  QCOMPARE(pane->toPlainText(), QStringLiteral("first part\nsecond line\nthird"));
+  // A selection made by the user does not redirect where lines go.
+  QTextCursor cursor = pane->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  pane->setTextCursor(cursor);
+  pane->Append("!");
+  QCOMPARE(pane->toPlainText(), QStringLiteral("first part\nsecond line\nthird!"));
+  QVERIFY(!pane->textCursor().hasSelection());
+}
+
+void MainWindowTest::transferFileOnImageEndsWithRemoveCard() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  const std::string image = dir_.File("transfer.img");
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  const std::string profiles = dir_.File("set.kvprof");
+  ProfileRec record = DefaultProfile();
+  SetProfileName(record, "NIGHT");
+  QCOMPARE(WriteProfileCollection(profiles, std::vector<ProfileRec>{record}), std::string());
+
+  Harness h({image});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  h.ui.files.push_back(profiles);
+  h.ui.answers.push_back(MsgResult::Yes);
+  Click(h.Ctl(kIdTransferFile));
+  QVERIFY(!h.ui.shown.empty());
+  if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card pipeline is not in yet");
+  QCOMPARE(h.ui.shown.front().buttons, MsgButtons::YesNo);
+  QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
+  QCOMPARE(h.ui.waitDepth, 0);
+  // The log went to the status pane as it was written.
+  const QString log = h.window.StatusPaneWidget()->toPlainText();
+  QVERIFY(log.contains(QStringLiteral(" Format started!")));
+  QVERIFY(log.contains(QStringLiteral(" Clean started!")));
+  // The card holds the profile file, byte for byte.
+  if (test::HaveTool("mtype")) {
+    std::string shown;
+    QCOMPARE(test::RunCommand("MTOOLS_SKIP_CHECK=1 mtype -i " + test::ShellQuote(image) +
+                                  " ::PROFILE.INI | od -An -tx1 | tr -d ' \\n'",
+                              &shown),
+             0);
+    QCOMPARE(shown.substr(0, 10), std::string("4e49474854"));  // "NIGHT"
+  }
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,6 @@
+#include <QTest>
+class PlayListTest : public QObject {
+  Q_OBJECT
+};
+QTEST_MAIN(PlayListTest)
+#include "PlayListTest.moc"
