@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "CliRunner.h"
+#include "core/card/pipeline/PipelineTestBase.h"
+
+namespace tk6200::test {
+namespace {
+
+using cli::test::Tk6200;
+
+class CardCommandsTest : public PipelineTest {};
+
+TEST_F(CardCommandsTest, FormatAsksUnlessYesIsGiven) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/KEEP.TXT", "keep"));
+
+  auto declined = Tk6200({"format", image_.Path()}, "n\n");
+  EXPECT_EQ(declined.code, 1);
+  EXPECT_EQ(declined.err,
+            "Format of " + Choice().text + " will erase all data on it!\r\n Start format? [y/N] ");
+  EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/KEEP.TXT"}));
+
+  auto accepted = Tk6200({"format", image_.Path()}, "y\n");
+  EXPECT_EQ(accepted.code, 0) << accepted.err;
+  EXPECT_NE(accepted.out.find(" Format started!"), std::string::npos);
+  EXPECT_TRUE(accepted.err.ends_with("Please remove disk/memory card!\n")) << accepted.err;
+  EXPECT_TRUE(image_.ListAll().empty());
+
+  auto noInput = Tk6200({"format", image_.Path()});
+  EXPECT_EQ(noInput.code, 1);
+}
+
+TEST_F(CardCommandsTest, TransferProfileTidyAndTransferList) {
+  ASSERT_TRUE(image_.Make());
+  std::string collection(32, '\0');
+  collection.replace(0, 4, "Bats");
+  std::string profile = HostFile("bats.kvprof", collection);
+
+  auto transfer = Tk6200({"transfer-profile", image_.Path(), profile, "--yes"});
+  EXPECT_EQ(transfer.code, 0) << transfer.err;
+  EXPECT_EQ(image_.Type("::/PROFILE.INI"), collection);
+
+  std::string list = HostFile("PLAY.LST", std::string("A.WAV\0\0\0\0\0\0\0\0\0\0\0", 16));
+  EXPECT_EQ(Tk6200({"transfer-list", image_.Path(), list}).code, 0);
+  auto again = Tk6200({"transfer-list", image_.Path(), list});
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "Overwrite existing file on the memory card. [y/N] \n");
+  EXPECT_EQ(Tk6200({"transfer-list", image_.Path(), list, "--yes"}).code, 0);
+  EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI", "::/PLAY.LST"}));
+
+  auto tidy = Tk6200({"tidy", image_.Path(), "--yes"});
+  EXPECT_EQ(tidy.code, 0) << tidy.err;
+  EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
+  EXPECT_TRUE(image_.Fsck().Clean());
+}
+
+TEST_F(CardCommandsTest, FirmwareAndRefusals) {
+  ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
+  std::string firmware = HostFile("NEW.TK6200", std::string(1024, 'f'));
+  auto refused = Tk6200({"firmware", image_.Path(), firmware});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "Memory card must have a filesystem of type FAT32!\n");
+
+  ASSERT_TRUE(image_.Make());
+  auto written = Tk6200({"firmware", image_.Path(), firmware});
+  EXPECT_EQ(written.code, 0) << written.err;
+  EXPECT_NE(written.out.find("Transfer of " + firmware + " performed without errors."),
+            std::string::npos);
+  auto bytes = image_.ReadAt(4096ull * 512, 1024);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(1024, 'f'));
+
+  auto missing = Tk6200({"format", dir_.File("no-such.img"), "--yes"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "Memory card must have a file system of type FAT32!\n");
+}
+
+}  // namespace
+}  // namespace tk6200::test

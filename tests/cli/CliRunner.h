@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+
+namespace tk6200::cli::test {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// Runs the command-line program in process, with the given standard input.
+inline Outcome Tk6200(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), "tk6200");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  std::istringstream in(input);
+  int code = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
+  return {code, out.str(), err.str()};
+}
+
+}  // namespace tk6200::cli::test
