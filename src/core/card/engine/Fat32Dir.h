@@ -91,6 +91,8 @@ class Fat32DirCls : public Fat32DataCls {
   std::set<uint32_t> RootChain() const;
 
   Fat32SlotList slots_;
+  // Set by RemoveEntriesAfter when a folder to be cleared could not be read.
+  bool folderUnread_ = false;
 };
 
 }  // namespace tk6200

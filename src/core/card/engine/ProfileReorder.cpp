@@ -48,8 +48,12 @@ bool Fat32DirCls::RemoveAllButProfile(const std::string& profile) {
     disk_.WriteLine("\nRemove files after profile.ini");
     std::optional<size_t> found = FindProfileSlot();
     if (found) {
+      uint32_t freed = RemoveEntriesAfter(slots_, *found);
+      // A folder that could not be read would leave its files' clusters allocated
+      // with nothing pointing at them: write nothing.
+      if (folderUnread_) return false;
       // Nothing to free is a card already in shape, not a failure.
-      if (RemoveEntriesAfter(slots_, *found) == 0) return true;
+      if (freed == 0) return true;
       if (!table->WriteFat()) {
         frmk::Form(disk_, "RemoveAll(ButProfile): Write FAT failed!");
         return false;
@@ -58,7 +62,9 @@ bool Fat32DirCls::RemoveAllButProfile(const std::string& profile) {
     }
     disk_.WriteLine("\nNo Profile.ini ");
   }
-  if (RemoveEntriesAfter(slots_, 0) == 0) return true;
+  uint32_t freed = RemoveEntriesAfter(slots_, 0);
+  if (folderUnread_) return false;
+  if (freed == 0) return true;
   if (!table->WriteFat()) {
     frmk::Form(disk_, "RemoveAllButProfile: Write FAT failed!");
     return false;
@@ -70,6 +76,7 @@ uint32_t Fat32DirCls::RemoveEntriesAfter(Fat32SlotList& slots, size_t start) {
   // The root directory's own clusters are never freed through an entry that points
   // back at them.
   std::set<uint32_t> visited = RootChain();
+  folderUnread_ = false;
   return ClearSlots(slots, start + 1, visited, nullptr);
 }
 
@@ -129,6 +136,7 @@ uint32_t Fat32DirCls::ClearSubdirectory(uint32_t first, std::set<uint32_t>& visi
   bool reachedEnd = false;
   for (size_t k = 0; k < chain.size() && !reachedEnd; ++k) {
     Fat32SlotList slots = ReadEntries(chain[k]);
+    if (slots.empty()) folderUnread_ = true;
     // The first cluster starts with the "." entry, which the search skips.
     count += ClearSlots(slots, k == 0 ? 1 : 0, visited, &reachedEnd);
   }

@@ -456,3 +456,25 @@ TEST_F(ProfileReorderTest, MoveWritesTheFatTwiceAndReportsOnlyAFailedSecondWrite
 
 }  // namespace
 }  // namespace tk6200::test
+
+namespace tk6200::test {
+namespace {
+
+TEST_F(ProfileReorderTest, UnreadableFolderStopsTheRemovalBeforeAnythingIsWritten) {
+  // Its files' clusters would stay allocated with nothing pointing at them.
+  ASSERT_TRUE(image_.Make());
+  SeedClutteredCard(kProfileText);
+  auto disk = NewDisk();
+  ASSERT_TRUE(disk->fat_mount(image_.Path()));
+  script_->Fail(DeviceOp::Read, script_->calls[DeviceOp::Read] + 1, EIO);  // the folder
+  pane_.Clear();
+  EXPECT_FALSE(disk->RootDir()->RemoveAllButProfile(""));
+  EXPECT_EQ(pane_.Text(), "\nPC_read_sectors: Read failed at 0: 0x00000005\n");
+  EXPECT_TRUE(script_->writeOffsets.empty());
+  disk.reset();
+  EXPECT_TRUE(image_.Fsck().Clean());
+  EXPECT_EQ(image_.ListAll().size(), 6u);
+}
+
+}  // namespace
+}  // namespace tk6200::test
