@@ -1,6 +1,506 @@
+// The recorded data file dialogs: the information dialog (load, refusal, saved text),
+// the file management list (listing, selection-driven button, export, resize rule) and
+// copy and rename.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GuiFixtures.h"
+#include "datafiles/CopyAndRename.h"
+#include "gui/controls/CtButtonCls.h"
+#include "gui/controls/CtEditCls.h"
+#include "gui/datafiles/CFileHandlingList.h"
+#include "gui/datafiles/FileCopyAndRename.h"
+#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+using namespace tk6200;
+using namespace tk6200::gui;
+using test::Click;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Field(const frmk::TemplateDialog& dialog, int id) {
+  return dialog.ControlAs<QLineEdit>(id)->text();
+}
+
+// The file list with copy and rename replaced: the paths it would copy are recorded.
+class RecordingList : public CFileHandlingList {
+ public:
+  using CFileHandlingList::CFileHandlingList;
+  std::vector<std::vector<std::string>> copied;
+  std::string copiedFrom;
+  std::function<void()> duringCopy;
+
+ protected:
+  void RunCopyAndRename(const std::vector<std::string>& paths,
+                        const std::string& sourceFolder) override {
+    copied.push_back(paths);
+    copiedFrom = sourceFolder;
+    if (duringCopy) duringCopy();
+  }
+};
+
+QStringList Column(const QTreeWidget* view, int column) {
+  QStringList texts;
+  for (int i = 0; i < view->topLevelItemCount(); ++i) texts << view->topLevelItem(i)->text(column);
+  return texts;
+}
+
+}  // namespace
+
 class DataFilesTest : public QObject {
   Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+
+  void infoShowsTheRecordersTexts();
+  void infoRefusals_data();
+  void infoRefusals();
+  void infoSavesTheShownTexts();
+  void infoSaveFailure();
+  void infoEscapeAndCloseBoxClose();
+
+  void listShowsRecordingsInNameOrder();
+  void copyButtonFollowsSelection();
+  void exportRules_data();
+  void exportRules();
+  void resizeRuleFollowsReference();
+  void copyAndRenameGetsSelectedPaths();
+
+  void copyStartsInSourceOrDocumentsFolder();
+  void browseSetsLastDestination();
+  void okCopiesUnderNewNames();
+  void okRefusals_data();
+  void okRefusals();
+  void secondCopyCopiesNothing();
+
+ private:
+  std::string MakeFolder(const std::string& name);
+  test::TempDir dir_;
+  std::string recording_;
 };
+
+void DataFilesTest::initTestCase() {
+  // The documents folder lives in the test's own home.
+  ::setenv("HOME", dir_.File("home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", dir_.File("home/.config").c_str(), 1);
+  recording_ = dir_.File("REC001.WAV");
+  test::WriteBytes(recording_, test::RecordingBytes());
+}
+
+void DataFilesTest::init() {
+  SetLastDestinationFolder(std::string());
+}
+
+std::string DataFilesTest::MakeFolder(const std::string& name) {
+  fs::create_directories(dir_.Path() / name);
+  return dir_.File(name);
+}
+
+void DataFilesTest::infoShowsTheRecordersTexts() {
+  test::ScriptedInteraction ui;
+  TK6200FileInfoDlg dialog(recording_, ui);
+  QVERIFY(dialog.InitDialog());
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Data file information"));
+  QCOMPARE(Field(dialog, kIdInfoPath).toStdString(), recording_);
+  QCOMPARE(Field(dialog, kIdInfoRecorderName), QStringLiteral("REC001"));
+  QCOMPARE(Field(dialog, kIdInfoDate), QStringLiteral("2010-03-15 12:34:56"));
+  QCOMPARE(Field(dialog, kIdInfoGpsTime), QStringLiteral("12:34:56"));
+  QCOMPARE(Field(dialog, kIdInfoLatitude), QStringLiteral("N 47 22.000"));
+  QCOMPARE(Field(dialog, kIdInfoLongitude), QStringLiteral("E 008 41.000"));
+  QCOMPARE(Field(dialog, kIdInfoFirmware), QStringLiteral("TK6200   V1.05"));
+  for (int id : {kIdInfoPath, kIdInfoRecorderName, kIdInfoDate, kIdInfoGpsTime, kIdInfoLatitude,
+                 kIdInfoLongitude, kIdInfoFirmware})
+    QVERIFY(dialog.ControlAs<QLineEdit>(id)->isReadOnly());
+  QVERIFY(ui.shown.empty());
+}
+
+void DataFilesTest::infoRefusals_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("plain WAV") << 0 << "File '%1' has NOT the format of a TK6200 data file!";
+  QTest::newRow("second recorder model, long block")
+      << 1 << "File '%1' has NOT the format of a TK6200 data file!";
+  QTest::newRow("missing file") << 2 << "Unable to read file '%1'!";
+}
+
+void DataFilesTest::infoRefusals() {
+  QFETCH(int, kind);
+  QFETCH(QString, message);
+  const std::string path = dir_.File("refused" + std::to_string(kind) + ".WAV");
+  if (kind == 0) test::WriteBytes(path, test::PlainWavBytes());
+  if (kind == 1) {
+    test::RecordingFields fields;
+    fields.firmware = "TK310   V1.00";
+    test::WriteBytes(path, test::RecordingBytes(fields));
+  }
+  test::ScriptedInteraction ui;
+  TK6200FileInfoDlg dialog(path, ui);
+  QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));  // ends before it is shown
+  QVERIFY(!dialog.isVisible());
+  QCOMPARE(ui.Texts(),
+           std::vector<std::string>{message.arg(QString::fromStdString(path)).toStdString()});
+  QCOMPARE(ui.shown[0].buttons, MsgButtons::Ok);
+}
+
+void DataFilesTest::infoSavesTheShownTexts() {
+  test::ScriptedInteraction ui;
+  TK6200FileInfoDlg dialog(recording_, ui);
+  dialog.InitDialog();
+  dialog.show();
+  const std::string target = dir_.File("REC001.txt");
+  ui.files.push_back(target);
+  Click(dialog.Control(kIdInfoSave));
+  const FileDialogRequest& request = ui.fileRequests.at(0);
+  QVERIFY(request.save);
+  QCOMPARE(request.initialName, std::string("REC001.txt"));
+  QCOMPARE(request.defaultExtension, std::string("txt"));
+  QCOMPARE(request.options, unsigned(kHideReadOnly | kOverwritePrompt));
+  QCOMPARE(request.filters.at(0).first, std::string("Text Files (*.txt)"));
+  const std::string expected = "\r\nFile name:          " + recording_ +
+                               "\r\n"
+                               "TK6200 File name:   REC001\r\n"
+                               "TK6200 Date:        2010-03-15 12:34:56\r\n"
+                               "GPS Time:           12:34:56\r\n"
+                               "GPS Latitude:       N 47 22.000\r\n"
+                               "GPS Longitude:      E 008 41.000\r\n"
+                               "Firmware:           TK6200   V1.05\r\n"
+                               "\r\n";
+  QCOMPARE(test::ReadText(target), expected);
+  QVERIFY(dialog.isVisible());  // saving does not close
+  QVERIFY(ui.shown.empty());
+}
+
+void DataFilesTest::infoSaveFailure() {
+  test::ScriptedInteraction ui;
+  TK6200FileInfoDlg dialog(recording_, ui);
+  dialog.InitDialog();
+  dialog.show();
+  const std::string bad = dir_.File("no-folder/info.txt");
+  ui.files.push_back(bad);
+  Click(dialog.Control(kIdInfoSave));
+  QCOMPARE(ui.Texts(), std::vector<std::string>{"Unable to create file '" + bad + "'!"});
+  QVERIFY(dialog.isVisible());
+}
+
+void DataFilesTest::infoEscapeAndCloseBoxClose() {
+  for (int way = 0; way < 3; ++way) {
+    test::ScriptedInteraction ui;
+    TK6200FileInfoDlg dialog(recording_, ui);
+    dialog.InitDialog();
+    dialog.show();
+    if (way == 0) QTest::keyClick(&dialog, Qt::Key_Escape);
+    if (way == 1) dialog.close();
+    if (way == 2) Click(dialog.Control(kIdInfoClose));
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(ui.fileRequests.empty());  // no save dialog on the way out
+  }
+}
+
+void DataFilesTest::listShowsRecordingsInNameOrder() {
+  const std::string folder = MakeFolder("list-order");
+  for (const char* name : {"b.wav", "A.WAV", "c.WAV", ".hidden.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  test::WriteBytes(folder + "/plain.WAV", test::PlainWavBytes());
+  test::WriteText(folder + "/notes.txt", "not a recording");
+  fs::create_directories(folder + "/sub");
+  test::WriteBytes(folder + "/sub/deep.WAV", test::RecordingBytes());
+
+  test::ScriptedInteraction ui;
+  RecordingList dialog(folder, ui);
+  QVERIFY(dialog.InitDialog());
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("File management"));
+  QTreeWidget* view = dialog.View();
+  QCOMPARE(Column(view, 0), (QStringList{".hidden.WAV", "A.WAV", "b.wav", "c.WAV"}));
+  QCOMPARE(Column(view, 6).at(1).toStdString(), folder + "/A.WAV");
+  QCOMPARE(Column(view, 1).at(0), QStringLiteral("2010-03-15 12:34:56"));
+  QCOMPARE(view->topLevelItem(0)->text(4), QStringLiteral("REC001"));
+  const char* headings[] = {"File name",          "Recorded date", "GPS Latitude", "GPS Longitude",
+                            "Original file name", "Firmware",      "Path"};
+  const int widths[] = {100, 120, 100, 100, 90, 90, 400};
+  QCOMPARE(view->columnCount(), 7);
+  for (int i = 0; i < 7; ++i) {
+    QCOMPARE(view->headerItem()->text(i), QString::fromUtf8(headings[i]));
+    QCOMPARE(view->columnWidth(i), widths[i]);
+  }
+  QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+  QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+  QCOMPARE(ui.waitBegins, 1);
+  QCOMPARE(ui.waitDepth, 0);
+
+  // A folder without recordings lists nothing.
+  RecordingList empty(MakeFolder("list-empty"), ui);
+  empty.InitDialog();
+  QCOMPARE(empty.View()->topLevelItemCount(), 0);
+  QVERIFY(!empty.Control(kIdListCopyRename)->isEnabled());
+}
+
+void DataFilesTest::copyButtonFollowsSelection() {
+  const std::string folder = MakeFolder("list-select");
+  for (const char* name : {"A.WAV", "B.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  test::ScriptedInteraction ui;
+  RecordingList dialog(folder, ui);
+  dialog.InitDialog();
+  dialog.show();
+  QWidget* copy = dialog.Control(kIdListCopyRename);
+  QVERIFY(!copy->isEnabled());
+  dialog.View()->topLevelItem(1)->setSelected(true);
+  QVERIFY(copy->isEnabled());
+  dialog.View()->topLevelItem(0)->setSelected(true);
+  dialog.View()->topLevelItem(1)->setSelected(false);
+  QVERIFY(copy->isEnabled());
+  dialog.View()->clearSelection();
+  QVERIFY(!copy->isEnabled());
+}
+
+void DataFilesTest::exportRules_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QList<int>>("selected");
+  QTest::addColumn<int>("lines");  // -1: nothing written
+  QTest::addColumn<QString>("separator");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("all rows as text") << "report.txt" << QList<int>{} << 4 << "\t"
+                                    << "";
+  QTest::newRow("selected rows as text") << "sel.txt" << QList<int>{0, 2} << 3 << "\t"
+                                         << "";
+  QTest::newRow("comma separated .cvs") << "report.cvs" << QList<int>{1} << 2 << ","
+                                        << "";
+  QTest::newRow("comma separated .csv") << "report.csv" << QList<int>{} << 4 << ","
+                                        << "";
+  QTest::newRow("upper-case TXT") << "REPORT.TXT" << QList<int>{} << 4 << "\t"
+                                  << "";
+  QTest::newRow("xls writes nothing") << "report.xls" << QList<int>{} << -1 << ""
+                                      << "";
+  QTest::newRow("unknown extension") << "report.dat" << QList<int>{} << -1 << ""
+                                     << "Unknown file type dat";
+}
+
+void DataFilesTest::exportRules() {
+  QFETCH(QString, file);
+  QFETCH(QList<int>, selected);
+  QFETCH(int, lines);
+  QFETCH(QString, separator);
+  QFETCH(QString, message);
+  const std::string folder = MakeFolder("export-source");
+  for (const char* name : {"C.WAV", "A.WAV", "B.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  test::ScriptedInteraction ui;
+  RecordingList dialog(folder, ui);
+  dialog.InitDialog();
+  for (int row : selected) dialog.View()->topLevelItem(row)->setSelected(true);
+  const std::string target = MakeFolder("export-out") + "/" + file.toStdString();
+  fs::remove(target);
+  ui.files.push_back(target);
+  Click(dialog.Control(kIdListExport));
+
+  const FileDialogRequest& request = ui.fileRequests.at(0);
+  QVERIFY(request.save);
+  QCOMPARE(request.options, unsigned(kHideReadOnly | kOverwritePrompt));
+  std::vector<std::string> patterns;
+  for (const auto& filter : request.filters) patterns.push_back(filter.second);
+  QVERIFY(std::find(patterns.begin(), patterns.end(), "*.cvs") != patterns.end());
+  QVERIFY(std::find(patterns.begin(), patterns.end(), "*.csv") != patterns.end());
+
+  if (message.isEmpty())
+    QVERIFY(ui.shown.empty());
+  else
+    QCOMPARE(ui.Texts(), std::vector<std::string>{message.toStdString()});
+  if (lines < 0) {
+    QVERIFY(!fs::exists(target));
+    return;
+  }
+  const QString text = QString::fromStdString(test::ReadText(target));
+  QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+  const QStringList rows = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QCOMPARE(rows.size(), lines);
+  QCOMPARE(rows[0], QStringList({"File name", "Recorded date", "GPS Latitude", "GPS Longitude",
+                                 "Original file name", "Firmware", "Path"})
+                        .join(separator));
+  QStringList names;
+  for (int i = 1; i < rows.size(); ++i) names << rows[i].split(separator).at(0);
+  QStringList expected;
+  const QStringList order{"A.WAV", "B.WAV", "C.WAV"};
+  if (selected.isEmpty())
+    expected = order;
+  else
+    for (int row : selected) expected << order[row];
+  QCOMPARE(names, expected);
+}
+
+void DataFilesTest::resizeRuleFollowsReference() {
+  test::ScriptedInteraction ui;
+  RecordingList dialog(MakeFolder("resize"), ui);
+  dialog.InitDialog();
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QVERIFY(dialog.HasLayoutReference());
+  const QSize start = dialog.size();
+  QWidget* list = dialog.View();
+  QWidget* copy = dialog.Control(kIdListCopyRename);
+  QWidget* exportButton = dialog.Control(kIdListExport);
+  QWidget* close = dialog.Control(kIdListClose);
+  const QRect list0 = list->geometry(), copy0 = copy->geometry(),
+              export0 = exportButton->geometry(), close0 = close->geometry();
+  // The reference is the template layout.
+  QCOMPARE(list0, dialog.TemplateRect(dialog.Spec().controls[0]));
+
+  dialog.resize(start + QSize(100, 50));
+  QTRY_COMPARE(dialog.size(), start + QSize(100, 50));
+  QCOMPARE(list->geometry(), QRect(list0.topLeft(), list0.size() + QSize(100, 50)));
+  QCOMPARE(copy->geometry(), copy0.translated(0, 50));
+  QCOMPARE(exportButton->geometry(), export0.translated(0, 50));
+  QCOMPARE(close->geometry(), close0.translated(100, 50));
+
+  // Smaller again: everything goes back by the difference to the reference.
+  dialog.resize(start - QSize(40, 20));
+  QTRY_COMPARE(dialog.size(), start - QSize(40, 20));
+  QCOMPARE(list->geometry(), QRect(list0.topLeft(), list0.size() - QSize(40, 20)));
+  QCOMPARE(close->geometry(), close0.translated(-40, -20));
+}
+
+void DataFilesTest::copyAndRenameGetsSelectedPaths() {
+  const std::string folder = MakeFolder("list-copy");
+  for (const char* name : {"C.WAV", "A.WAV", "B.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  test::ScriptedInteraction ui;
+  RecordingList dialog(folder, ui);
+  dialog.InitDialog();
+  dialog.show();
+  dialog.View()->topLevelItem(2)->setSelected(true);
+  dialog.View()->topLevelItem(0)->setSelected(true);
+  // Selections may change while the copy dialog runs; the button follows afterwards.
+  dialog.duringCopy = [&] {
+    dialog.View()->blockSignals(true), dialog.View()->clearSelection(),
+        dialog.View()->blockSignals(false);
+  };
+  Click(dialog.Control(kIdListCopyRename));
+  QCOMPARE(dialog.copied.size(), size_t{1});
+  QCOMPARE(dialog.copied[0], (std::vector<std::string>{folder + "/A.WAV", folder + "/C.WAV"}));
+  QCOMPARE(dialog.copiedFrom, folder);
+  QVERIFY(!dialog.Control(kIdListCopyRename)->isEnabled());
+  QVERIFY(ui.shown.empty());
+}
+
+void DataFilesTest::copyStartsInSourceOrDocumentsFolder() {
+  test::ScriptedInteraction ui;
+  const std::string source = MakeFolder("copy-source");
+  FileCopyAndRename fromSource({recording_}, source, ui);
+  fromSource.InitDialog();
+  QCOMPARE(Field(fromSource, kIdCopyDestination).toStdString(), source);
+  QVERIFY(fromSource.ControlAs<QLineEdit>(kIdCopyDestination)->isReadOnly());
+  QCOMPARE(fromSource.windowTitle(), QStringLiteral("Copy And Rename"));
+
+  // A root is no place for copies: the documents folder is used and made.
+  FileCopyAndRename fromRoot({recording_}, "/", ui);
+  fromRoot.InitDialog();
+  const std::string documents = Field(fromRoot, kIdCopyDestination).toStdString();
+  QVERIFY2(documents.rfind(dir_.File("home"), 0) == 0, documents.c_str());
+  QVERIFY(fs::is_directory(documents));
+}
+
+void DataFilesTest::browseSetsLastDestination() {
+  test::ScriptedInteraction ui;
+  const std::string source = MakeFolder("browse-source");
+  const std::string chosen = MakeFolder("browse-target");
+  {
+    FileCopyAndRename dialog({recording_}, source, ui);
+    dialog.InitDialog();
+    dialog.show();
+    ui.folders.push_back(chosen + "/REC001.WAV");  // a file picked: its folder counts
+    Click(dialog.Control(kIdCopyBrowse));
+    QCOMPARE(Field(dialog, kIdCopyDestination).toStdString(), chosen);
+    Click(dialog.Control(kIdCopyCancel));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+  }
+  QCOMPARE(LastDestinationFolder(), chosen);
+  FileCopyAndRename next({recording_}, source, ui);
+  next.InitDialog();
+  QCOMPARE(Field(next, kIdCopyDestination).toStdString(), chosen);
+  // A cancelled browse keeps the field; the field's text becomes the last folder.
+  next.show();
+  Click(next.Control(kIdCopyBrowse));
+  QCOMPARE(Field(next, kIdCopyDestination).toStdString(), chosen);
+}
+
+void DataFilesTest::okCopiesUnderNewNames() {
+  test::ScriptedInteraction ui;
+  const std::string source = MakeFolder("ok-source");
+  const std::string target = MakeFolder("ok-target");
+  const std::string file = source + "/REC001.WAV";
+  test::WriteBytes(file, test::RecordingBytes());
+  SetLastDestinationFolder(target);
+  FileCopyAndRename dialog({file}, source, ui);
+  dialog.InitDialog();
+  dialog.show();
+  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopyPrefix), QStringLiteral("A-"));
+  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopySuffix), QStringLiteral("-x"));
+  Click(dialog.Control(kIdCopyWithDate));
+  QVERIFY(dialog.ControlAs<frmk::CtButtonCls>(kIdCopyWithDate)->IsChecked());
+  Click(dialog.Control(kIdCopyOk));
+  QVERIFY(fs::exists(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"));
+  QCOMPARE(test::ReadBytes(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"), test::ReadBytes(file));
+  QCOMPARE(ui.Texts(), std::vector<std::string>{"1 files copied to " + target});
+  QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void DataFilesTest::okRefusals_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("missing destination") << 0;
+  QTest::newRow("destination is the source folder") << 1;
+}
+
+void DataFilesTest::okRefusals() {
+  QFETCH(int, kind);
+  test::ScriptedInteraction ui;
+  const std::string source = MakeFolder("refuse-source");
+  const std::string missing = dir_.File("refuse-missing");
+  SetLastDestinationFolder(kind == 0 ? missing : source);
+  FileCopyAndRename dialog({recording_}, source, ui);
+  dialog.InitDialog();
+  dialog.show();
+  Click(dialog.Control(kIdCopyOk));
+  const std::string expected = kind == 0 ? "Directory '" + missing + "'not found!"
+                                         : std::string("Destination and source the same!");
+  QCOMPARE(ui.Texts(), std::vector<std::string>{expected});
+  QVERIFY(dialog.isVisible());
+}
+
+void DataFilesTest::secondCopyCopiesNothing() {
+  test::ScriptedInteraction ui;
+  const std::string source = MakeFolder("twice-source");
+  const std::string target = MakeFolder("twice-target");
+  std::vector<std::string> files;
+  for (const char* name : {"A.WAV", "B.WAV"}) {
+    files.push_back(source + "/" + name);
+    test::WriteBytes(files.back(), test::RecordingBytes());
+  }
+  SetLastDestinationFolder(target);
+  for (int run = 0; run < 2; ++run) {
+    FileCopyAndRename dialog(files, source, ui);
+    dialog.InitDialog();
+    dialog.show();
+    Click(dialog.Control(kIdCopyOk));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+  QCOMPARE(ui.Texts(),
+           (std::vector<std::string>{
+               "2 files copied to " + target, "Copy of file A FAILED!\r\nContinue copying?",
+               "Copy of file B FAILED!\r\nContinue copying?", "0 files copied to " + target}));
+  QCOMPARE(ui.shown[1].buttons, MsgButtons::OkCancel);
+  QCOMPARE(ui.shown[1].icon, MsgIcon::Error);
+}
+
 QTEST_MAIN(DataFilesTest)
 #include "DataFilesTest.moc"
