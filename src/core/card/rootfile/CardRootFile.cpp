@@ -208,7 +208,7 @@ int CopyFileToCardRoot(const std::string& root, const std::string& hostPath,
   HostFile file;
   if (int rc = file.Open(hostPath); rc != 0) return rc;
   // Raw writes under a mounted file system would be lost or do damage.
-  if (UnmountIfMounted(root) != 0) return EBUSY;
+  if (int rc = UnmountIfMounted(root); rc != 0) return rc;
   OpenCard card;
   OpenAndLock(root, true, card);
   if (card.error != 0) return card.error;
