@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "PlatformTestSupport.h"
 #include "platform/CardList.h"
+#include "platform/DeviceEject.h"
 #include "platform/LinuxBlockDevice.h"
 
 namespace tk6200 {
@@ -24,6 +26,7 @@ class FakeSysfsTest : public ::testing::Test {
     Disk("mmcblk0", "179:0", "0", {{"mmcblk0p1", "179:1"}});
     Disk("sr0", "11:0", "1", {});  // optical drive
     Disk("sdd", "8:48", "1", {});  // optical drive known by its SCSI type only
+    Disk("loop0", "7:0", "0", {{"loop0p1", "259:0"}});
     WriteFile(Sys("devices/virtual/sdd/device/type"), "5\n");
     fs::create_directories(Sys("devices/virtual/sdb/queue"));  // no partition: ignored
     fs::create_directories(Sys("devices/virtual/sdb/holders"));
@@ -99,10 +102,23 @@ TEST_F(FakeSysfsTest, PartitionsLeadToTheirWholeDisk) {
                                          {8, 16, "sdb"},
                                          {8, 32, "sdc"},
                                          {179, 1, "mmcblk0"},
+                                         {259, 0, "loop0"},
                                          {8, 99, ""}}) {
     SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
     EXPECT_EQ(WholeDiskName(::makedev(c.major, c.minor), Roots()), c.disk);
   }
+}
+
+TEST_F(FakeSysfsTest, EjectGoesToTheWholeDiskAndSparesLoopDevices) {
+  // A regular file where the disk node should be: the eject requests reach it and fail,
+  // which must come back as an error, not as success.
+  test::WriteText(dev_ + "/sdb", "");
+  int rc = EjectWholeDisk(::makedev(8, 17), Roots());
+  EXPECT_NE(rc, 0);
+  EXPECT_EQ(EjectWholeDisk(::makedev(8, 32), Roots()), ENOENT);  // no node for sdc
+  EXPECT_EQ(EjectWholeDisk(::makedev(8, 99), Roots()), ENODEV);  // unknown to sysfs
+  EXPECT_EQ(EjectWholeDisk(::makedev(7, 0), Roots()), 0);        // loop device
+  EXPECT_EQ(EjectWholeDisk(::makedev(259, 0), Roots()), 0);      // partition of one
 }
 
 }  // namespace
