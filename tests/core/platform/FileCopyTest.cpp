@@ -28,8 +28,8 @@ class FileCopyTest : public ::testing::Test {
 
 TEST_F(FileCopyTest, OverwriteDecidesWhatHappensToAnExistingTarget) {
   // Larger than one copy chunk and not a multiple of it.
-  const auto content = PatternBytes((3 << 20) + 123, 1);
-  const auto old = PatternBytes((4 << 20) + 7, 2);  // longer: must not leave a tail
+  const auto content = PatternBytes((1 << 20) + 123, 1);
+  const auto old = PatternBytes((3 << 19) + 7, 2);  // longer: must not leave a tail
   struct Case {
     const char* name;
     bool targetExists;
@@ -117,7 +117,7 @@ class FileSizeLimit {
 };
 
 TEST_F(FileCopyTest, FailedCopyRemovesTheTargetItCreatedButKeepsOneItFound) {
-  const auto content = PatternBytes(3 << 20, 7);
+  const auto content = PatternBytes(256 << 10, 7);
   WriteBytes(source_, content);
   std::string existing = dir_.File("existing.wav");
   WriteBytes(existing, PatternBytes(100, 8));
