@@ -1,5 +1,123 @@
+// Pictures of the main window and every dialog, for a look by eye:
+//   gui_snapshots OUTDIR [IMAGE...]   each window as OUTDIR/<name>.png
+//   gui_snapshots --screen FILE.png  the whole screen (a running program included)
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdio>
+
+#include "GuiFixtures.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/StatusPaneView.h"
+#include "gui/app/TK6200Dlg.h"
+#include "gui/controls/CtComboCls.h"
+#include "gui/datafiles/CFileHandlingList.h"
+#include "gui/datafiles/FileCopyAndRename.h"
+#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "gui/playlist/TK6200PlayListDlg.h"
+#include "gui/profiles/TK6200ProfFileCls.h"
+#include "gui/profiles/TK6200ProfileCls.h"
+#include "profiles/ProfileFiles.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+using namespace tk6200;
+using namespace tk6200::gui;
+
+namespace {
+
+void Save(QWidget& window, const QString& folder, const char* name) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "%s not shown\n", name);
+  QTest::qWait(100);
+  const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+  if (!window.grab().save(path)) std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+  window.hide();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const QStringList args = QApplication::arguments().mid(1);
+  if (args.size() == 2 && args[0] == QStringLiteral("--screen")) {
+    QTest::qWait(300);
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(args[1]) ? 0 : 1;
+  }
+  if (args.isEmpty()) {
+    std::fprintf(stderr, "usage: gui_snapshots OUTDIR [IMAGE...] | --screen FILE.png\n");
+    return 2;
+  }
+  const QString out = args[0];
+  QDir().mkpath(out);
+  std::vector<std::string> images;
+  for (const QString& image : args.mid(1)) images.push_back(image.toStdString());
+
+  test::TempDir dir;
+  test::ScriptedInteraction ui;
+
+  CTK6200Dlg window(ui, images);
+  window.InitDialog();
+  if (window.CardSelector()->count() > 0) {
+    window.CardSelector()->setCurrentIndex(0);
+    emit window.CardSelector()->activated(0);
+  }
+  window.StatusPaneWidget()->Append("\n12:00:00 Format started!\n12:00:04 Please wait (format) 4000 ms");
+  Save(window, out, "main-window");
+
+  CAboutDlg about;
+  about.InitDialog();
+  Save(about, out, "about");
+
+  ProfileRec record = DefaultProfile();
+  SetProfileName(record, "NIGHT");
+  TK6200ProfileCls editor(ui);
+  editor.SetProfile(&record);
+  editor.InitDialog();
+  Save(editor, out, "profile-editor");
+
+  const std::string collection = dir.File("set.kvprof");
+  std::vector<ProfileRec> records;
+  for (const char* name : {"NIGHT", "DUSK", "BATS"}) {
+    records.push_back(DefaultProfile());
+    SetProfileName(records.back(), name);
+  }
+  WriteProfileCollection(collection, records);
+  TK6200ProfFileCls profiles(ui);
+  profiles.OpenCollection(collection);
+  profiles.InitDialog();
+  profiles.ProfileList()->setCurrentRow(1);
+  Save(profiles, out, "profile-file");
+
+  TK6200PlayListDlg playList(ui);
+  playList.InitDialog();
+  for (const char* name : {"REC001.WAV", "REC002.WAV", "CALLS.WAV"}) {
+    ui.files.push_back(dir.File(name));
+    QTest::mouseClick(playList.Control(3), Qt::LeftButton);
+  }
+  playList.FileList()->setCurrentRow(1);
+  Save(playList, out, "play-list");
+
+  const std::string folder = dir.File("recordings");
+  QDir().mkpath(QString::fromStdString(folder));
+  for (const char* name : {"REC001.WAV", "REC002.WAV", "REC003.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  TK6200FileInfoDlg info(folder + "/REC001.WAV", ui);
+  info.InitDialog();
+  Save(info, out, "data-file-information");
+
+  CFileHandlingList list(folder, ui);
+  list.InitDialog();
+  list.View()->topLevelItem(1)->setSelected(true);
+  Save(list, out, "file-management");
+
+  FileCopyAndRename copy({folder + "/REC002.WAV"}, folder, ui);
+  copy.InitDialog();
+  Save(copy, out, "copy-and-rename");
   return 0;
 }
