@@ -87,8 +87,11 @@ void AddList(CLI::App& app, CliContext& ctx) {
     std::vector<ListedFile> files = ListRecordedFiles(ResolveListFolder(args->folder));
     SortByFileName(files);
     if (args->exportPath.empty()) {
+      // One write for the whole table: thousands of rows are common.
+      std::string table;
       for (const auto& row : BuildExportRows(files, {}))
-        ctx.out << FormatExportLine(row, '\t') << '\n';
+        table += FormatExportLine(row, '\t') + '\n';
+      ctx.out << table;
       return;
     }
     std::string message = ExportList(args->exportPath, ExtensionOf(args->exportPath), files, {});

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "datafiles/FileIo.h"
@@ -18,7 +17,8 @@ namespace {
 constexpr std::size_t kMaxFolderLength = 519;
 
 std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
@@ -82,12 +82,20 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
 }
 
 void SortByFileName(std::vector<ListedFile>& files) {
-  std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
-    std::string la = LowerCase(a.name);
-    std::string lb = LowerCase(b.name);
-    if (la != lb) return la < lb;
-    return a.name < b.name;
+  // The keys are made once and indices sorted, so that rows move only once.
+  std::vector<std::string> keys;
+  keys.reserve(files.size());
+  for (const auto& file : files) keys.push_back(LowerCase(file.name));
+  std::vector<std::size_t> order(files.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
+    return files[a].name < files[b].name;
   });
+  std::vector<ListedFile> sorted;
+  sorted.reserve(files.size());
+  for (std::size_t i : order) sorted.push_back(std::move(files[i]));
+  files = std::move(sorted);
 }
 
 std::vector<std::string> ListHeadingRow() {
