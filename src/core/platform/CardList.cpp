@@ -34,8 +34,10 @@ std::vector<std::string> SortedNames(const fs::path& folder, bool partitionsOnly
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_directory(ec)) continue;
-    if (partitionsOnly && !fs::exists(it->path() / "partition", ec)) continue;
+    // An entry that cannot be looked at is skipped; it must not end the walk.
+    std::error_code entryError;
+    if (!it->is_directory(entryError)) continue;
+    if (partitionsOnly && !fs::exists(it->path() / "partition", entryError)) continue;
     names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -30,6 +30,8 @@ class FakeSysfsTest : public ::testing::Test {
     WriteFile(Sys("devices/virtual/sdd/device/type"), "5\n");
     fs::create_directories(Sys("devices/virtual/sdb/queue"));  // no partition: ignored
     fs::create_directories(Sys("devices/virtual/sdb/holders"));
+    // A link to a disk that has gone is skipped, and the walk goes on past it.
+    fs::create_symlink("../devices/virtual/gone", Sys("block/aaa"));
   }
 
   std::string Sys(const std::string& rel) const { return (fs::path(sysfs_) / rel).string(); }
