@@ -54,6 +54,9 @@ LinuxBlockDevice::~LinuxBlockDevice() {
 int LinuxBlockDevice::Lock() {
   if (fd_ < 0) return EBADF;
   if (lockFd_ >= 0) return 0;
+  // Locking a volume takes it from its file system, as the lock does on Windows: a
+  // mounted card is unmounted first; one whose files are in use stays mounted (EBUSY).
+  if (int rc = UnmountDevice(device_, roots_); rc != 0) return rc;
   // The kernel refuses O_EXCL on a block device that is mounted or held exclusively by
   // someone else; holding such a descriptor keeps both away until Unlock.
   int fd = ::open(path_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
@@ -160,6 +163,9 @@ int LinuxBlockDevice::Write(const void* buffer, size_t length, size_t* done) {
   if (fd_ < 0) return EBADF;
   // Nothing is written past the end of the volume, not even a part of the transfer.
   if (position_ > geometry_.size || length > geometry_.size - position_) return ENOSPC;
+  // Raw sectors written under a mounted file system would be overwritten by its cache
+  // (and would corrupt it): without the lock a mounted card takes no raw write.
+  if (lockFd_ < 0 && !MountsOfDevice(device_, roots_).empty()) return EBUSY;
   const auto* in = static_cast<const char*>(buffer);
   int rc = NeedsBounce(buffer, length) ? BounceWrite(in, length, done)
                                        : WriteAt(in, length, position_, done);

@@ -27,7 +27,8 @@ class LinuxBlockDevice : public BlockDevice {
   LinuxBlockDevice(const LinuxBlockDevice&) = delete;
   LinuxBlockDevice& operator=(const LinuxBlockDevice&) = delete;
 
-  // A mounted device cannot be opened exclusively: EBUSY then means mounted or in use.
+  // Unmounts the device when it is mounted, then opens it exclusively: EBUSY means its
+  // file system is in use or another program holds it.
   int Lock() override;
   int Unlock() override;
   int Dismount() override;
@@ -36,6 +37,7 @@ class LinuxBlockDevice : public BlockDevice {
   bool Close() override;
   int Seek(int64_t offset) override;
   int Read(void* buffer, size_t length, size_t* done) override;
+  // EBUSY while the device is mounted and not locked.
   int Write(const void* buffer, size_t length, size_t* done) override;
   uint64_t Size() const override { return geometry_.size; }
   uintptr_t HandleValue() const override { return static_cast<uintptr_t>(fd_); }

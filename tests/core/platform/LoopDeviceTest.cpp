@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "PlatformTestSupport.h"
 #include "platform/BlockDevice.h"
@@ -195,10 +196,21 @@ TEST_F(LoopDeviceTest, DismountUnmountsAMountedCardAndLockThenSucceeds) {
   ASSERT_NE(device, nullptr);
   const dev_t number = device->DeviceNumber();
   ASSERT_EQ(MountsOfDevice(number).size(), 1u);
-  EXPECT_EQ(device->Lock(), EBUSY);  // mounted
-  EXPECT_EQ(device->Dismount(), 0);
-  EXPECT_TRUE(MountsOfDevice(number).empty());
+  // A mounted card takes no raw write without the lock, and a file in use keeps it
+  // mounted and unlocked.
+  std::vector<uint8_t> sector(kSector, 0x5A);
+  size_t done = 0;
+  ASSERT_EQ(device->Seek(0), 0);
+  EXPECT_EQ(device->Write(sector.data(), sector.size(), &done), EBUSY);
+  {
+    std::ofstream inUse(mountPoint + "/open.txt");
+    ASSERT_TRUE(inUse.good());
+    EXPECT_EQ(device->Lock(), EBUSY);
+    EXPECT_EQ(MountsOfDevice(number).size(), 1u);
+  }
+  // Locking takes the card from its file system.
   EXPECT_EQ(device->Lock(), 0);
+  EXPECT_TRUE(MountsOfDevice(number).empty());
   EXPECT_EQ(device->Dismount(), 0);                           // nothing mounted: success
   EXPECT_EQ(device->Eject(), 0);                              // a loop device has nothing to eject
   EXPECT_EQ(ReadAt(*device, 0, kSector, 0).size(), kSector);  // and stays usable
