@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     window.CardSelector()->setCurrentIndex(0);
     emit window.CardSelector()->activated(0);
   }
-  window.StatusPaneWidget()->Append("\n12:00:00 Format started!\n12:00:04 Please wait (format) 4000 ms");
+  window.StatusPaneWidget()->Append(
+      "\n12:00:00 Format started!\n12:00:04 Please wait (format) 4000 ms");
   Save(window, out, "main-window");
 
   CAboutDlg about;

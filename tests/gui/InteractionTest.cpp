@@ -1,0 +1,225 @@
+// The Qt side of the user interaction: message boxes (caption, icon rule, buttons,
+// answers), file dialogs (filters, default extension, modes, the create prompt), the
+// folder picker and the wait cursor. Each modal dialog is answered by a timer.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "gui/app/QtUserInteraction.h"
+#include "support/TempDir.h"
+
+using namespace tk6200;
+using namespace tk6200::gui;
+
+namespace {
+
+// Runs `answer` on the next modal dialog of type T once it is open.
+template <class T>
+void AnswerNext(std::function<void(T&)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(*dialog);
+  });
+  timer->start();
+}
+
+}  // namespace
+
+class InteractionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void messageBoxes_data();
+  void messageBoxes();
+  void filtersForQt();
+  void openDialogSettings();
+  void saveDialogAddsDefaultSuffix();
+  void createPromptAsksBeforeANewFile();
+  void folderPicker();
+  void waitCursor();
+
+ private:
+  test::TempDir dir_;
+};
+
+void InteractionTest::messageBoxes_data() {
+  QTest::addColumn<int>("buttons");
+  QTest::addColumn<int>("icon");
+  QTest::addColumn<int>("expectedIcon");
+  QTest::addColumn<int>("press");
+  QTest::addColumn<int>("expectedResult");
+  QTest::newRow("OK without icon: warning")
+      << int(MsgButtons::Ok) << int(MsgIcon::Default) << int(QMessageBox::Warning)
+      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+  QTest::newRow("OK and Cancel without icon: warning")
+      << int(MsgButtons::OkCancel) << int(MsgIcon::Default) << int(QMessageBox::Warning)
+      << int(QMessageBox::Cancel) << int(MsgResult::Cancel);
+  QTest::newRow("Yes and No without icon: question")
+      << int(MsgButtons::YesNo) << int(MsgIcon::Default) << int(QMessageBox::Question)
+      << int(QMessageBox::Yes) << int(MsgResult::Yes);
+  QTest::newRow("Yes, No and Cancel: question")
+      << int(MsgButtons::YesNoCancel) << int(MsgIcon::Default) << int(QMessageBox::Question)
+      << int(QMessageBox::No) << int(MsgResult::No);
+  QTest::newRow("error icon asked for")
+      << int(MsgButtons::OkCancel) << int(MsgIcon::Error) << int(QMessageBox::Critical)
+      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+  QTest::newRow("information icon asked for")
+      << int(MsgButtons::Ok) << int(MsgIcon::Information) << int(QMessageBox::Information)
+      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+}
+
+void InteractionTest::messageBoxes() {
+  QFETCH(int, buttons);
+  QFETCH(int, icon);
+  QFETCH(int, expectedIcon);
+  QFETCH(int, press);
+  QFETCH(int, expectedResult);
+  QtUserInteraction ui;
+  QString caption, text;
+  int shownIcon = -1;
+  QMessageBox::StandardButtons offered;
+  AnswerNext<QMessageBox>([&](QMessageBox& box) {
+    caption = box.windowTitle();
+    text = box.text();
+    shownIcon = box.icon();
+    offered = box.standardButtons();
+    box.button(QMessageBox::StandardButton(press))->click();
+  });
+  MsgResult result = ui.MessageBox("Memory card must have a filesystem of type FAT32!",
+                                   MsgButtons(buttons), MsgIcon(icon));
+  QCOMPARE(int(result), expectedResult);
+  QCOMPARE(caption, QStringLiteral("test_gui_interaction"));
+  QCOMPARE(caption, MessageBoxCaption());
+  QCOMPARE(text, QStringLiteral("Memory card must have a filesystem of type FAT32!"));
+  QCOMPARE(shownIcon, expectedIcon);
+  QVERIFY(offered.testFlag(QMessageBox::StandardButton(press)));
+}
+
+void InteractionTest::filtersForQt() {
+  QCOMPARE(QtFilters(ParseFilter("Profile Files (*.kvprof)|*.kvprof|All Files (*.*)|*.*||")),
+           (QStringList{"Profile Files (*.kvprof)", "All Files (*)"}));
+  QCOMPARE(QtFilters({{"Pictures", "*.png;*.jpg"}}), QStringList{"Pictures (*.png *.jpg)"});
+}
+
+void InteractionTest::openDialogSettings() {
+  const std::string existing = dir_.File("REC001.WAV");
+  test::WriteText(existing, "x");
+  QtUserInteraction ui;
+  FileDialogRequest request;
+  request.defaultExtension = "WAV";
+  request.filters = ParseFilter("Wave Files (*.WAV)|*.WAV|All Files (*.*)|*.*||");
+  request.options = kFileMustExist;
+  QStringList filters;
+  QString suffix;
+  int acceptMode = -1, fileMode = -1;
+  AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    suffix = dialog.defaultSuffix();
+    acceptMode = dialog.acceptMode();
+    fileMode = dialog.fileMode();
+    dialog.selectFile(QString::fromStdString(existing));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  auto chosen = ui.ChooseFile(request);
+  QVERIFY(chosen.has_value());
+  QCOMPARE(chosen->path, existing);
+  QCOMPARE(chosen->extension, std::string("WAV"));
+  QCOMPARE(filters, (QStringList{"Wave Files (*.WAV)", "All Files (*)"}));
+  QCOMPARE(suffix, QStringLiteral("WAV"));
+  QCOMPARE(acceptMode, int(QFileDialog::AcceptOpen));
+  QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+
+  AnswerNext<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  QVERIFY(!ui.ChooseFile(request).has_value());
+}
+
+void InteractionTest::saveDialogAddsDefaultSuffix() {
+  QtUserInteraction ui;
+  FileDialogRequest request;
+  request.save = true;
+  request.defaultExtension = ".txt";  // given with its full stop
+  request.initialName = "REC001.txt";
+  request.options = kHideReadOnly | kOverwritePrompt;
+  bool confirms = false;
+  QString initial;
+  AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+    confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+    initial = dialog.findChild<QLineEdit*>() ? dialog.findChild<QLineEdit*>()->text() : QString();
+    dialog.selectFile(QString::fromStdString(dir_.File("report")));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  auto chosen = ui.ChooseFile(request);
+  QVERIFY(chosen.has_value());
+  QCOMPARE(chosen->path, dir_.File("report.txt"));
+  QCOMPARE(chosen->extension, std::string("txt"));
+  QVERIFY(confirms);
+  QCOMPARE(initial, QStringLiteral("REC001.txt"));
+}
+
+void InteractionTest::createPromptAsksBeforeANewFile() {
+  QtUserInteraction ui;
+  FileDialogRequest request;
+  request.defaultExtension = "LST";
+  request.options = kHideReadOnly | kCreatePrompt;
+  const QString fresh = QString::fromStdString(dir_.File("new.LST"));
+  int questions = 0;
+  // First "No" to the question, which shows the file dialog again; then "Yes".
+  std::function<void(QFileDialog&)> pick = [&](QFileDialog& dialog) {
+    AnswerNext<QMessageBox>([&](QMessageBox& box) {
+      ++questions;
+      QCOMPARE(box.icon(), QMessageBox::Question);
+      QVERIFY(box.text().contains(QStringLiteral("new.LST")));
+      box.button(questions == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+      if (questions == 1) AnswerNext<QFileDialog>(pick);
+    });
+    dialog.selectFile(fresh);
+    static_cast<QDialog&>(dialog).accept();
+  };
+  AnswerNext<QFileDialog>(pick);
+  auto chosen = ui.ChooseFile(request);
+  QVERIFY(chosen.has_value());
+  QCOMPARE(QString::fromStdString(chosen->path), fresh);
+  QCOMPARE(questions, 2);
+}
+
+void InteractionTest::folderPicker() {
+  QtUserInteraction ui;
+  QString title;
+  int fileMode = -1;
+  AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    fileMode = dialog.fileMode();
+    dialog.selectFile(QString::fromStdString(dir_.Path().string()));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  auto folder =
+      ui.ChooseFolder("Please select a folder for storing copied files :", dir_.Path().string());
+  QVERIFY(folder.has_value());
+  QCOMPARE(*folder, dir_.Path().string());
+  QCOMPARE(title, QStringLiteral("Please select a folder for storing copied files :"));
+  QCOMPARE(fileMode, int(QFileDialog::Directory));
+}
+
+void InteractionTest::waitCursor() {
+  QtUserInteraction ui;
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  {
+    WaitCursor wait(ui);
+    QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
+  QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+QTEST_MAIN(InteractionTest)
+#include "InteractionTest.moc"
