@@ -1,9 +1,8 @@
 // Raw write of a firmware image at card sector 4096, past the file system.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "card/engine/Fat32Disk.h"
 #include "card/engine/SectorBuffer.h"
@@ -15,16 +14,11 @@ constexpr int64_t kFirmwareCardSector = 4096;
 constexpr size_t kChunkBytes = 1024;
 constexpr unsigned long kMostFirmwareBytes = 262144;
 
-// A folder opens like a file here but reads nothing: it is no image.
+// A folder may open like a file but reads nothing: it is no image.
 std::FILE* OpenImage(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  struct stat st {};
-  if (::fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return nullptr;
+  return std::fopen(path.c_str(), "rb");
 }
 
 }  // namespace

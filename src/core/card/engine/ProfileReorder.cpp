@@ -73,10 +73,11 @@ bool Fat32DirCls::RemoveAllButProfile(const std::string& profile) {
 }
 
 uint32_t Fat32DirCls::RemoveEntriesAfter(Fat32SlotList& slots, size_t start) {
+  folderUnread_ = false;
+  if (start >= slots.size()) return 0;
   // The root directory's own clusters are never freed through an entry that points
   // back at them.
   std::set<uint32_t> visited = RootChain();
-  folderUnread_ = false;
   return ClearSlots(slots, start + 1, visited, nullptr);
 }
 

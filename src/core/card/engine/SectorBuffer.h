@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace tk6200 {
 
@@ -26,10 +26,10 @@ class SectorBuffer {
   }
 
  private:
-  struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
+  struct AlignedDeleter {
+    void operator()(uint8_t* p) const { ::operator delete(p, std::align_val_t(kAlignment)); }
   };
-  std::unique_ptr<uint8_t, FreeDeleter> data_;
+  std::unique_ptr<uint8_t, AlignedDeleter> data_;
   size_t size_ = 0;
 };
 

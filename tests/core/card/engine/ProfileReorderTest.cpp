@@ -278,6 +278,22 @@ TEST_F(ProfileReorderTest, DeletedFileAfterTheProfileIsClearedWithoutFreeing) {
   for (size_t i = 2; i < slots.size(); ++i) EXPECT_EQ(slots[i][0], 0u) << i;
 }
 
+TEST_F(ProfileReorderTest, StartAtOrPastTheLastSlotClearsNothing) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/A.TXT", "a"));
+  auto disk = NewDisk();
+  ASSERT_TRUE(disk->fat_mount(image_.Path()));
+  Fat32SlotList slots = disk->RootDir()->Slots();
+  std::vector<uint32_t> fat = disk->FatTable()->Entries();
+  for (size_t start : {slots.size() - 1, slots.size(), static_cast<size_t>(-1)}) {
+    EXPECT_EQ(disk->RootDir()->RemoveEntriesAfter(slots, start), 0u) << start;
+  }
+  EXPECT_EQ(slots, disk->RootDir()->Slots());
+  EXPECT_EQ(fat, disk->FatTable()->Entries());
+  Fat32SlotList none;
+  EXPECT_EQ(disk->RootDir()->RemoveEntriesAfter(none, 0), 0u);
+}
+
 TEST_F(ProfileReorderTest, NamesInTheCardCodePageAreFreedToo) {
   ASSERT_TRUE(image_.Make());
   ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", kProfileText));
