@@ -151,14 +151,15 @@ std::optional<StoredName> MakeStoredName(const Utf16& name,
   std::string base;
   for (size_t i = 0; i < stripped.size() && i != firstDot && base.size() < 8; ++i)
     base.push_back(IsShortNameChar(stripped[i]) ? static_cast<char>(FoldAscii(stripped[i])) : '_');
-  if (base.empty()) base = "_";
+  if (base.empty()) base.push_back('_');
   std::string ext;
   if (lastDot != Utf16::npos) {
     for (size_t i = lastDot + 1; i < stripped.size() && ext.size() < 3; ++i)
       ext.push_back(IsShortNameChar(stripped[i]) ? static_cast<char>(FoldAscii(stripped[i])) : '_');
   }
   for (uint32_t n = 1; n <= 999999; ++n) {
-    std::string tail = "~" + std::to_string(n);
+    std::string tail = std::to_string(n);
+    tail.insert(tail.begin(), '~');
     std::string head = base.substr(0, 8 - tail.size()) + tail;
     ShortField field;
     field.fill(' ');
