@@ -108,6 +108,16 @@ std::string BrowsedPathToFolder(const std::string& path) {
   return path.substr(0, last);
 }
 
+std::optional<std::string> BrowseCopyDestination(const std::string& fieldText,
+                                                 UserInteraction& ui) {
+  SetLastDestinationFolder(fieldText);
+  std::optional<std::string> chosen = ui.ChooseFolder(kCopyFolderTitle, LastDestinationFolder());
+  if (!chosen || chosen->empty()) return std::nullopt;
+  std::string folder = BrowsedPathToFolder(*chosen);
+  SetLastDestinationFolder(folder);
+  return folder;
+}
+
 std::string FolderOfPath(const std::string& path) {
   return pathtext::FolderPart(path);
 }

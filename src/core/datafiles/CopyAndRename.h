@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::string InitialCopyDestination(const std::string& sourceFolder);
 
 // A browsed path as a destination: a file gives its folder.
 std::string BrowsedPathToFolder(const std::string& path);
+
+// "Browse": remembers the field's text as the last destination, asks for a folder starting
+// there and returns the chosen folder (remembered too); nullopt when cancelled.
+std::optional<std::string> BrowseCopyDestination(const std::string& fieldText, UserInteraction& ui);
 
 // The folder part of a path ("." for a bare name); for the command line's source folder.
 std::string FolderOfPath(const std::string& path);

@@ -145,6 +145,20 @@ TEST(CopyDestination, InitialFolderRemembersTheLastBrowse) {
   SetLastDestinationFolder("");
 }
 
+TEST(CopyDestination, BrowseRemembersTheChoice) {
+  TempDir dir;
+  test::WriteText(dir.File("picked.WAV"), "x");
+  ScriptedInteraction ui;
+  ui.folders = {std::nullopt, dir.File("picked.WAV"), dir.Path().string()};
+  EXPECT_EQ(BrowseCopyDestination("/typed", ui), std::nullopt);
+  EXPECT_EQ(LastDestinationFolder(), "/typed");                         // kept even when cancelled
+  EXPECT_EQ(BrowseCopyDestination("/typed", ui), dir.Path().string());  // a file: its folder
+  EXPECT_EQ(LastDestinationFolder(), dir.Path().string());
+  EXPECT_EQ(InitialCopyDestination("/elsewhere"), dir.Path().string());
+  EXPECT_EQ(BrowseCopyDestination(dir.File("x"), ui), dir.Path().string());
+  SetLastDestinationFolder("");
+}
+
 // A source folder with three recordings and an empty destination.
 struct CopyFixture {
   TempDir dir;
