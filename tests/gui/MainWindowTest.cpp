@@ -102,6 +102,9 @@ class MainWindowTest : public QObject {
   void aboutBoxFromContextMenu();
   void statusPaneAppendsAtTheEnd();
   void transferFileOnImageEndsWithRemoveCard();
+  void formatOnImageEndsWithRemoveCard();
+  void transferFirmwareLogsIntoThePane();
+  void transferListCopiesToTheCardRoot();
 
  private:
   test::TempDir dir_;
@@ -507,6 +510,93 @@ void MainWindowTest::transferFileOnImageEndsWithRemoveCard() {
              0);
     QCOMPARE(shown.substr(0, 10), std::string("4e49474854"));  // "NIGHT"
   }
+}
+
+void MainWindowTest::formatOnImageEndsWithRemoveCard() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  const std::string image = dir_.File("format.img");
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+    Harness h({image});
+    QComboBox* cards = h.window.CardSelector();
+    Choose(cards, IndexOfRoot(cards, image));
+    h.ui.answers.push_back(answer);
+    Click(h.Ctl(kIdFormat));
+    QVERIFY(!h.ui.shown.empty());
+    if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card pipeline is not in yet");
+    QVERIFY(h.ui.fileRequests.empty());  // "Format" asks for no file
+    const std::string confirmation = "Format of " + h.window.SelectedCard().text +
+                                     " will erase all data on it!\r\n Start format?";
+    QCOMPARE(h.ui.shown.front().text, confirmation);
+    if (answer == MsgResult::No) {
+      // Nothing is done and nothing is logged.
+      QCOMPARE(h.ui.shown.size(), size_t{1});
+      QVERIFY(h.window.StatusPaneWidget()->toPlainText().isEmpty());
+    } else {
+      QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
+      QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
+          QStringLiteral("Please wait (clean)")));
+    }
+  }
+}
+
+void MainWindowTest::transferFirmwareLogsIntoThePane() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  const std::string image = dir_.File("firmware.img");
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  const std::string firmware = dir_.File("NEW.TK6200");
+  std::vector<uint8_t> bytes(2048);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+  test::WriteBytes(firmware, bytes);
+
+  Harness h({image});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  h.ui.files.push_back(firmware);
+  Click(h.Ctl(kIdTransferFirmware));
+  if (!h.ui.shown.empty() && h.ui.shown.front().text == kNotAvailable)
+    QSKIP("the card operations are not in yet");
+  QVERIFY(h.ui.shown.empty());
+  const FileDialogRequest& request = h.ui.fileRequests.at(0);
+  QCOMPARE(request.defaultExtension, std::string("TK6200"));
+  QCOMPARE(request.options, unsigned(kFileMustExist));
+  QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
+      QStringLiteral("Transfer of %1 performed without errors.")
+          .arg(QString::fromStdString(firmware))));
+  // The image sits at card sector 4096 (the image has no hidden sectors).
+  std::vector<uint8_t> card = test::ReadBytes(image);
+  QVERIFY(card.size() > 4096 * 512 + bytes.size());
+  QVERIFY(std::equal(bytes.begin(), bytes.end(), card.begin() + 4096 * 512));
+}
+
+void MainWindowTest::transferListCopiesToTheCardRoot() {
+  if (!haveImages_ || !test::HaveTool("mtype")) QSKIP("mkfs.fat or mtools are not available");
+  const std::string image = dir_.File("list.img");
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  const std::string list = dir_.File("PLAY.LST");
+  test::WriteText(list, std::string("REC001.WAV\0\0\0\0\0\0", 16));
+
+  Harness h({image});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  h.ui.files = {list, list};
+  Click(h.Ctl(kIdTransferList));
+  if (!h.ui.shown.empty() && h.ui.shown.front().text == kNotAvailable)
+    QSKIP("the card operations are not in yet");
+  QVERIFY(h.ui.shown.empty());
+  std::string onCard;
+  QCOMPARE(test::RunCommand("MTOOLS_SKIP_CHECK=1 mtype -i " + test::ShellQuote(image) +
+                                " ::PLAY.LST | od -An -c | tr -s ' ' | head -1",
+                            &onCard),
+           0);
+  QVERIFY2(onCard.find("R E C 0 0 1") != std::string::npos, onCard.c_str());
+  // A second transfer asks before it overwrites; "No" (the default answer) copies nothing.
+  Click(h.Ctl(kIdTransferList));
+  QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Overwrite existing file on the memory card."});
+  QCOMPARE(h.ui.shown[0].buttons, MsgButtons::YesNo);
 }
 
 QTEST_MAIN(MainWindowTest)
