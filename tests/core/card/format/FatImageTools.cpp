@@ -27,8 +27,8 @@ std::string FindTool(const std::string& name) {
 }
 
 bool HaveFatTools() {
-  for (const char* tool :
-       {"mkfs.fat", "fsck.fat", "mcopy", "mdir", "mtype", "minfo", "mmd", "mattrib"}) {
+  for (const char* tool : {"mkfs.fat", "fsck.fat", "mcopy", "mdir", "mtype", "minfo", "mmd", "mdel",
+                           "mlabel", "mattrib"}) {
     if (FindTool(tool).empty()) return false;
   }
   return true;

@@ -256,7 +256,9 @@ TEST_P(CardRootFile, RootDirectoryBeyondItsFirstCluster) {
 }
 
 TEST_P(CardRootFile, RootDirectoryGrowsByAClusterWhenFull) {
-  std::string expected;
+  // Two slots first, so that later three-slot entries straddle the cluster ends.
+  ASSERT_EQ(CopyFileToCardRoot(card, HostFile("lead", 5), "Lead.lst"), 0);
+  std::string expected = "Lead.lst\n";
   for (int i = 0; i < 40; ++i) {
     std::string name = "File number " + std::to_string(i) + ".lst";  // 3 slots each
     ASSERT_EQ(CopyFileToCardRoot(card, HostFile("g" + std::to_string(i), 50 + i), name), 0) << name;
@@ -265,6 +267,12 @@ TEST_P(CardRootFile, RootDirectoryGrowsByAClusterWhenFull) {
   EXPECT_EQ(Names(), expected);
   EXPECT_EQ(FsckProblems(card), "");
   EXPECT_EQ(Mtype("File number 39.lst"), ReadText(dir.File("g39")));
+  // 122 slots: the root chain has eight clusters of 16 slots.
+  Fat32Geometry g = ReadGeometry(card);
+  uint32_t clusters = 1;
+  for (uint32_t c = g.rootCluster; FatEntry(card, g, c) < 0x0FFFFFF8; c = FatEntry(card, g, c))
+    ++clusters;
+  EXPECT_EQ(clusters, 8u);
 }
 
 TEST_P(CardRootFile, CardTooFullIsRefusedAndLeftAsItWas) {
