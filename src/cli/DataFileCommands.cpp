@@ -87,11 +87,17 @@ void AddList(CLI::App& app, CliContext& ctx) {
     std::vector<ListedFile> files = ListRecordedFiles(ResolveListFolder(args->folder));
     SortByFileName(files);
     if (args->exportPath.empty()) {
-      // One write for the whole table: thousands of rows are common.
-      std::string table;
-      for (const auto& row : BuildExportRows(files, {}))
-        table += FormatExportLine(row, '\t') + '\n';
-      ctx.out << table;
+      // Thousands of rows are common: they go out in large pieces.
+      std::string piece = FormatExportLine(ListHeadingRow(), '\t') + '\n';
+      for (const auto& file : files) {
+        piece += FormatExportLine(ListRowCells(file), '\t');
+        piece += '\n';
+        if (piece.size() >= (1u << 16)) {
+          ctx.out << piece;
+          piece.clear();
+        }
+      }
+      ctx.out << piece;
       return;
     }
     std::string message = ExportList(args->exportPath, ExtensionOf(args->exportPath), files, {});

@@ -66,13 +66,16 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target) 
   fileio::File out(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (!in.IsOpen()) {
     if (out.IsOpen() && ::fstat(out.Fd(), &targetStat) == 0 && S_ISREG(targetStat.st_mode) &&
-        !(sourceKnown && SameFile(sourceStat, targetStat)))
+        targetStat.st_size > 0 && !(sourceKnown && SameFile(sourceStat, targetStat)))
       (void)::ftruncate(out.Fd(), 0);
     return Failed(readMessage);
   }
   if (!out.IsOpen() || ::fstat(out.Fd(), &targetStat) != 0) return Failed(createMessage);
   if (sourceKnown && SameFile(sourceStat, targetStat)) return Failed(createMessage);
-  if (S_ISREG(targetStat.st_mode) && ::ftruncate(out.Fd(), 0) != 0) return Failed(createMessage);
+  // Only old content is cut: truncating an empty file makes some file systems flush the
+  // whole new content when it is closed.
+  if (S_ISREG(targetStat.st_mode) && targetStat.st_size > 0 && ::ftruncate(out.Fd(), 0) != 0)
+    return Failed(createMessage);
   if (!sourceKnown) return Failed(readMessage);
 
   const uint64_t sourceSize = static_cast<uint64_t>(sourceStat.st_size);

@@ -83,7 +83,8 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
 }
 
 void SortByFileName(std::vector<ListedFile>& files) {
-  // The keys are made once and indices sorted, so that rows move only once.
+  // The keys are made once and indices sorted; the rows are then put in place by
+  // following the permutation's cycles, so no second table is built.
   std::vector<std::string> keys;
   keys.reserve(files.size());
   for (const auto& file : files) keys.push_back(LowerCase(file.name));
@@ -93,10 +94,19 @@ void SortByFileName(std::vector<ListedFile>& files) {
     if (int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
     return files[a].name < files[b].name;
   });
-  std::vector<ListedFile> sorted;
-  sorted.reserve(files.size());
-  for (std::size_t i : order) sorted.push_back(std::move(files[i]));
-  files = std::move(sorted);
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    ListedFile held = std::move(files[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      std::size_t from = order[at];
+      files[at] = std::move(files[from]);
+      order[at] = at;
+      at = from;
+    }
+    files[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 std::vector<std::string> ListHeadingRow() {

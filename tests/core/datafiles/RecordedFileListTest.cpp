@@ -94,6 +94,37 @@ TEST(SortByFileName, AscendingIgnoringCaseFirst) {
   EXPECT_THAT(Names(files), ElementsAre("a1.wav", "a10.wav", "A2.wav", "B.WAV", "b.wav"));
 }
 
+TEST(SortByFileName, AgreesWithAPlainSortOnManyNames) {
+  std::vector<ListedFile> files;
+  std::vector<std::string> expected;
+  unsigned seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string name = "R" + std::to_string(seed % 97) + ((seed >> 8) % 2 ? ".wav" : ".WAV");
+    files.push_back({name, {}});
+    files.back().header.path = "/p/" + std::to_string(i);  // tells equal names apart
+    expected.push_back(name);
+  }
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+    return lower(a) != lower(b) ? lower(a) < lower(b) : a < b;
+  });
+  auto before = files;
+  SortByFileName(files);
+  EXPECT_EQ(Names(files), expected);
+  // Equal names keep their order, and every row travels with its header.
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (files[i].name != files[i - 1].name) continue;
+    EXPECT_LT(std::stoi(files[i - 1].header.path.substr(3)),
+              std::stoi(files[i].header.path.substr(3)));
+  }
+  for (const auto& f : files)
+    EXPECT_EQ(before[static_cast<size_t>(std::stoi(f.header.path.substr(3)))].name, f.name);
+}
+
 std::vector<ListedFile> TenRows() {
   std::vector<ListedFile> files;
   for (int i = 0; i < 10; ++i) {
