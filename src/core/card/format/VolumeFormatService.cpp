@@ -25,6 +25,8 @@ using namespace fatfmt;
 
 constexpr size_t kChunkBytes = 1 << 20;
 constexpr size_t kChunkAlignment = 4096;
+// The unit in which the format compares what the card holds with what it would write.
+constexpr size_t kCompareBytes = 64 << 10;
 
 struct AlignedFree {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -155,6 +157,8 @@ int WriteFormat(BlockDevice& device, const Fat32Layout& layout, const Sector& bo
       if (int rc = WriteAt(device, piece.offset, chunk.get(), length); rc != 0) return rc;
     }
   }
+  ChunkBuffer onCard(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkBytes)));
+  if (!onCard) return ENOMEM;
   for (uint64_t at = 0; !volumeIsZeroed && at < end; at += kChunkBytes) {
     size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, end - at));
     std::memset(chunk.get(), 0, length);
@@ -165,7 +169,16 @@ int WriteFormat(BlockDevice& device, const Fat32Layout& layout, const Sector& bo
         std::memcpy(chunk.get() + (from - at), piece.bytes.data() + (from - piece.offset),
                     static_cast<size_t>(to - from));
     }
-    if (int rc = WriteAt(device, at, chunk.get(), length); rc != 0) return rc;
+    // Flash cards wear with every write, and reading is faster than writing: blocks that
+    // already hold what the format would write are left alone.
+    const bool known = ReadAt(device, at, onCard.get(), length) == 0;
+    for (size_t block = 0; block < length; block += kCompareBytes) {
+      size_t blockLength = std::min(kCompareBytes, length - block);
+      if (known && std::memcmp(onCard.get() + block, chunk.get() + block, blockLength) == 0)
+        continue;
+      if (int rc = WriteAt(device, at + block, chunk.get() + block, blockLength); rc != 0)
+        return rc;
+    }
   }
   if (int rc = device.Flush(); rc != 0) return rc;
   std::memcpy(chunk.get(), boot.data(), boot.size());
