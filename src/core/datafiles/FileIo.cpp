@@ -11,8 +11,10 @@
 namespace tk6200::fileio {
 namespace {
 
-// Big enough that the system call count does not matter, small enough to be constant.
-constexpr std::size_t kCopyBuffer = 1u << 20;
+// Big enough that the system call count does not matter, small enough to stay in the
+// processor's cache between the read and the write.
+constexpr std::size_t kCopyBuffer = 256u << 10;
+constexpr uint64_t kPageSize = 4096;
 
 // Copies one range by reading and writing; the target is written at its current position
 // (sequential) or at `targetOffset` (positioned).
@@ -47,8 +49,11 @@ bool CopyByReading(int source, uint64_t from, uint64_t to, int target, uint64_t 
   return true;
 }
 
-// Copies one data range between regular files, in the kernel where it can.
+// Copies one data range between regular files, in the kernel where it can. A shift that
+// is not a whole number of pages makes the kernel's copy slower than plain reads and writes.
 bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targetOffset) {
+  if ((from - targetOffset) % kPageSize != 0)
+    return CopyByReading(source, from, to, target, targetOffset, true);
   off_t in = static_cast<off_t>(from);
   off_t out = static_cast<off_t>(targetOffset);
   while (static_cast<uint64_t>(in) < to) {
