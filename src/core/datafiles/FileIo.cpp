@@ -14,7 +14,6 @@ namespace {
 // Big enough that the system call count does not matter, small enough to stay in the
 // processor's cache between the read and the write.
 constexpr std::size_t kCopyBuffer = 256u << 10;
-constexpr uint64_t kPageSize = 4096;
 
 // Copies one range by reading and writing; the target is written at its current position
 // (sequential) or at `targetOffset` (positioned).
@@ -45,30 +44,6 @@ bool CopyByReading(int source, uint64_t from, uint64_t to, int target, uint64_t 
       return false;
     }
     position += count;
-  }
-  return true;
-}
-
-// Copies one data range between regular files, in the kernel where it can. A shift that
-// is not a whole number of pages makes the kernel's copy slower than plain reads and writes.
-bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targetOffset) {
-  if ((from - targetOffset) % kPageSize != 0)
-    return CopyByReading(source, from, to, target, targetOffset, true);
-  off_t in = static_cast<off_t>(from);
-  off_t out = static_cast<off_t>(targetOffset);
-  while (static_cast<uint64_t>(in) < to) {
-    std::size_t want =
-        static_cast<std::size_t>(std::min<uint64_t>(1u << 30, to - static_cast<uint64_t>(in)));
-    ssize_t copied = ::copy_file_range(source, &in, target, &out, want, 0);
-    if (copied > 0) continue;  // both offsets advanced
-    if (copied == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-        errno == EPERM || errno == ETXTBSY) {
-      return CopyByReading(source, static_cast<uint64_t>(in), to, target,
-                           static_cast<uint64_t>(out), true);
-    }
-    return false;
   }
   return true;
 }
@@ -163,8 +138,10 @@ bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t target
     uint64_t rangeEnd = hole < 0 ? end : std::min<uint64_t>(static_cast<uint64_t>(hole), end);
     uint64_t rangeStart = static_cast<uint64_t>(data);
     if (rangeStart >= end) break;
-    if (!CopyRange(source, rangeStart, rangeEnd, target,
-                   targetOffset + (rangeStart - sourceOffset)))
+    // Positioned reads and writes: the shift of a cleaned file is never a whole number of
+    // pages, and for such shifts they are faster than the kernel's own file copy.
+    if (!CopyByReading(source, rangeStart, rangeEnd, target,
+                       targetOffset + (rangeStart - sourceOffset), true))
       return false;
     position = rangeEnd;
   }
