@@ -3,6 +3,7 @@
 // folder picker and the wait cursor. Each modal dialog is answered by a timer.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -33,12 +34,24 @@ void AnswerNext(std::function<void(T&)> answer) {
   timer->start();
 }
 
+// Picks a file the way a user types it: the folder, then the name in the name field.
+// (selectFile() leaves a name field that has the focus alone.)
+void Pick(QFileDialog& dialog, const QString& path) {
+  QFileInfo info(path);
+  dialog.setDirectory(info.absolutePath());
+  if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    name->setText(info.fileName());
+  static_cast<QDialog&>(dialog).accept();
+}
+
 }  // namespace
 
 class InteractionTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init();
+  void cleanup();
   void messageBoxes_data();
   void messageBoxes();
   void filtersForQt();
@@ -50,7 +63,22 @@ class InteractionTest : public QObject {
 
  private:
   test::TempDir dir_;
+  QTimer watchdog_;
 };
+
+void InteractionTest::init() {
+  // A dialog that an answer failed to close would wait for ever: close it so that the
+  // test fails instead of hanging.
+  watchdog_.setInterval(10000);
+  watchdog_.callOnTimeout([] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  watchdog_.start();
+}
+
+void InteractionTest::cleanup() {
+  watchdog_.stop();
+}
 
 void InteractionTest::messageBoxes_data() {
   QTest::addColumn<int>("buttons");
@@ -127,8 +155,7 @@ void InteractionTest::openDialogSettings() {
     suffix = dialog.defaultSuffix();
     acceptMode = dialog.acceptMode();
     fileMode = dialog.fileMode();
-    dialog.selectFile(QString::fromStdString(existing));
-    static_cast<QDialog&>(dialog).accept();
+    Pick(dialog, QString::fromStdString(existing));
   });
   auto chosen = ui.ChooseFile(request);
   QVERIFY(chosen.has_value());
@@ -154,9 +181,9 @@ void InteractionTest::saveDialogAddsDefaultSuffix() {
   QString initial;
   AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
     confirms = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
-    initial = dialog.findChild<QLineEdit*>() ? dialog.findChild<QLineEdit*>()->text() : QString();
-    dialog.selectFile(QString::fromStdString(dir_.File("report")));
-    static_cast<QDialog&>(dialog).accept();
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      initial = name->text();
+    Pick(dialog, QString::fromStdString(dir_.File("report")));
   });
   auto chosen = ui.ChooseFile(request);
   QVERIFY(chosen.has_value());
@@ -182,8 +209,7 @@ void InteractionTest::createPromptAsksBeforeANewFile() {
       box.button(questions == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
       if (questions == 1) AnswerNext<QFileDialog>(pick);
     });
-    dialog.selectFile(fresh);
-    static_cast<QDialog&>(dialog).accept();
+    Pick(dialog, fresh);
   };
   AnswerNext<QFileDialog>(pick);
   auto chosen = ui.ChooseFile(request);
@@ -199,8 +225,7 @@ void InteractionTest::folderPicker() {
   AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
     title = dialog.windowTitle();
     fileMode = dialog.fileMode();
-    dialog.selectFile(QString::fromStdString(dir_.Path().string()));
-    static_cast<QDialog&>(dialog).accept();
+    Pick(dialog, QString::fromStdString(dir_.Path().string()));
   });
   auto folder =
       ui.ChooseFolder("Please select a folder for storing copied files :", dir_.Path().string());
