@@ -6,7 +6,7 @@
 namespace tk6200::test {
 namespace {
 
-using cli::test::Tk6200;
+using test::Tk6200;
 
 class CardCommandsTest : public PipelineTest {};
 

@@ -6,27 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRunner.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
 namespace {
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunCli(std::vector<std::string> args) {
-  args.insert(args.begin(), "tk6200");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  std::istringstream in;
-  int status = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
-  return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::Tk6200;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,8 +32,8 @@ TEST(CardListCommandTest, ListsTheNamedImagesAmongTheCardsInOrder) {
   ASSERT_EQ(test::RunCommand("mkfs.fat -F 32 -n KORVANEL " + test::ShellQuote(card)), 0);
   test::WriteBytes(blank, std::vector<uint8_t>(4096, 0));
 
-  CliRun run = RunCli({"cards", card, blank});
-  EXPECT_EQ(run.status, 0);
+  Outcome run = Tk6200({"cards", card, blank});
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   auto lines = Lines(run.out);
   // The machine's own removable cards may be listed too; the images must be there, and
@@ -60,8 +47,8 @@ TEST(CardListCommandTest, ListsTheNamedImagesAmongTheCardsInOrder) {
 }
 
 TEST(CardListCommandTest, HelpDescribesTheCommand) {
-  CliRun run = RunCli({"cards", "--help"});
-  EXPECT_EQ(run.status, 0);
+  Outcome run = Tk6200({"cards", "--help"});
+  EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find("removable"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("IMAGE"), std::string::npos) << run.out;
 }

@@ -6,7 +6,7 @@
 
 #include "Cli.h"
 
-namespace tk6200::cli::test {
+namespace tk6200::test {
 
 struct Outcome {
   int code;
@@ -21,8 +21,8 @@ inline Outcome Tk6200(std::vector<std::string> args, const std::string& input = 
   for (const auto& a : args) argv.push_back(a.c_str());
   std::ostringstream out, err;
   std::istringstream in(input);
-  int code = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
+  int code = cli::RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
   return {code, out.str(), err.str()};
 }
 
-}  // namespace tk6200::cli::test
+}  // namespace tk6200::test

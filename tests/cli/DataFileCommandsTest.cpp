@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "Cli.h"
+#include "CliRunner.h"
 #include "core/datafiles/RecordingFixture.h"
 #include "support/TempDir.h"
 
@@ -18,21 +18,8 @@ using test::TempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tk6200(std::vector<std::string> args) {
-  args.insert(args.begin(), "tk6200");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  std::istringstream in;
-  int code = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
-  return {code, out.str(), err.str()};
-}
+using test::Outcome;
+using test::Tk6200;
 
 BlockFields Fields(const std::string& name, const std::string& date,
                    const std::string& firmware = test::kTk6200Id) {

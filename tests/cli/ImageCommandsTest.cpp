@@ -9,7 +9,7 @@
 namespace tk6200::test {
 namespace {
 
-using cli::test::Tk6200;
+using test::Tk6200;
 
 bool HaveTool(const std::string& name) {
   return RunCommand("command -v " + name + " || test -x /usr/sbin/" + name) == 0;

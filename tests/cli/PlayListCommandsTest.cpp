@@ -5,27 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRunner.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tk6200(std::vector<std::string> args) {
-  args.insert(args.begin(), "tk6200");
-  std::vector<const char*> argv;
-  for (const auto& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  std::istringstream in;
-  const int status = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
-  return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::Tk6200;
 
 // 16-byte entries: each text followed by zero bytes.
 std::vector<uint8_t> Entries(const std::vector<std::string>& texts) {
@@ -54,16 +41,16 @@ class PlayListCommandsTest : public ::testing::Test {
 TEST_F(PlayListCommandsTest, AddCreatesTheListWithBareNamesAndAppends) {
   const std::string list = File("list.LST");
   Outcome run = Tk6200({"playlist", "add", list, Wav("A.WAV"), Wav("REC_0002.WAV")});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(test::ReadBytes(list), Entries({"A.WAV", "REC_0002.WAV"}));
 
   run = Tk6200({"playlist", "add", list, Wav("FIFTEEN_CHARS.W")});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(test::ReadBytes(list), Entries({"A.WAV", "REC_0002.WAV", "FIFTEEN_CHARS.W"}));
 
   run = Tk6200({"playlist", "show", list});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "A.WAV\nREC_0002.WAV\nFIFTEEN_CHARS.W\n");
   EXPECT_EQ(run.err, "");
 }
@@ -89,7 +76,7 @@ TEST_F(PlayListCommandsTest, AddRefusalsWriteNothing) {
       std::vector<std::string> args{"playlist", "add", list};
       args.insert(args.end(), c.wavs.begin(), c.wavs.end());
       const Outcome run = Tk6200(args);
-      EXPECT_EQ(run.status, 1) << c.message;
+      EXPECT_EQ(run.code, 1) << c.message;
       EXPECT_EQ(run.err, c.message + "\n");
       EXPECT_EQ(run.out, "");
       if (exists) {
@@ -111,13 +98,13 @@ TEST_F(PlayListCommandsTest, AddStopsAt999Files) {
   std::vector<std::string> args{"playlist", "add", list};
   args.insert(args.end(), 750, wav);
   Outcome run = Tk6200(args);
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "A play list holds at most 999 files!\n");
   EXPECT_EQ(test::ReadBytes(list), Entries(names));
 
   args.pop_back();  // 749 more make 999
   run = Tk6200(args);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(std::filesystem::file_size(list), 999u * 16u);
   EXPECT_EQ(run.err,
             "Warning: a play list of more than 250 files can not be opened again for "
@@ -128,7 +115,7 @@ TEST_F(PlayListCommandsTest, AddToAListOfWrongLengthIsRefused) {
   const std::string list = File("bad.LST");
   test::WriteBytes(list, std::vector<uint8_t>(24, 'x'));
   const Outcome run = Tk6200({"playlist", "add", list, Wav("A.WAV")});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Unable to read file " + list + " - wrong format!\n");
   EXPECT_EQ(test::ReadBytes(list), std::vector<uint8_t>(24, 'x'));
 }
@@ -136,7 +123,7 @@ TEST_F(PlayListCommandsTest, AddToAListOfWrongLengthIsRefused) {
 TEST_F(PlayListCommandsTest, AddReportsAFailedWrite) {
   const std::string list = File("no-folder/list.LST");
   const Outcome run = Tk6200({"playlist", "add", list, Wav("A.WAV")});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Can not write to file " + list + " !\n");
 }
 
@@ -144,25 +131,25 @@ TEST_F(PlayListCommandsTest, ShowSkipsEmptyEntriesAndRefusesBadFiles) {
   const std::string list = File("list.LST");
   test::WriteBytes(list, Entries({"A.WAV", "", "B.WAV"}));
   Outcome run = Tk6200({"playlist", "show", list});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "A.WAV\nB.WAV\n");
 
   const std::string big = File("big.LST");
   test::WriteBytes(big, std::vector<uint8_t>(4016, 'A'));
   run = Tk6200({"playlist", "show", big});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Unable to read file " + big + " - wrong format!\n");
 
   const std::string missing = File("none.LST");
   run = Tk6200({"playlist", "show", missing});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Can not read file " + missing + " !\n");
 
   const std::string empty = File("empty.LST");
   test::WriteBytes(empty, {});
   run = Tk6200({"playlist", "show", empty});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 }
@@ -171,17 +158,17 @@ TEST_F(PlayListCommandsTest, RemoveTakesTheFirstEntryOfThatName) {
   const std::string list = File("list.LST");
   test::WriteBytes(list, Entries({"A.WAV", "B.WAV", "A.WAV"}));
   Outcome run = Tk6200({"playlist", "remove", list, "A.WAV"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(test::ReadBytes(list), Entries({"B.WAV", "A.WAV"}));
 
   run = Tk6200({"playlist", "remove", list, "C.WAV"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "No file named 'C.WAV' in " + list + "!\n");
   EXPECT_EQ(test::ReadBytes(list), Entries({"B.WAV", "A.WAV"}));
 
   const std::string missing = File("none.LST");
   run = Tk6200({"playlist", "remove", missing, "A.WAV"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Can not read file " + missing + " !\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
@@ -189,7 +176,7 @@ TEST_F(PlayListCommandsTest, RemoveTakesTheFirstEntryOfThatName) {
 TEST_F(PlayListCommandsTest, EverySubcommandHasHelp) {
   for (const char* sub : {"show", "add", "remove"}) {
     const Outcome run = Tk6200({"playlist", sub, "--help"});
-    EXPECT_EQ(run.status, 0) << sub;
+    EXPECT_EQ(run.code, 0) << sub;
     EXPECT_NE(run.out.find("Usage:"), std::string::npos) << sub;
   }
 }

@@ -4,28 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "CliRunner.h"
 #include "profiles/ProfileFiles.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tk6200(std::vector<std::string> args) {
-  args.insert(args.begin(), "tk6200");
-  std::vector<const char*> argv;
-  for (const auto& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  std::istringstream in;
-  const int status = RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
-  return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::Tk6200;
 
 // The default record with the given name, as stored.
 std::vector<uint8_t> DefaultBytes(const std::string& name) {
@@ -77,7 +64,7 @@ TEST_F(ProfileCommandsTest, ShowListsEveryProfileOfACollection) {
   test::WriteBytes(path, Concat({DefaultBytes("BAT1"), DefaultBytes(""), odd}));
 
   const Outcome run = Tk6200({"profile", "show", path});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, std::string("Name: BAT1\n") + kDefaultShown +
                          "\n"
@@ -104,7 +91,7 @@ TEST_F(ProfileCommandsTest, ShowReadsSingleProfileFilesByTheirExtension) {
     // Two records: a single-profile file shows only the first, even without a name.
     test::WriteBytes(path, Concat({DefaultBytes(""), DefaultBytes("SECOND")}));
     const Outcome run = Tk6200({"profile", "show", path});
-    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.code, 0) << name;
     EXPECT_EQ(run.out, std::string("Name: \n") + kDefaultShown) << name;
   }
 }
@@ -113,7 +100,7 @@ TEST_F(ProfileCommandsTest, ShowOfAnEmptyCollectionPrintsNothing) {
   const std::string path = File("empty.kvprof");
   test::WriteBytes(path, {});
   const Outcome run = Tk6200({"profile", "show", path});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 }
@@ -133,7 +120,7 @@ TEST_F(ProfileCommandsTest, ShowRefusalsGoToStandardError) {
     const std::string path = File(c.name);
     if (c.length != SIZE_MAX) test::WriteBytes(path, std::vector<uint8_t>(c.length, 'A'));
     const Outcome run = Tk6200({"profile", "show", path});
-    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.code, 1) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     const std::string expected = c.length == SIZE_MAX
                                      ? "Can not read file " + path + " !\n"
@@ -145,12 +132,12 @@ TEST_F(ProfileCommandsTest, ShowRefusalsGoToStandardError) {
 TEST_F(ProfileCommandsTest, AddCreatesTheFileFromTheDefaultsAndAppends) {
   const std::string path = File("set.kvprof");
   Outcome run = Tk6200({"profile", "add", path, "--name", "FIRST"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(test::ReadBytes(path), DefaultBytes("FIRST"));
 
   run = Tk6200({"profile", "add", path, "--name", "TOOLONGNAME"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("FIRST"), DefaultBytes("TOOLONGN")}));
 }
 
@@ -173,7 +160,7 @@ TEST_F(ProfileCommandsTest, AddTakesLabelsTrimmedLabelsAndCodes) {
                               "0",         "--window-time",
                               "5",         "--file-spacing-time",
                               "3"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   std::vector<uint8_t> expected = DefaultBytes("B");
   expected[16] = 1;  // Auto
   expected[24] = 0;  // 32 kHz
@@ -196,7 +183,7 @@ TEST_F(ProfileCommandsTest, AddWithOnlyAFrequencyKeepsTheDefaultTriggers) {
   const std::string path = File("set.kvprof");
   const Outcome run =
       Tk6200({"profile", "add", path, "--name", "F", "--sampling-frequency", "768 kHz"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<uint8_t> bytes = test::ReadBytes(path);
   ASSERT_EQ(bytes.size(), 32u);
   EXPECT_EQ(bytes[24], 13);
@@ -252,7 +239,7 @@ TEST_F(ProfileCommandsTest, AddRefusalsLeaveTheCollectionAlone) {
     if (c.options.front() != "--name") args.insert(args.end(), {"--name", "NEW"});
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome run = Tk6200(args);
-    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.code, 1) << c.what;
     EXPECT_EQ(run.err, c.message + "\n") << c.what;
     EXPECT_EQ(run.out, "") << c.what;
     EXPECT_EQ(test::ReadBytes(path), DefaultBytes("KEEP")) << c.what;
@@ -262,24 +249,24 @@ TEST_F(ProfileCommandsTest, AddRefusalsLeaveTheCollectionAlone) {
 TEST_F(ProfileCommandsTest, AddRefusesAnEleventhProfile) {
   const std::string path = File("set.kvprof");
   for (int i = 0; i < 10; ++i)
-    ASSERT_EQ(Tk6200({"profile", "add", path, "--name", "P" + std::to_string(i)}).status, 0);
+    ASSERT_EQ(Tk6200({"profile", "add", path, "--name", "P" + std::to_string(i)}).code, 0);
   const std::vector<uint8_t> ten = test::ReadBytes(path);
   ASSERT_EQ(ten.size(), 320u);
 
   const Outcome run = Tk6200({"profile", "add", path, "--name", "P10"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "The profile file " + path + " already holds 10 profiles!\n");
   EXPECT_EQ(test::ReadBytes(path), ten);
 
-  ASSERT_EQ(Tk6200({"profile", "remove", path, "P3"}).status, 0);
-  EXPECT_EQ(Tk6200({"profile", "add", path, "--name", "P10"}).status, 0);
+  ASSERT_EQ(Tk6200({"profile", "remove", path, "P3"}).code, 0);
+  EXPECT_EQ(Tk6200({"profile", "add", path, "--name", "P10"}).code, 0);
 }
 
 TEST_F(ProfileCommandsTest, AddToACollectionOfWrongLengthIsRefused) {
   const std::string path = File("bad.kvprof");
   test::WriteBytes(path, std::vector<uint8_t>(100, 'x'));
   const Outcome run = Tk6200({"profile", "add", path, "--name", "NEW"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Unable to read file " + path + " - wrong format!\n");
   EXPECT_EQ(test::ReadBytes(path), std::vector<uint8_t>(100, 'x'));
 }
@@ -287,7 +274,7 @@ TEST_F(ProfileCommandsTest, AddToACollectionOfWrongLengthIsRefused) {
 TEST_F(ProfileCommandsTest, AddReportsAFailedWrite) {
   const std::string path = File("no-folder/set.kvprof");
   const Outcome run = Tk6200({"profile", "add", path, "--name", "NEW"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Can not write to file " + path + " !\n");
   EXPECT_EQ(run.out, "");
 }
@@ -299,11 +286,11 @@ TEST_F(ProfileCommandsTest, RemoveTakesTheFirstProfileOfThatName) {
   test::WriteBytes(path, Concat({DefaultBytes("A"), DefaultBytes("TWIN"), secondTwin}));
 
   Outcome run = Tk6200({"profile", "remove", path, "TWIN"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("A"), secondTwin}));
 
   run = Tk6200({"profile", "remove", path, "NOBODY"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "No profile named 'NOBODY' in " + path + "!\n");
   EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("A"), secondTwin}));
 }
@@ -311,21 +298,21 @@ TEST_F(ProfileCommandsTest, RemoveTakesTheFirstProfileOfThatName) {
 TEST_F(ProfileCommandsTest, RemoveNeedsAReadableCollection) {
   const std::string missing = File("none.kvprof");
   Outcome run = Tk6200({"profile", "remove", missing, "A"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Can not read file " + missing + " !\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   const std::string bad = File("bad.kvprof");
   test::WriteBytes(bad, std::vector<uint8_t>(16, 'A'));
   run = Tk6200({"profile", "remove", bad, "A"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err, "Unable to read file " + bad + " - wrong format!\n");
 }
 
 TEST_F(ProfileCommandsTest, EverySubcommandHasHelp) {
   for (const char* sub : {"show", "add", "remove"}) {
     const Outcome run = Tk6200({"profile", sub, "--help"});
-    EXPECT_EQ(run.status, 0) << sub;
+    EXPECT_EQ(run.code, 0) << sub;
     EXPECT_NE(run.out.find("Usage:"), std::string::npos) << sub;
   }
   EXPECT_NE(Tk6200({"profile", "add", "--help"}).out.find("--file-spacing-time"),
