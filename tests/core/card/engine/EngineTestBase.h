@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FatImageFixture.h"
+#include "support/FatImage.h"
 #include "FaultyDevice.h"
 #include "app/Pause.h"
 #include "app/StatusLog.h"

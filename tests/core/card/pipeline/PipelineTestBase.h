@@ -11,7 +11,7 @@
 #include "app/Pause.h"
 #include "app/StatusLog.h"
 #include "card/CardGuard.h"
-#include "core/card/engine/FatImageFixture.h"
+#include "support/FatImage.h"
 #include "platform/CardList.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"

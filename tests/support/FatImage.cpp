@@ -1,4 +1,4 @@
-#include "FatImageFixture.h"
+#include "support/FatImage.h"
 
 #include <cstring>
 #include <filesystem>
