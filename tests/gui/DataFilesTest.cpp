@@ -353,7 +353,7 @@ void DataFilesTest::resizeRuleFollowsReference() {
   const QRect list0 = list->geometry(), copy0 = copy->geometry(),
               export0 = exportButton->geometry(), close0 = close->geometry();
   // The reference is the template layout.
-  QCOMPARE(list0, dialog.TemplateRect(dialog.Spec().controls[0]));
+  QCOMPARE(list0, dialog.TemplateRect(dialog.TemplateTable().controls[0]));
 
   dialog.resize(start + QSize(100, 50));
   QTRY_COMPARE(dialog.size(), start + QSize(100, 50));

@@ -85,10 +85,10 @@ static std::unique_ptr<frmk::TemplateDialog> MakeDialog(int which, UserInteracti
 
 void GeometryTest::Check(frmk::TemplateDialog& dialog) {
   Expected units(dialog.font());
-  const frmk::DialogSpec& spec = dialog.Spec();
-  QCOMPARE(dialog.size(), QSize(units.X(spec.width), units.Y(spec.height)));
-  for (size_t i = 0; i < spec.controls.size(); ++i) {
-    const frmk::ControlSpec& control = spec.controls[i];
+  const frmk::DialogTemplate& table = dialog.TemplateTable();
+  QCOMPARE(dialog.size(), QSize(units.X(table.width), units.Y(table.height)));
+  for (size_t i = 0; i < table.controls.size(); ++i) {
+    const frmk::TemplateControl& control = table.controls[i];
     QWidget* widget = dialog.ControlAt(i);
     QVERIFY2(widget != nullptr, control.text != nullptr ? control.text : "control");
     if (control.id != frmk::kNoId) QCOMPARE(widget->property("controlId").toInt(), control.id);

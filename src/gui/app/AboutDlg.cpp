@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kIconId = 128;
 
-QWidget* MakeIcon(const frmk::ControlSpec&, QWidget* parent) {
+QWidget* MakeIcon(const frmk::TemplateControl&, QWidget* parent) {
   auto* icon = new QLabel(parent);
   icon->setPixmap(AppIconPixmap(32));
   return icon;
@@ -17,9 +17,9 @@ QWidget* MakeIcon(const frmk::ControlSpec&, QWidget* parent) {
 
 }  // namespace
 
-const frmk::DialogSpec& CAboutDlg::Template() {
+const frmk::DialogTemplate& CAboutDlg::Template() {
   using frmk::ControlKind;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "About TK6200",
       235,
       55,
@@ -31,7 +31,7 @@ const frmk::DialogSpec& CAboutDlg::Template() {
           {frmk::kNoId, ControlKind::Label, kPublisherLine, 40, 28, 119, 8},
           {1, ControlKind::DefPushButton, "OK", 178, 7, 50, 16},
       }};
-  return spec;
+  return table;
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : frmk::TemplateDialog(Template(), parent, MakeIcon) {

@@ -12,7 +12,7 @@ class CAboutDlg : public frmk::TemplateDialog {
 
  public:
   explicit CAboutDlg(QWidget* parent = nullptr);
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 };
 
 }  // namespace tk6200::gui

@@ -23,16 +23,16 @@
 namespace tk6200::gui {
 namespace {
 
-QWidget* MakeStatusPane(const frmk::ControlSpec&, QWidget* parent) {
+QWidget* MakeStatusPane(const frmk::TemplateControl&, QWidget* parent) {
   return new StatusPaneView(parent);
 }
 
 }  // namespace
 
-const frmk::DialogSpec& CTK6200Dlg::Template() {
+const frmk::DialogTemplate& CTK6200Dlg::Template() {
   using frmk::ControlKind;
   using frmk::kNoId;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "Orvanet TK6200 Utility",
       320,
       287,
@@ -61,7 +61,7 @@ const frmk::DialogSpec& CTK6200Dlg::Template() {
           {kNoId, ControlKind::GroupBox, "Format CF card", 162, 124, 149, 32},
           {kIdFormat, ControlKind::DefPushButton, "Format", 166, 137, 50, 16},
       }};
-  return spec;
+  return table;
 }
 
 CTK6200Dlg::CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWidget* parent)

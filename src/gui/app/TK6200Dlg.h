@@ -55,7 +55,7 @@ class CTK6200Dlg : public frmk::TemplateDialog {
   CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWidget* parent = nullptr);
   ~CTK6200Dlg() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   void SetModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
 

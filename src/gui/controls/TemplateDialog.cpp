@@ -30,19 +30,20 @@ QString StaticText(const char* templateText) {
   return shown;
 }
 
-TemplateDialog::TemplateDialog(const DialogSpec& spec, QWidget* parent, const CustomFactory& custom)
-    : QDialog(parent), spec_(spec), units_(DialogFont()) {
+TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
+                               const CustomFactory& custom)
+    : QDialog(parent), table_(table), units_(DialogFont()) {
   setFont(DialogFont());
-  setWindowTitle(QString::fromUtf8(spec_.caption));
+  setWindowTitle(QString::fromUtf8(table_.caption));
 
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (spec_.frame == DialogFrame::SizingMinMax)
+  if (table_.frame == DialogFrame::SizingMinMax)
     flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 
-  QSize client = units_.ToPixels(spec_.width, spec_.height);
-  if (spec_.frame == DialogFrame::Modal) {
+  QSize client = units_.ToPixels(table_.width, table_.height);
+  if (table_.frame == DialogFrame::Modal) {
     setFixedSize(client);
   } else {
     resize(client);
@@ -50,7 +51,7 @@ TemplateDialog::TemplateDialog(const DialogSpec& spec, QWidget* parent, const Cu
   }
 
   std::vector<QWidget*> groups;
-  for (const ControlSpec& control : spec_.controls) {
+  for (const TemplateControl& control : table_.controls) {
     QWidget* widget = CreateControl(control, custom);
     ordered_.push_back(widget);
     if (widget == nullptr) continue;
@@ -66,12 +67,12 @@ TemplateDialog::TemplateDialog(const DialogSpec& spec, QWidget* parent, const Cu
   // lie beneath them, or it would cover them.
   for (QWidget* group : groups) group->lower();
 
-  if (auto* button = ControlAs<CtButtonCls>(spec_.defaultId)) button->setDefault(true);
+  if (auto* button = ControlAs<CtButtonCls>(table_.defaultId)) button->setDefault(true);
 }
 
 TemplateDialog::~TemplateDialog() = default;
 
-QRect TemplateDialog::TemplateRect(const ControlSpec& control) const {
+QRect TemplateDialog::TemplateRect(const TemplateControl& control) const {
   QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
   if (control.kind == ControlKind::DropList) {
     // The template's height includes the dropped-down part; the closed list is as high
@@ -81,7 +82,8 @@ QRect TemplateDialog::TemplateRect(const ControlSpec& control) const {
   return rect;
 }
 
-QWidget* TemplateDialog::CreateControl(const ControlSpec& control, const CustomFactory& custom) {
+QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
+                                       const CustomFactory& custom) {
   const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
   switch (control.kind) {
     case ControlKind::GroupBox: {
@@ -158,7 +160,7 @@ bool TemplateDialog::InitDialog() {
   initResult_ = OnInitDialog();
   if (initResult_) {
     // The first tab stop gets the focus, as it does when a dialog opens.
-    for (const ControlSpec& control : spec_.controls) {
+    for (const TemplateControl& control : table_.controls) {
       QWidget* widget = Control(control.id);
       if (widget != nullptr && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
         widget->setFocus(Qt::OtherFocusReason);

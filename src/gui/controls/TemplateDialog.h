@@ -32,7 +32,7 @@ enum ControlFlag : unsigned {
 inline constexpr int kNoId = -1;
 
 // One control of a dialog template: position and size in dialog units.
-struct ControlSpec {
+struct TemplateControl {
   int id;
   ControlKind kind;
   const char* text;
@@ -42,12 +42,12 @@ struct ControlSpec {
 
 enum class DialogFrame { Modal, Sizing, SizingMinMax };
 
-struct DialogSpec {
+struct DialogTemplate {
   const char* caption;
   int width, height;
   DialogFrame frame;
-  std::vector<ControlSpec> controls;  // in template order, which is also the tab order
-  int defaultId = 1;                  // the button that answers the Enter key
+  std::vector<TemplateControl> controls;  // in template order, which is also the tab order
+  int defaultId = 1;                      // the button that answers the Enter key
 };
 
 // Text of a static control as the dialog template writes it: "&&" stands for one "&".
@@ -60,9 +60,9 @@ class TemplateDialog : public QDialog {
   Q_OBJECT
 
  public:
-  using CustomFactory = std::function<QWidget*(const ControlSpec&, QWidget* parent)>;
+  using CustomFactory = std::function<QWidget*(const TemplateControl&, QWidget* parent)>;
 
-  explicit TemplateDialog(const DialogSpec& spec, QWidget* parent = nullptr,
+  explicit TemplateDialog(const DialogTemplate& table, QWidget* parent = nullptr,
                           const CustomFactory& custom = {});
   ~TemplateDialog() override;
 
@@ -76,9 +76,9 @@ class TemplateDialog : public QDialog {
     return qobject_cast<T*>(Control(id));
   }
   const DialogUnits& Units() const { return units_; }
-  const DialogSpec& Spec() const { return spec_; }
+  const DialogTemplate& TemplateTable() const { return table_; }
   // The template rectangle of a control in pixels.
-  QRect TemplateRect(const ControlSpec& control) const;
+  QRect TemplateRect(const TemplateControl& control) const;
 
   // Runs the initialisation once; false when it ended the dialog before it was shown.
   bool InitDialog();
@@ -92,9 +92,9 @@ class TemplateDialog : public QDialog {
   void OnClicked(int id, const std::function<void()>& handler);
 
  private:
-  QWidget* CreateControl(const ControlSpec& control, const CustomFactory& custom);
+  QWidget* CreateControl(const TemplateControl& control, const CustomFactory& custom);
 
-  DialogSpec spec_;
+  DialogTemplate table_;
   DialogUnits units_;
   QHash<int, QWidget*> controls_;
   std::vector<QWidget*> ordered_;

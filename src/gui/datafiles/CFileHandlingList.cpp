@@ -21,9 +21,9 @@ QRect ToQRect(const LayoutRect& rect) {
 
 }  // namespace
 
-const frmk::DialogSpec& CFileHandlingList::Template() {
+const frmk::DialogTemplate& CFileHandlingList::Template() {
   using frmk::ControlKind;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "File management",
       411,
       221,
@@ -34,7 +34,7 @@ const frmk::DialogSpec& CFileHandlingList::Template() {
           {kIdListExport, ControlKind::PushButton, "Export", 87, 199, 66, 15},
           {kIdListClose, ControlKind::DefPushButton, "Close", 354, 200, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 CFileHandlingList::CFileHandlingList(const std::string& folder, UserInteraction& ui,

@@ -29,7 +29,7 @@ class CFileHandlingList : public frmk::TemplateDialog {
   CFileHandlingList(const std::string& folder, UserInteraction& ui, QWidget* parent = nullptr);
   ~CFileHandlingList() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   const std::string& Folder() const { return folder_; }
   // The listed files in the order the list shows them.

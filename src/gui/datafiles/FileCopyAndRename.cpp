@@ -16,10 +16,10 @@ std::string DocumentsFolderForCopies() {
   return frmk::PathToStdString(QDir::toNativeSeparators(folder));
 }
 
-const frmk::DialogSpec& FileCopyAndRename::Template() {
+const frmk::DialogTemplate& FileCopyAndRename::Template() {
   using frmk::ControlKind;
   using frmk::kNoId;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "Copy And Rename",
       316,
       183,
@@ -37,7 +37,7 @@ const frmk::DialogSpec& FileCopyAndRename::Template() {
           {kIdCopyOk, ControlKind::DefPushButton, "OK", 205, 162, 50, 14},
           {kIdCopyCancel, ControlKind::PushButton, "Cancel", 259, 162, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 FileCopyAndRename::FileCopyAndRename(std::vector<std::string> sources, std::string sourceFolder,

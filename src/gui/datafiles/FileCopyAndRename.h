@@ -32,7 +32,7 @@ class FileCopyAndRename : public frmk::TemplateDialog {
                     QWidget* parent = nullptr);
   ~FileCopyAndRename() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
  protected:
   bool OnInitDialog() override;

@@ -4,11 +4,11 @@
 
 namespace tk6200::gui {
 
-const frmk::DialogSpec& TK6200FileInfoDlg::Template() {
+const frmk::DialogTemplate& TK6200FileInfoDlg::Template() {
   using frmk::ControlKind;
   using frmk::kNoId;
   using frmk::kReadOnly;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "Data file information",
       210,
       169,
@@ -31,7 +31,7 @@ const frmk::DialogSpec& TK6200FileInfoDlg::Template() {
           {kIdInfoClose, ControlKind::PushButton, "Close", 153, 148, 50, 14},
       },
       kIdInfoClose};
-  return spec;
+  return table;
 }
 
 TK6200FileInfoDlg::TK6200FileInfoDlg(std::string path, UserInteraction& ui, QWidget* parent)

@@ -30,7 +30,7 @@ class TK6200FileInfoDlg : public frmk::TemplateDialog {
   TK6200FileInfoDlg(std::string path, UserInteraction& ui, QWidget* parent = nullptr);
   ~TK6200FileInfoDlg() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   // The seven texts as the fields show them now.
   FileInfoTexts ShownTexts() const;

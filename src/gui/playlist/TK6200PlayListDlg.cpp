@@ -20,9 +20,9 @@ enum : int {
 
 }  // namespace
 
-const frmk::DialogSpec& TK6200PlayListDlg::Template() {
+const frmk::DialogTemplate& TK6200PlayListDlg::Template() {
   using frmk::ControlKind;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "TK6200 Play list file",
       241,
       172,
@@ -37,7 +37,7 @@ const frmk::DialogSpec& TK6200PlayListDlg::Template() {
           {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14},
           {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 TK6200PlayListDlg::TK6200PlayListDlg(UserInteraction& ui, QWidget* parent)

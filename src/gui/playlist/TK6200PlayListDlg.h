@@ -27,7 +27,7 @@ class TK6200PlayListDlg : public frmk::TemplateDialog {
   explicit TK6200PlayListDlg(UserInteraction& ui, QWidget* parent = nullptr);
   ~TK6200PlayListDlg() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   // Fills the play list from a file; returns the read message for the caller to show.
   std::string OpenPlayList(const std::string& path);

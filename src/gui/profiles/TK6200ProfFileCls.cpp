@@ -22,9 +22,9 @@ enum : int {
 
 }  // namespace
 
-const frmk::DialogSpec& TK6200ProfFileCls::Template() {
+const frmk::DialogTemplate& TK6200ProfFileCls::Template() {
   using frmk::ControlKind;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "TK6200 recording profile file",
       241,
       172,
@@ -40,7 +40,7 @@ const frmk::DialogSpec& TK6200ProfFileCls::Template() {
           {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14},
           {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 TK6200ProfFileCls::TK6200ProfFileCls(UserInteraction& ui, QWidget* parent)

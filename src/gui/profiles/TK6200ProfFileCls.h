@@ -24,7 +24,7 @@ class TK6200ProfFileCls : public frmk::TemplateDialog {
   explicit TK6200ProfFileCls(UserInteraction& ui, QWidget* parent = nullptr);
   ~TK6200ProfFileCls() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   // Fills the collection from a file (an empty path: a new, empty collection); returns
   // the read message for the caller to show.

@@ -25,10 +25,10 @@ void Fill(frmk::CtComboCls* list, const std::vector<ListEntry>& entries) {
 
 }  // namespace
 
-const frmk::DialogSpec& TK6200ProfileCls::Template() {
+const frmk::DialogTemplate& TK6200ProfileCls::Template() {
   using frmk::ControlKind;
   using frmk::kNoId;
-  static const frmk::DialogSpec spec{
+  static const frmk::DialogTemplate table{
       "TK6200 recording profile",
       295,
       217,
@@ -68,7 +68,7 @@ const frmk::DialogSpec& TK6200ProfileCls::Template() {
           {kIdSave, ControlKind::DefPushButton, "Save", 175, 194, 50, 14},
           {kIdCancel, ControlKind::PushButton, "Cancel", 238, 194, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 TK6200ProfileCls::TK6200ProfileCls(UserInteraction& ui, QWidget* parent)

@@ -21,7 +21,7 @@ class TK6200ProfileCls : public frmk::TemplateDialog {
   explicit TK6200ProfileCls(UserInteraction& ui, QWidget* parent = nullptr);
   ~TK6200ProfileCls() override;
 
-  static const frmk::DialogSpec& Template();
+  static const frmk::DialogTemplate& Template();
 
   // The record to edit; it must stay valid while the dialog runs.
   void SetProfile(ProfileRec* record) { record_ = record; }
