@@ -1,5 +1,6 @@
 #include "gui/app/TK6200Dlg.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <algorithm>
@@ -109,6 +110,8 @@ int CTK6200Dlg::FillCardList() {
     cards_->AddSorted(frmk::ToQString(card.Text()), frmk::PathToQString(card.root));
     ++added;
   }
+  // Image paths are longer than drive letters: the opened list shows whole item texts.
+  cards_->view()->setMinimumWidth(cards_->view()->sizeHintForColumn(0) + 24);
   return added;
 }
 
