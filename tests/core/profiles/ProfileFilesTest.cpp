@@ -200,6 +200,8 @@ struct WriteFailureCase {
   const char* what;
   std::string (*write)(const std::string& path);
 };
+// Names the case in test listings (instead of its bytes).
+void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.what; }
 
 std::string WriteOneRecordCollection(const std::string& path) {
   ProfileRec record = DefaultProfile();
