@@ -126,8 +126,8 @@ std::string FormatRecordingDate(const std::string& raw) {
     if (n >= 8) result += raw.substr(6);
     return result;
   }
-  if (n >= 10) result += " " + raw.substr(6, 2) + ":" + raw.substr(8, 2);
-  if (n >= 12) result += ":" + raw.substr(10, 2);
+  if (n >= 10) result.append(" ").append(raw, 6, 2).append(":").append(raw, 8, 2);
+  if (n >= 12) result.append(":").append(raw, 10, 2);
   return result;
 }
 
