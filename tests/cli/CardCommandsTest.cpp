@@ -76,3 +76,32 @@ TEST_F(CardCommandsTest, FirmwareAndRefusals) {
 
 }  // namespace
 }  // namespace tk6200::test
+
+namespace tk6200::test {
+namespace {
+
+// The whole preparation of a large card: an image made by mkimage, then "Transfer file".
+TEST_F(CardCommandsTest, ThirtyTwoGigabyteImageIsPreparedAndStaysConsistent) {
+  const std::string card = dir_.File("big.img");
+  auto made = Tk6200({"mkimage", card, "--size", "32G"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  std::string collection(320, '\0');
+  for (int i = 0; i < 10; ++i) collection[static_cast<size_t>(i) * 32] = static_cast<char>('A' + i);
+  std::string profile = HostFile("ten.kvprof", collection);
+
+  auto transfer = Tk6200({"transfer-profile", card, profile, "--yes"});
+  EXPECT_EQ(transfer.code, 0) << transfer.err;
+
+  FatImage big(dir_, "big.img");
+  EXPECT_EQ(big.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
+  EXPECT_EQ(big.Type("::/PROFILE.INI"), collection);
+  auto slots = big.RootSlots();
+  EXPECT_EQ(slots[0][11], 0x08);
+  EXPECT_EQ(FatImage::SlotCluster(slots[1]), 3u);
+  EXPECT_EQ(slots[2][0], 0x00);
+  auto fsck = big.Fsck();
+  EXPECT_TRUE(fsck.Clean()) << fsck.output;
+}
+
+}  // namespace
+}  // namespace tk6200::test
