@@ -6,7 +6,7 @@
 
 #include "card/engine/Fat32Disk.h"
 #include "card/engine/Fat32Table.h"
-#include "card/engine/LittleEndian.h"
+#include "card/LittleEndian.h"
 
 namespace tk6200 {
 namespace {

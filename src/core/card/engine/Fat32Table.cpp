@@ -5,7 +5,7 @@
 #include <new>
 
 #include "card/engine/Fat32Disk.h"
-#include "card/engine/LittleEndian.h"
+#include "card/LittleEndian.h"
 #include "card/engine/SectorBuffer.h"
 
 namespace tk6200 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "card/format/ByteOrder.h"
+#include "card/LittleEndian.h"
 
 namespace tk6200::fatfmt {
 namespace {
@@ -91,12 +91,12 @@ Sector BuildFat32BootSector(const Fat32Layout& layout, const BootSectorFields& f
   std::memcpy(&s[3], "MSWIN4.1", 8);
   PutLe16(&s[11], kFatSectorSize);
   s[13] = static_cast<uint8_t>(layout.sectorsPerCluster);
-  PutLe16(&s[14], layout.reservedSectors);
+  PutLe16(&s[14], static_cast<uint16_t>(layout.reservedSectors));
   s[16] = static_cast<uint8_t>(layout.fatCount);
   // Root entry count, 16-bit totals and FAT size stay 0 on FAT32.
   s[21] = 0xF8;
-  PutLe16(&s[24], fields.sectorsPerTrack);
-  PutLe16(&s[26], fields.heads);
+  PutLe16(&s[24], static_cast<uint16_t>(fields.sectorsPerTrack));
+  PutLe16(&s[26], static_cast<uint16_t>(fields.heads));
   PutLe32(&s[28], fields.hiddenSectors);
   PutLe32(&s[32], layout.totalSectors);
   PutLe32(&s[36], layout.fatSectors);

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "card/format/ByteOrder.h"
+#include "card/LittleEndian.h"
 #include "card/format/DosTime.h"
 #include "card/format/FatBootSector.h"
 #include "platform/BlockDevice.h"

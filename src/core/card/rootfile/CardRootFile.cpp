@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "card/format/ByteOrder.h"
+#include "card/LittleEndian.h"
 #include "card/format/DosTime.h"
 #include "card/rootfile/DirNames.h"
 #include "card/rootfile/Fat32Volume.h"
@@ -19,8 +19,8 @@ namespace tk6200 {
 namespace {
 
 using namespace rootfile;
-using fatfmt::PutLe16;
-using fatfmt::PutLe32;
+using tk6200::PutLe16;
+using tk6200::PutLe32;
 
 constexpr size_t kWriteChunk = 1 << 20;
 
@@ -102,7 +102,7 @@ std::array<uint8_t, 32> ShortEntry(const StoredName& name, const HostFile& file,
   PutLe16(&e[14], stamp.time);
   PutLe16(&e[16], stamp.date);
   PutLe16(&e[18], stamp.date);
-  PutLe16(&e[20], firstCluster >> 16);
+  PutLe16(&e[20], static_cast<uint16_t>(firstCluster >> 16));
   PutLe16(&e[22], stamp.time);
   PutLe16(&e[24], stamp.date);
   PutLe16(&e[26], firstCluster & 0xFFFF);

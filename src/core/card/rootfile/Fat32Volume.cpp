@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "card/format/ByteOrder.h"
+#include "card/LittleEndian.h"
 
 namespace tk6200::rootfile {
 
-using fatfmt::GetLe32;
-using fatfmt::PutLe32;
+using tk6200::GetLe32;
+using tk6200::PutLe32;
 
 int Fat32Volume::ReadAt(uint64_t offset, void* buffer, size_t length) {
   if (int rc = device_.Seek(static_cast<int64_t>(offset)); rc != 0) return rc;

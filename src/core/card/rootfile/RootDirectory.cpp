@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "card/format/ByteOrder.h"
+#include "card/LittleEndian.h"
 
 namespace tk6200::rootfile {
 namespace {
 
-using fatfmt::GetLe16;
-using fatfmt::GetLe32;
+using tk6200::GetLe16;
+using tk6200::GetLe32;
 
 constexpr uint8_t kDeleted = 0xE5;
 constexpr uint8_t kLongNameAttributes = 0x0F;
