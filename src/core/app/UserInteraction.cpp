@@ -22,4 +22,13 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& 
   return pairs;
 }
 
+FileDialogRequest OpenExistingFileRequest(const std::string& defaultExtension,
+                                          const std::string& filter) {
+  FileDialogRequest request;
+  request.defaultExtension = defaultExtension;
+  request.filters = ParseFilter(filter);
+  request.options = kFileMustExist;
+  return request;
+}
+
 }  // namespace tk6200

@@ -67,4 +67,8 @@ class WaitCursor {
 // Parses a filter in the "Description|pattern|Description|pattern||" form.
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
 
+// An open dialog for one existing file, with its default extension and filter.
+FileDialogRequest OpenExistingFileRequest(const std::string& defaultExtension,
+                                          const std::string& filter);
+
 }  // namespace tk6200

@@ -64,11 +64,7 @@ bool TransferProfileButton(const CardChoice& card, StatusPane* pane, UserInterac
     ui.MessageBox(kNoDeviceSelected);
     return false;
   }
-  FileDialogRequest request;
-  request.defaultExtension = "kvprof";
-  request.filters = ParseFilter(kProfileFilter);
-  request.options = kFileMustExist;
-  auto chosen = ui.ChooseFile(request);
+  auto chosen = ui.ChooseFile(OpenExistingFileRequest("kvprof", kProfileFilter));
   if (!chosen) return false;
   WaitCursor wait(ui);
   return PrepareCard(card, chosen->path, pane, ui);

@@ -10,11 +10,7 @@ namespace tk6200 {
 
 bool TransferFirmwareButton(const CardChoice& card, StatusPane* pane, UserInteraction& ui) {
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
-  FileDialogRequest request;
-  request.defaultExtension = "TK6200";
-  request.filters = ParseFilter(kFirmwareFilter);
-  request.options = kFileMustExist;
-  auto chosen = ui.ChooseFile(request);
+  auto chosen = ui.ChooseFile(OpenExistingFileRequest("TK6200", kFirmwareFilter));
   if (!chosen) return false;
 
   WaitCursor wait(ui);
@@ -26,11 +22,7 @@ bool TransferFirmwareButton(const CardChoice& card, StatusPane* pane, UserIntera
 
 bool TransferPlayListButton(const CardChoice& card, UserInteraction& ui) {
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
-  FileDialogRequest request;
-  request.defaultExtension = "LST";
-  request.filters = ParseFilter(kPlayListFilter);
-  request.options = kFileMustExist;
-  auto chosen = ui.ChooseFile(request);
+  auto chosen = ui.ChooseFile(OpenExistingFileRequest("LST", kPlayListFilter));
   if (!chosen) return false;
 
   WaitCursor wait(ui);
