@@ -32,6 +32,24 @@ AlignedBuffer AllocateAligned(size_t alignment, size_t size) {
   return AlignedBuffer(static_cast<char*>(p));
 }
 
+// The whole blocks that one bounced transfer at pos covers: they start at `start`, span
+// `span` bytes (at most the bounce buffer), and the caller's bytes lie at `head` in them,
+// `take` of them.
+struct BounceWindow {
+  uint64_t start;
+  size_t head;
+  size_t span;
+  size_t take;
+};
+
+BounceWindow WindowAt(uint64_t pos, size_t wanted, uint64_t block, size_t bounceSize) {
+  uint64_t start = pos / block * block;
+  size_t head = static_cast<size_t>(pos - start);
+  size_t span = static_cast<size_t>(
+      std::min<uint64_t>((head + wanted + block - 1) / block * block, bounceSize));
+  return {start, head, span, std::min(span - head, wanted)};
+}
+
 bool IsPowerOfTwo(uint64_t v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
@@ -180,12 +198,7 @@ int LinuxBlockDevice::BounceRead(char* out, size_t length, size_t* done) {
   if (!bounce) return ENOMEM;
   uint64_t pos = position_;
   while (*done < length) {
-    uint64_t start = pos / block * block;
-    size_t head = static_cast<size_t>(pos - start);
-    size_t wanted = length - *done;
-    size_t span = static_cast<size_t>(
-        std::min<uint64_t>((head + wanted + block - 1) / block * block, bounceSize));
-    size_t take = std::min(span - head, wanted);
+    auto [start, head, span, take] = WindowAt(pos, length - *done, block, bounceSize);
     size_t got = 0;
     int rc = ReadAt(bounce.get(), span, start, &got);
     size_t usable = got > head ? std::min(got - head, take) : 0;
@@ -204,12 +217,7 @@ int LinuxBlockDevice::BounceWrite(const char* in, size_t length, size_t* done) {
   if (!bounce) return ENOMEM;
   uint64_t pos = position_;
   while (*done < length) {
-    uint64_t start = pos / block * block;
-    size_t head = static_cast<size_t>(pos - start);
-    size_t wanted = length - *done;
-    size_t span = static_cast<size_t>(
-        std::min<uint64_t>((head + wanted + block - 1) / block * block, bounceSize));
-    size_t take = std::min(span - head, wanted);
+    auto [start, head, span, take] = WindowAt(pos, length - *done, block, bounceSize);
     // Blocks that the transfer covers only in part keep the rest of their bytes.
     size_t got = 0;
     if (head != 0) {
