@@ -5,7 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 #include "app/UserInteraction.h"
 
 namespace tk6200::cli {

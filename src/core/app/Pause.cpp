@@ -20,6 +20,8 @@ void PauseMs(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-PauseHook SetPauseHook(PauseHook hook) { return std::exchange(CurrentHook(), std::move(hook)); }
+PauseHook SetPauseHook(PauseHook hook) {
+  return std::exchange(CurrentHook(), std::move(hook));
+}
 
 }  // namespace tk6200

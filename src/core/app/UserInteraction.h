@@ -23,7 +23,7 @@ enum FileDialogOption : unsigned {
 };
 
 struct FileDialogRequest {
-  bool save = false;            // save kind (else open kind)
+  bool save = false;             // save kind (else open kind)
   std::string defaultExtension;  // without the full stop, e.g. "kvprof"
   std::string initialName;
   // Pairs of description and pattern list, e.g. {"Profile Files (*.kvprof)", "*.kvprof"}.

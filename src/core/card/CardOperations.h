@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 #include "app/UserInteraction.h"
 #include "card/CardGuard.h"
 

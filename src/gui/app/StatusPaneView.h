@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <string_view>
 
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 
 namespace tk6200::gui {
 

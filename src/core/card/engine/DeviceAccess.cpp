@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Pause.h"
+#include "app/TextFormat.h"
 #include "card/engine/Fat32Dir.h"
 #include "card/engine/Fat32Disk.h"
 #include "card/engine/Fat32Table.h"
@@ -28,7 +29,7 @@ unsigned Code(int error) {
 }  // namespace
 
 Fat32DiskCls::Fat32DiskCls(StatusPane* pane, std::FILE* file)
-    : StatusLogCls(pane, file), opener_(OpenCardDevice) {}
+    : OperationLog(pane, file), opener_(OpenCardDevice) {}
 
 Fat32DiskCls::~Fat32DiskCls() {
   CloseDevice();
@@ -58,7 +59,7 @@ void Fat32DiskCls::LogMessage(const char* format, ...) {
 }
 
 bool Fat32DiskCls::OpenDevice(const std::string& drive, bool lock) {
-  frmk::Form(*this, "Please wait!");
+  LogFormatted(*this, "Please wait!");
   PauseMs(kOpenWaitMs);
 
   // A second open replaces the first handle.
@@ -110,14 +111,14 @@ bool Fat32DiskCls::CloseDevice() {
     if (error != 0) {
       LogMessage("Error: Dismount Volume FAILED (result: %d, error:%0X hDisk:%0X)!\n", 0,
                  Code(error), handle);
-      frmk::Form(*this, "Error: Eject device failed (hDisk: %08x)\n", handle);
+      LogFormatted(*this, "Error: Eject device failed (hDisk: %08x)\n", handle);
     } else {
       error = device_->Eject();
       if (error == 0) {
-        frmk::Form(*this, "Eject device hDiskW OK\n");
+        LogFormatted(*this, "Eject device hDiskW OK\n");
       } else {
         LogMessage("Error: Eject Media FAILED (result: %d, hDisk:%0X)!\n", 0, Code(error));
-        frmk::Form(*this, "Error: Eject device failed (hDisk: %08x)\n", handle);
+        LogFormatted(*this, "Error: Eject device failed (hDisk: %08x)\n", handle);
       }
     }
     WriteLine("Please remove disk/memory card!");
@@ -130,7 +131,7 @@ bool Fat32DiskCls::ReleaseHandle() {
   if (device_ == nullptr) return false;
   device_->Flush();
   int wait = EnvIntOrDefault("TK6200_FLUSH_SLEEP", kDefaultFlushWaitMs);
-  WriteLine(TimeOfDayText() + " Please wait (flushing)" + IntText(wait) + " ms");
+  WriteLineOnNewLine(TimeOfDayText() + " Please wait (flushing)" + IntText(wait) + " ms");
   PauseMs(wait);
   if (lockedDevice_ == device_.get()) {
     int error = device_->Unlock();

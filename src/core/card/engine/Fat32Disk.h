@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200 {
@@ -82,7 +82,7 @@ using DeviceOpener = std::function<OpenResult(const std::string& path, bool read
 // The context of one raw card operation. It is itself the logger of that operation,
 // holds the volume from its open to its close, and owns the FAT table and the root
 // directory while the volume is mounted. The "drive" is the card's device or image path.
-class Fat32DiskCls : public StatusLogCls {
+class Fat32DiskCls : public OperationLog {
  public:
   // Without a log file the context opens (empties) the log file and owns it.
   explicit Fat32DiskCls(StatusPane* pane, std::FILE* file = nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "card/engine/Fat32Dir.h"
+#include "app/TextFormat.h"
 #include "card/engine/Fat32Disk.h"
 #include "card/engine/Fat32Table.h"
 #include "card/LittleEndian.h"
@@ -55,7 +56,7 @@ bool Fat32DirCls::RemoveAllButProfile(const std::string& profile) {
       // Nothing to free is a card already in shape, not a failure.
       if (freed == 0) return true;
       if (!table->WriteFat()) {
-        frmk::Form(disk_, "RemoveAll(ButProfile): Write FAT failed!");
+        LogFormatted(disk_, "RemoveAll(ButProfile): Write FAT failed!");
         return false;
       }
       return true;
@@ -66,7 +67,7 @@ bool Fat32DirCls::RemoveAllButProfile(const std::string& profile) {
   if (folderUnread_) return false;
   if (freed == 0) return true;
   if (!table->WriteFat()) {
-    frmk::Form(disk_, "RemoveAllButProfile: Write FAT failed!");
+    LogFormatted(disk_, "RemoveAllButProfile: Write FAT failed!");
     return false;
   }
   return true;
@@ -146,16 +147,16 @@ uint32_t Fat32DirCls::ClearSubdirectory(uint32_t first, std::set<uint32_t>& visi
 }
 
 bool Fat32DirCls::MoveFatForFile(const std::string& name) {
-  disk_.WriteLine(std::string("\nMove data for file ") + name);
+  disk_.WriteLineOnNewLine(std::string("\nMove data for file ") + name);
   for (size_t i = 1; i < slots_.size(); ++i) {
     if (ParseEntry(slots_[i]).name != name) continue;
     bool moved = MoveFirstCluster(slots_[i]);
     if (moved && !disk_.FatTable()->WriteFat()) {
-      frmk::Form(disk_, "MoveFatForFile: Write FAT failed!");
+      LogFormatted(disk_, "MoveFatForFile: Write FAT failed!");
     }
     return moved;
   }
-  disk_.WriteLine(std::string("\nNo file to move ") + name);
+  disk_.WriteLineOnNewLine(std::string("\nNo file to move ") + name);
   return false;
 }
 

@@ -1,17 +1,18 @@
 #include "card/format/FormatVolumeWmi.h"
+#include "app/TextFormat.h"
 
 #include "card/format/VolumeFormatService.h"
 #include "card/rootfile/CardRootFile.h"
 
 namespace tk6200 {
 
-bool FormatVolumeWmi(StatusLogCls& log, const std::string& root, std::string profilePath) {
-  frmk::Form(log, "Formating disk/memory card in %s started\n\n", root.c_str());
+bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath) {
+  LogFormatted(log, "Formating disk/memory card in %s started\n\n", root.c_str());
 
   // The volume query: a card that cannot be found or opened fails here, with its errno.
   FormatTarget volume = QueryVolume(root);
   if (!volume.found) {
-    frmk::Form(log, "Query for volumes failed. Error code = %0x\n",
+    LogFormatted(log, "Query for volumes failed. Error code = %0x\n",
                static_cast<unsigned>(volume.error));
     return false;
   }
@@ -22,17 +23,17 @@ bool FormatVolumeWmi(StatusLogCls& log, const std::string& root, std::string pro
   request.label = volume.label.empty() ? kDefaultVolumeLabel : UsableLabel(volume.label);
   FormatReport report = QuickFormatFat32(root, request);
   if (report.returnValue != kFormatSuccess) {
-    frmk::Form(log, "\nFormat result code: %d\n ", report.returnValue);
+    LogFormatted(log, "\nFormat result code: %d\n ", report.returnValue);
     return false;
   }
-  frmk::Form(log, "\nFormat success on disk: %s\n ", root.c_str());
+  LogFormatted(log, "\nFormat success on disk: %s\n ", root.c_str());
 
   if (profilePath.empty()) return true;
   if (CopyFileToCardRoot(root, profilePath, "PROFILE.INI") != 0) {
-    frmk::Form(log, "PROFILE.INI creation from %s FAILED.", profilePath.c_str());
+    LogFormatted(log, "PROFILE.INI creation from %s FAILED.", profilePath.c_str());
     return false;
   }
-  frmk::Form(log, "PROFILE.INI created from %s.", profilePath.c_str());
+  LogFormatted(log, "PROFILE.INI created from %s.", profilePath.c_str());
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 
 namespace tk6200 {
 
@@ -12,6 +12,6 @@ namespace tk6200 {
 // False when the card cannot be found or opened (logged as a failed volume query with the
 // errno), when the format reports a non-zero return value (logged as the format result
 // code; the profile is then not copied), or when the copy fails.
-bool FormatVolumeWmi(StatusLogCls& log, const std::string& root, std::string profilePath);
+bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath);
 
 }  // namespace tk6200

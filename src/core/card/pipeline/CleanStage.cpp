@@ -24,7 +24,7 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
                    UserInteraction& ui, bool onlyIfPresent) {
   // The context empties the log file again: afterwards it holds the clean stage only.
   auto disk = std::make_unique<Fat32DiskCls>(pane);
-  disk->WriteLine(TimeOfDayText() + " Clean started!");
+  disk->WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
 
   bool clean = disk->fat_mount(drive);
   if (clean && onlyIfPresent && !HasProfileSlot(*disk->RootDir())) profilePath.clear();
@@ -42,7 +42,7 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
       clean = root.WriteRootDir();
     }
     int pause = EnvIntOrDefault("TK6200_CLEAN_SLEEP", 2000);
-    disk->WriteLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
+    disk->WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
     PauseMs(pause);
     if (!clean) ui.MessageBox(kDirectoryClearFailed);
   }

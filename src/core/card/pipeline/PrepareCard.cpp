@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/Pause.h"
+#include "app/TextFormat.h"
 #include "card/CardOperations.h"
 #include "card/format/FormatVolumeWmi.h"
 #include "card/pipeline/CardMessages.h"
@@ -11,17 +12,17 @@ namespace {
 
 // The confirmation is formatted into a buffer of 500 bytes.
 std::string Confirmation(const char* format, const std::string& cardText) {
-  std::string text = frmk::Form(format, cardText.c_str());
+  std::string text = FormatText(format, cardText.c_str());
   if (text.size() > 499) text.resize(499);
   return text;
 }
 
 bool FormatStage(const std::string& drive, const std::string& profilePath, StatusPane* pane) {
-  StatusLogCls log(pane);  // empties the log file
-  log.WriteLine(TimeOfDayText() + " Format started!");
+  OperationLog log(pane);  // empties the log file
+  log.WriteLineOnNewLine(TimeOfDayText() + " Format started!");
   bool formatted = FormatVolumeWmi(log, drive, profilePath);
   int pause = EnvIntOrDefault("TK6200_FORMAT_SLEEP", 4000);
-  log.WriteLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
+  log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
   return formatted;
 }

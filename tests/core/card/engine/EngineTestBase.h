@@ -12,7 +12,7 @@
 #include "support/FatImage.h"
 #include "FaultyDevice.h"
 #include "app/Pause.h"
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 #include "card/engine/Fat32Disk.h"
 #include "support/TempDir.h"
 

@@ -28,7 +28,7 @@ class FormatStep : public ::testing::Test {
     std::FILE* file = std::fopen(logPath.c_str(), "w");
     bool result;
     {
-      StatusLogCls log(&pane, file);
+      OperationLog log(&pane, file);
       result = FormatVolumeWmi(log, root, profilePath);
     }
     std::fclose(file);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Pause.h"
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 #include "card/CardGuard.h"
 #include "support/FatImage.h"
 #include "platform/CardList.h"

@@ -1,4 +1,5 @@
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
+#include "app/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ TEST_F(StatusLogTest, LogFileLivesInTmpdir) {
 
 TEST_F(StatusLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
   {
-    StatusLogCls log(&pane_);
-    frmk::Form(log, "abc");
+    OperationLog log(&pane_);
+    LogFormatted(log, "abc");
   }
   EXPECT_EQ(LogText(), "\n\nabc\n");
   EXPECT_EQ(pane_.Text(), "\nabc");
@@ -48,8 +49,8 @@ TEST_F(StatusLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
 
 TEST_F(StatusLogTest, FormOnLoggerKeepsLeadingLineFeed) {
   {
-    StatusLogCls log(&pane_);
-    frmk::Form(log, "\n%s", "abc");
+    OperationLog log(&pane_);
+    LogFormatted(log, "\n%s", "abc");
   }
   EXPECT_EQ(LogText(), "\nabc\n");
   EXPECT_EQ(pane_.Text(), "\nabc");
@@ -57,9 +58,9 @@ TEST_F(StatusLogTest, FormOnLoggerKeepsLeadingLineFeed) {
 
 TEST_F(StatusLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
   {
-    StatusLogCls log(&pane_);
-    log.WriteLine(std::string("12:00:00 Format started!"));
-    log.WriteLine(std::string());
+    OperationLog log(&pane_);
+    log.WriteLineOnNewLine(std::string("12:00:00 Format started!"));
+    log.WriteLineOnNewLine(std::string());
     log.WriteLine("plain text form");
   }
   EXPECT_EQ(LogText(), "\n12:00:00 Format started!\n\n\nplain text form\n");
@@ -67,17 +68,17 @@ TEST_F(StatusLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
 }
 
 TEST_F(StatusLogTest, SecondLoggerEmptiesTheFile) {
-  { StatusLogCls(&pane_).WriteLine(std::string("first")); }
-  { StatusLogCls(&pane_).WriteLine(std::string("second")); }
+  { OperationLog(&pane_).WriteLineOnNewLine(std::string("first")); }
+  { OperationLog(&pane_).WriteLineOnNewLine(std::string("second")); }
   EXPECT_EQ(LogText(), "\nsecond\n");
   EXPECT_EQ(pane_.Text(), "\nfirst\nsecond");
 }
 
 TEST_F(StatusLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
   ::setenv("TMPDIR", dir_.File("missing/folder").c_str(), 1);
-  StatusLogCls log(&pane_);
+  OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
-  frmk::Form(log, "still %d", 1);
+  LogFormatted(log, "still %d", 1);
   EXPECT_EQ(pane_.Text(), "\nstill 1");
 }
 
@@ -86,9 +87,9 @@ TEST_F(StatusLogTest, SymbolicLinkIsNotFollowed) {
   test::WriteText(target, "keep me");
   std::filesystem::create_symlink(target, dir_.File("TK6200_util.txt"));
   {
-    StatusLogCls log(&pane_);
+    OperationLog log(&pane_);
     EXPECT_FALSE(log.HasFile());
-    log.WriteLine(std::string("line"));
+    log.WriteLineOnNewLine(std::string("line"));
   }
   EXPECT_EQ(test::ReadText(target), "keep me");
   EXPECT_EQ(pane_.Text(), "\nline");
@@ -96,21 +97,21 @@ TEST_F(StatusLogTest, SymbolicLinkIsNotFollowed) {
 
 TEST_F(StatusLogTest, NonRegularFileIsNotUsed) {
   std::filesystem::create_directory(dir_.File("TK6200_util.txt"));
-  StatusLogCls log(&pane_);
+  OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
 }
 
 TEST(FormTest, LengthsAroundTheBufferSizes) {
   for (size_t length : {0u, 127u, 128u, 511u, 512u, 8191u}) {
     std::string text(length, 'x');
-    EXPECT_EQ(frmk::Form("%s", text.c_str()), text) << length;
+    EXPECT_EQ(FormatText("%s", text.c_str()), text) << length;
   }
   std::string tooLong(9000, 'y');
-  EXPECT_EQ(frmk::Form("%s", tooLong.c_str()), std::string(8191, 'y'));
+  EXPECT_EQ(FormatText("%s", tooLong.c_str()), std::string(8191, 'y'));
 }
 
 TEST(FormTest, PrintfConversions) {
-  EXPECT_EQ(frmk::Form("%08x|%lu|%c|%0X", 0xABu, 42ul, 'E', 0x1Fu), "000000ab|42|E|1F");
+  EXPECT_EQ(FormatText("%08x|%lu|%c|%0X", 0xABu, 42ul, 'E', 0x1Fu), "000000ab|42|E|1F");
 }
 
 TEST(EnvIntOrDefaultTest, AcceptsOnlyOneTo89999) {

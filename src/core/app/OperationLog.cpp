@@ -1,14 +1,12 @@
-#include "app/StatusLog.h"
+#include "app/OperationLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 namespace tk6200 {
 namespace {
@@ -39,9 +37,9 @@ std::string LogFilePath() {
   return folder + "TK6200_util.txt";
 }
 
-StatusLogCls::StatusLogCls(StatusPane* pane) : StatusLogCls(pane, nullptr) {}
+OperationLog::OperationLog(StatusPane* pane) : OperationLog(pane, nullptr) {}
 
-StatusLogCls::StatusLogCls(StatusPane* pane, std::FILE* file) : pane_(pane) {
+OperationLog::OperationLog(StatusPane* pane, std::FILE* file) : pane_(pane) {
   if (file != nullptr) {
     file_ = file;
     ownsFile_ = false;
@@ -51,9 +49,11 @@ StatusLogCls::StatusLogCls(StatusPane* pane, std::FILE* file) : pane_(pane) {
   }
 }
 
-StatusLogCls::~StatusLogCls() { CloseLogFile(); }
+OperationLog::~OperationLog() {
+  CloseLogFile();
+}
 
-void StatusLogCls::CloseLogFile() {
+void OperationLog::CloseLogFile() {
   if (ownsFile_ && file_ != nullptr) {
     ownsFile_ = false;
     std::fclose(file_);
@@ -61,7 +61,7 @@ void StatusLogCls::CloseLogFile() {
   }
 }
 
-void StatusLogCls::WriteFileText(std::string_view text) {
+void OperationLog::WriteFileText(std::string_view text) {
   if (file_ == nullptr) return;
   std::fwrite(text.data(), 1, text.size(), file_);
   // Flushed per line so that the log tells how far an operation came, even if the
@@ -69,12 +69,11 @@ void StatusLogCls::WriteFileText(std::string_view text) {
   std::fflush(file_);
 }
 
-void StatusLogCls::WritePaneText(std::string_view text) {
+void OperationLog::WritePaneText(std::string_view text) {
   if (pane_ != nullptr) pane_->Append(text);
 }
 
-void StatusLogCls::WriteLine(const char* text) {
-  std::string_view line(text != nullptr ? text : "");
+void OperationLog::WriteLine(std::string_view line) {
   if (file_ != nullptr) {
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fputc('\n', file_);
@@ -83,9 +82,9 @@ void StatusLogCls::WriteLine(const char* text) {
   WritePaneText(line);
 }
 
-void StatusLogCls::WriteLine(std::string text) {
+void OperationLog::WriteLineOnNewLine(std::string text) {
   if (text.empty() || text.front() != '\n') text.insert(text.begin(), '\n');
-  WriteLine(text.c_str());
+  WriteLine(text);
 }
 
 std::string TimeOfDayText() {
@@ -93,12 +92,13 @@ std::string TimeOfDayText() {
   std::tm local{};
   localtime_r(&now, &local);
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min,
-                local.tm_sec);
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return buffer;
 }
 
-std::string IntText(int value) { return std::to_string(value); }
+std::string IntText(int value) {
+  return std::to_string(value);
+}
 
 int EnvIntOrDefault(const char* name, int defaultValue) {
   const char* raw = std::getenv(name);
@@ -119,63 +119,3 @@ int EnvIntOrDefault(const char* name, int defaultValue) {
 }
 
 }  // namespace tk6200
-
-namespace frmk {
-namespace {
-
-constexpr const char* kFormError = "Error in frmk::Form";
-constexpr int kLongestText = 8191;
-
-// Short texts come from a stack buffer; longer ones are formatted once more into a
-// buffer of their own size, cut at the longest text the logger takes.
-bool FormatInto(std::string& out, const char* format, va_list args) {
-  char small[128];
-  va_list copy;
-  va_copy(copy, args);
-  int needed = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (needed < 0) return false;
-  if (needed < static_cast<int>(sizeof small)) {
-    out.assign(small, static_cast<size_t>(needed));
-    return true;
-  }
-  int kept = needed > kLongestText ? kLongestText : needed;
-  std::vector<char> big(static_cast<size_t>(kept) + 1);
-  va_copy(copy, args);
-  int again = std::vsnprintf(big.data(), big.size(), format, copy);
-  va_end(copy);
-  if (again < 0) return false;
-  out.assign(big.data(), static_cast<size_t>(kept));
-  return true;
-}
-
-}  // namespace
-
-std::string Form(const char* format, ...) {
-  std::string text;
-  va_list args;
-  va_start(args, format);
-  bool ok = FormatInto(text, format, args);
-  va_end(args);
-  return ok ? text : std::string(kFormError);
-}
-
-void Form(tk6200::StatusLogCls& log, const char* format, ...) {
-  std::string text;
-  va_list args;
-  va_start(args, format);
-  bool ok = FormatInto(text, format, args);
-  va_end(args);
-  if (!ok) {
-    log.WriteFileText(std::string(kFormError) + "\n");
-    log.WritePaneText(kFormError);
-    return;
-  }
-  if (text.empty() || text.front() != '\n') {
-    log.WriteFileText("\n\n");
-    log.WritePaneText("\n");
-  }
-  log.WriteLine(text.c_str());
-}
-
-}  // namespace frmk
