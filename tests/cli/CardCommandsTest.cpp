@@ -71,7 +71,12 @@ TEST_F(CardCommandsTest, FirmwareAndRefusals) {
 
   auto missing = Tk6200({"format", dir_.File("no-such.img"), "--yes"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err, "Memory card must have a file system of type FAT32!\n");
+  // A card that cannot be opened is not called a card without FAT32.
+  EXPECT_EQ(missing.err.rfind("Can not open memory card " + dir_.File("no-such.img") +
+                                  ": No such file or directory.",
+                              0),
+            0u)
+      << missing.err;
 }
 
 }  // namespace

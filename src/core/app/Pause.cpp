@@ -1,8 +1,11 @@
 #include "app/Pause.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
+
+#include "app/OperationLog.h"
 
 namespace tk6200 {
 namespace {
@@ -10,6 +13,8 @@ PauseHook& CurrentHook() {
   static PauseHook hook;
   return hook;
 }
+
+std::atomic<bool> cardPausesEnabled{true};
 }  // namespace
 
 void PauseMs(int milliseconds) {
@@ -22,6 +27,25 @@ void PauseMs(int milliseconds) {
 
 PauseHook SetPauseHook(PauseHook hook) {
   return std::exchange(CurrentHook(), std::move(hook));
+}
+
+int CardPauseMs(CardPause pause) {
+  if (!cardPausesEnabled) return 0;
+  switch (pause) {
+    case CardPause::Open:
+      return EnvIntOrDefault("TK6200_OPEN_SLEEP", 1000);
+    case CardPause::Format:
+      return EnvIntOrDefault("TK6200_FORMAT_SLEEP", 4000);
+    case CardPause::Clean:
+      return EnvIntOrDefault("TK6200_CLEAN_SLEEP", 2000);
+    case CardPause::Flush:
+      return EnvIntOrDefault("TK6200_FLUSH_SLEEP", 400);
+  }
+  return 0;
+}
+
+void SetCardPausesEnabled(bool enabled) {
+  cardPausesEnabled = enabled;
 }
 
 }  // namespace tk6200

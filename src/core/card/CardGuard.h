@@ -23,8 +23,9 @@ inline constexpr const char* kNotFat32Pipeline =
 inline constexpr const char* kNotFat32Transfer =
     "Memory card must have a filesystem of type FAT32!";
 
-// The checks every card operation makes first; shows the message and returns false
-// when the operation must not go on.
+// The checks every card operation makes first (a card is selected, it may be used as a
+// card, it can be opened for writing, it holds FAT32); shows the message and returns
+// false when the operation must not go on.
 bool PassesCardGuard(const CardChoice& card, UserInteraction& ui, GuardWording wording);
 
 }  // namespace tk6200

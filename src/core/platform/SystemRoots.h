@@ -10,6 +10,7 @@ struct SystemRoots {
   std::string sysfs = "/sys";
   std::string dev = "/dev";
   std::string mountInfo = "/proc/self/mountinfo";
+  std::string swaps = "/proc/swaps";
 };
 
 }  // namespace tk6200

@@ -12,7 +12,7 @@ namespace tk6200 {
 namespace {
 
 // Every test logs into a temporary folder of its own.
-class StatusLogTest : public ::testing::Test {
+class OperationLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = std::getenv("TMPDIR");
@@ -32,13 +32,13 @@ class StatusLogTest : public ::testing::Test {
   StringPane pane_;
 };
 
-TEST_F(StatusLogTest, LogFileLivesInTmpdir) {
+TEST_F(OperationLogTest, LogFileLivesInTmpdir) {
   EXPECT_EQ(LogFilePath(), dir_.File("TK6200_util.txt"));
   ::setenv("TMPDIR", "", 1);
   EXPECT_EQ(LogFilePath(), "/tmp/TK6200_util.txt");
 }
 
-TEST_F(StatusLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
+TEST_F(OperationLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
   {
     OperationLog log(&pane_);
     LogFormatted(log, "abc");
@@ -47,7 +47,7 @@ TEST_F(StatusLogTest, FormOnLoggerPutsBlankLineInFileAndNewLineInPane) {
   EXPECT_EQ(pane_.Text(), "\nabc");
 }
 
-TEST_F(StatusLogTest, FormOnLoggerKeepsLeadingLineFeed) {
+TEST_F(OperationLogTest, FormOnLoggerKeepsLeadingLineFeed) {
   {
     OperationLog log(&pane_);
     LogFormatted(log, "\n%s", "abc");
@@ -56,7 +56,7 @@ TEST_F(StatusLogTest, FormOnLoggerKeepsLeadingLineFeed) {
   EXPECT_EQ(pane_.Text(), "\nabc");
 }
 
-TEST_F(StatusLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
+TEST_F(OperationLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
   {
     OperationLog log(&pane_);
     log.WriteLineOnNewLine(std::string("12:00:00 Format started!"));
@@ -67,14 +67,14 @@ TEST_F(StatusLogTest, WriteLineStringFormPutsOneLineFeedInFront) {
   EXPECT_EQ(pane_.Text(), "\n12:00:00 Format started!\nplain text form");
 }
 
-TEST_F(StatusLogTest, SecondLoggerEmptiesTheFile) {
+TEST_F(OperationLogTest, SecondLoggerEmptiesTheFile) {
   { OperationLog(&pane_).WriteLineOnNewLine(std::string("first")); }
   { OperationLog(&pane_).WriteLineOnNewLine(std::string("second")); }
   EXPECT_EQ(LogText(), "\nsecond\n");
   EXPECT_EQ(pane_.Text(), "\nfirst\nsecond");
 }
 
-TEST_F(StatusLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
+TEST_F(OperationLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
   ::setenv("TMPDIR", dir_.File("missing/folder").c_str(), 1);
   OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
@@ -82,7 +82,7 @@ TEST_F(StatusLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
   EXPECT_EQ(pane_.Text(), "\nstill 1");
 }
 
-TEST_F(StatusLogTest, SymbolicLinkIsNotFollowed) {
+TEST_F(OperationLogTest, SymbolicLinkIsNotFollowed) {
   std::string target = dir_.File("victim");
   test::WriteText(target, "keep me");
   std::filesystem::create_symlink(target, dir_.File("TK6200_util.txt"));
@@ -95,13 +95,13 @@ TEST_F(StatusLogTest, SymbolicLinkIsNotFollowed) {
   EXPECT_EQ(pane_.Text(), "\nline");
 }
 
-TEST_F(StatusLogTest, NonRegularFileIsNotUsed) {
+TEST_F(OperationLogTest, NonRegularFileIsNotUsed) {
   std::filesystem::create_directory(dir_.File("TK6200_util.txt"));
   OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
 }
 
-TEST(FormTest, LengthsAroundTheBufferSizes) {
+TEST(TextFormatTest, LengthsAroundTheBufferSizes) {
   for (size_t length : {0u, 127u, 128u, 511u, 512u, 8191u}) {
     std::string text(length, 'x');
     EXPECT_EQ(FormatText("%s", text.c_str()), text) << length;
@@ -110,7 +110,7 @@ TEST(FormTest, LengthsAroundTheBufferSizes) {
   EXPECT_EQ(FormatText("%s", tooLong.c_str()), std::string(8191, 'y'));
 }
 
-TEST(FormTest, PrintfConversions) {
+TEST(TextFormatTest, PrintfConversions) {
   EXPECT_EQ(FormatText("%08x|%lu|%c|%0X", 0xABu, 42ul, 'E', 0x1Fu), "000000ab|42|E|1F");
 }
 
