@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "app/Pause.h"
+
 namespace tk6200::cli {
 
 void CliContext::EndOutputLine() {
@@ -17,8 +19,7 @@ void StreamPane::Append(std::string_view text) {
   ctx_.outAtLineStart = text.back() == '\n';
 }
 
-MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons,
-                                          MsgIcon) {
+MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon) {
   ++shown_;
   ctx_.EndOutputLine();
   ctx_.err << text;
@@ -60,12 +61,29 @@ std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogReques
   return chosen;
 }
 
+namespace {
+
+// Every command that works on a card can run without the pauses that give the system
+// and the card reader time to settle, for batches of cards on a fast reader.
+void AddNoPausesFlag(CLI::App& app) {
+  for (const char* name : {"format", "transfer-profile", "tidy", "firmware", "transfer-list"}) {
+    app.get_subcommand(name)->add_flag_callback(
+        "--no-pauses", [] { SetCardPausesEnabled(false); },
+        "Skip the pauses between card steps (TK6200_OPEN_SLEEP, TK6200_FORMAT_SLEEP, "
+        "TK6200_CLEAN_SLEEP, TK6200_FLUSH_SLEEP; they give the system and the card reader "
+        "time to settle)");
+  }
+}
+
+}  // namespace
+
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               std::istream& in) {
   CliContext ctx{out, err, in};
-  CLI::App app{"tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
-               "recordings, profiles and play lists",
-               "tk6200"};
+  CLI::App app{
+      "tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
+      "recordings, profiles and play lists",
+      "tk6200"};
   app.require_subcommand(1);
   AddDataFileCommands(app, ctx);
   AddProfileCommands(app, ctx);
@@ -73,10 +91,13 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddCardCommands(app, ctx);
   AddCardListCommand(app, ctx);
   AddImageCommands(app, ctx);
+  AddNoPausesFlag(app);
+  SetCardPausesEnabled(true);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e, out, err);
+    // Help asked for is a success; every other parse error is a usage error.
+    return app.exit(e, out, err) == 0 ? 0 : 2;
   }
   ctx.EndOutputLine();
   return ctx.exitCode;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CliRunner.h"
 #include "core/card/pipeline/PipelineTestBase.h"
 
@@ -28,6 +30,21 @@ TEST_F(CardCommandsTest, FormatAsksUnlessYesIsGiven) {
 
   auto noInput = Tk6200({"format", image_.Path()});
   EXPECT_EQ(noInput.code, 1);
+}
+
+TEST_F(CardCommandsTest, NoPausesTakesEveryCardPauseAwayForThatRunOnly) {
+  ASSERT_TRUE(image_.Make());
+  std::string profile = HostFile("bats.kvprof", std::string(32, 'p'));
+  ASSERT_EQ(Tk6200({"transfer-profile", image_.Path(), profile, "--yes", "--no-pauses"}).code, 0);
+  ASSERT_FALSE(pauses_.empty());
+  for (int ms : pauses_) EXPECT_EQ(ms, 0);
+  // The next run without the flag pauses again: open, format, clean and flush waits.
+  pauses_.clear();
+  ASSERT_EQ(Tk6200({"tidy", image_.Path(), "--yes"}).code, 0);
+  EXPECT_NE(std::find(pauses_.begin(), pauses_.end(), 1000), pauses_.end());
+  EXPECT_NE(std::find(pauses_.begin(), pauses_.end(), 2000), pauses_.end());
+  EXPECT_NE(std::find(pauses_.begin(), pauses_.end(), 400), pauses_.end());
+  EXPECT_EQ(Tk6200({"info", "--no-pauses", profile}).code, 2);  // not a card command
 }
 
 TEST_F(CardCommandsTest, TransferProfileTidyAndTransferList) {

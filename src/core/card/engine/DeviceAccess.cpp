@@ -14,9 +14,6 @@
 namespace tk6200 {
 namespace {
 
-constexpr int kOpenWaitMs = 1000;
-constexpr int kDefaultFlushWaitMs = 400;
-
 // The errors that mean another program holds the card.
 bool IsAccessViolation(int error) {
   return error == EACCES || error == EPERM || error == EBUSY;
@@ -60,7 +57,7 @@ void Fat32DiskCls::LogMessage(const char* format, ...) {
 
 bool Fat32DiskCls::OpenDevice(const std::string& drive, bool lock) {
   LogFormatted(*this, "Please wait!");
-  PauseMs(kOpenWaitMs);
+  PauseMs(CardPauseMs(CardPause::Open));
 
   // A second open replaces the first handle.
   device_.reset();
@@ -130,7 +127,7 @@ bool Fat32DiskCls::CloseDevice() {
 bool Fat32DiskCls::ReleaseHandle() {
   if (device_ == nullptr) return false;
   device_->Flush();
-  int wait = EnvIntOrDefault("TK6200_FLUSH_SLEEP", kDefaultFlushWaitMs);
+  int wait = CardPauseMs(CardPause::Flush);
   WriteLineOnNewLine(TimeOfDayText() + " Please wait (flushing)" + IntText(wait) + " ms");
   PauseMs(wait);
   if (lockedDevice_ == device_.get()) {

@@ -41,7 +41,7 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
       if (withProfile) root.MoveFatForFile("PROFILE.INI");
       clean = root.WriteRootDir();
     }
-    int pause = EnvIntOrDefault("TK6200_CLEAN_SLEEP", 2000);
+    int pause = CardPauseMs(CardPause::Clean);
     disk->WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
     PauseMs(pause);
     if (!clean) ui.MessageBox(kDirectoryClearFailed);

@@ -21,7 +21,7 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   OperationLog log(pane);  // empties the log file
   log.WriteLineOnNewLine(TimeOfDayText() + " Format started!");
   bool formatted = FormatVolumeWmi(log, drive, profilePath);
-  int pause = EnvIntOrDefault("TK6200_FORMAT_SLEEP", 4000);
+  int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
   return formatted;
