@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/Guano.h"
+
+namespace tk6200 {
+
+// What a recording holds besides its recorder block: the sample format, the file's size
+// and the bytes of samples after the block.
+struct RecordingFacts {
+  DataFileHeader header;
+  WaveFormat format;
+  uint64_t fileSize = 0;
+  uint32_t blockLength = 0;
+  uint64_t sampleBytes = 0;
+
+  // Seconds of sound; 0 when the format does not tell.
+  double DurationSeconds() const;
+};
+
+// The samples after a block of `blockLength` bytes: as the header's sizes declare them
+// when they are consistent with the file's size, else what the file really holds.
+uint64_t SampleBytesAfterBlock(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
+                               uint64_t fileSize);
+
+// The facts of a recording read by the lenient rule; nothing when the file is not a
+// recording or cannot be read. Only regular files are opened, without blocking.
+std::optional<RecordingFacts> ReadRecordingFacts(const std::string& path);
+
+}  // namespace tk6200

@@ -1,0 +1,104 @@
+#include "datafiles/RecordingJson.h"
+
+#include <cstdio>
+
+#include "datafiles/Guano.h"
+#include "datafiles/RecorderText.h"
+#include "datafiles/RecordingFacts.h"
+
+namespace tk6200 {
+namespace {
+
+std::string Number(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.6f", value);
+  std::string text = buffer;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+template <typename T>
+std::string OrNull(const std::optional<T>& value, std::string (*text)(const T&)) {
+  return value ? text(*value) : "null";
+}
+
+std::string DoubleText(const double& value) {
+  return Number(value);
+}
+std::string StringText(const std::string& value) {
+  return JsonString(value);
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          out += escape;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string RecordingsJson(const std::vector<ListedFile>& files) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& file : files) {
+    const DataFileHeader& h = file.header;
+    auto facts = ReadRecordingFacts(h.path);
+    auto field = [&](const char* key, const std::string& value, bool last = false) {
+      out += std::string("    ") + JsonString(key) + ": " + value + (last ? "\n" : ",\n");
+    };
+    out += first ? "\n  {\n" : ",\n  {\n";
+    first = false;
+    field("file_name", JsonString(file.name));
+    field("recorded_date", JsonString(Utf8FromWindows1252(h.recordingDateText)));
+    field("gps_latitude", JsonString(Utf8FromWindows1252(h.gpsLatitude)));
+    field("gps_longitude", JsonString(Utf8FromWindows1252(h.gpsLongitude)));
+    field("original_file_name", JsonString(Utf8FromWindows1252(h.recorderFileName)));
+    field("firmware", JsonString(Utf8FromWindows1252(h.firmware)));
+    field("path", JsonString(h.path));
+    field("gps_time", JsonString(Utf8FromWindows1252(h.gpsTime)));
+    field("timestamp", OrNull(RecordingTimestamp(h.recordingDate), StringText));
+    field("latitude", OrNull(ParseLatitude(h.gpsLatitude), DoubleText));
+    field("longitude", OrNull(ParseLongitude(h.gpsLongitude), DoubleText));
+    if (facts && facts->format.sampleRate != 0) {
+      field("sample_rate", std::to_string(facts->format.sampleRate));
+      field("channels", std::to_string(facts->format.channels));
+      field("bits_per_sample", std::to_string(facts->format.bitsPerSample));
+      field("duration_seconds", Number(facts->DurationSeconds()));
+    } else {
+      for (const char* key : {"sample_rate", "channels", "bits_per_sample", "duration_seconds"})
+        field(key, "null");
+    }
+    field("file_size", facts ? std::to_string(facts->fileSize) : "null", true);
+    out += "  }";
+  }
+  return out + (files.empty() ? "]\n" : "\n]\n");
+}
+
+}  // namespace tk6200

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datafiles/RecordedFileList.h"
+
+namespace tk6200 {
+
+// The list of recordings as one JSON array: per recording an object with the list's
+// columns (file name, recorded date, GPS latitude and longitude, original file name,
+// firmware, path) and what the columns leave for tools to compute: the ISO timestamp,
+// decimal-degree latitude and longitude, sample rate, channels, bits per sample, duration
+// in seconds and file size. Keys missing from a recording are null. Texts of the
+// recorder block (Windows-1252) become UTF-8.
+std::string RecordingsJson(const std::vector<ListedFile>& files);
+
+// A JSON string literal of UTF-8 text, with quotes.
+std::string JsonString(const std::string& utf8);
+
+}  // namespace tk6200
