@@ -7,6 +7,7 @@ packages=(
   libcli11-dev libblkid-dev
   qt6-base-dev fonts-dejavu-core
   dosfstools mtools
+  python3 sox
   xvfb xauth
 )
 missing=()
