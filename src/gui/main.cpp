@@ -2,13 +2,14 @@
 #include <QCommandLineParser>
 
 #include "gui/app/AppIcon.h"
-#include "gui/app/TK6200App.h"
+#include "gui/app/Application.h"
+#include "gui/app/ProgramVersion.h"
 #include "gui/controls/QtText.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tk6200-util"));
-  QApplication::setApplicationVersion(QStringLiteral("1.5"));
+  QApplication::setApplicationVersion(QString::fromUtf8(tk6200::gui::kProgramVersion));
   QApplication::setWindowIcon(tk6200::gui::AppIcon());
 
   QCommandLineParser parser;
@@ -24,6 +25,6 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> images;
   for (const QString& image : parser.positionalArguments())
-    images.push_back(frmk::PathToStdString(image));
-  return tk6200::gui::CTK6200App().InitInstance(images);
+    images.push_back(tk6200::controls::PathToStdString(image));
+  return tk6200::gui::Application().Run(images);
 }

@@ -4,15 +4,15 @@
 #include <QTest>
 #include <limits>
 
-#include "gui/controls/CtButtonCls.h"
-#include "gui/controls/CtComboCls.h"
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/DialogUnits.h"
+#include "gui/controls/LineEdit.h"
 #include "gui/controls/TemplateDialog.h"
 
-using frmk::CtButtonCls;
-using frmk::CtComboCls;
-using frmk::CtEditCls;
+using tk6200::controls::Button;
+using tk6200::controls::ComboBox;
+using tk6200::controls::LineEdit;
 
 class ControlsTest : public QObject {
   Q_OBJECT
@@ -49,7 +49,7 @@ void ControlsTest::comboSelectionBytes_data() {
 void ControlsTest::comboSelectionBytes() {
   QFETCH(int, data);
   QFETCH(int, expectedByte);
-  CtComboCls combo;
+  ComboBox combo;
   combo.AddEntry(QStringLiteral("first"), 7);
   combo.AddEntry(QStringLiteral("tested"), data);
   QCOMPARE(combo.GetSelectedByte(), uint8_t{255});  // nothing selected yet
@@ -60,7 +60,7 @@ void ControlsTest::comboSelectionBytes() {
 }
 
 void ControlsTest::comboFillingKeepsNoSelection() {
-  CtComboCls combo;
+  ComboBox combo;
   combo.AddEntry(QStringLiteral("a"), 1);
   combo.AddEntry(QStringLiteral("b"), 2);
   QCOMPARE(combo.currentIndex(), -1);
@@ -74,7 +74,7 @@ void ControlsTest::comboFillingKeepsNoSelection() {
 }
 
 void ControlsTest::comboSelectByData() {
-  CtComboCls combo;
+  ComboBox combo;
   combo.AddEntry(QStringLiteral("zero"), 0);
   combo.AddEntry(QStringLiteral("first five"), 5);
   combo.AddEntry(QStringLiteral("second five"), 5);
@@ -88,7 +88,7 @@ void ControlsTest::comboSelectByData() {
 }
 
 void ControlsTest::comboSortedInsertion() {
-  CtComboCls combo;
+  ComboBox combo;
   combo.AddSorted(QStringLiteral("/tmp/b.img  "), QStringLiteral("/tmp/b.img"));
   combo.AddSorted(QStringLiteral("/dev/sdc1 CARD FAT32"), QStringLiteral("/dev/sdc1"));
   combo.AddSorted(QStringLiteral("/tmp/a.img X FAT32"), QStringLiteral("/tmp/a.img"));
@@ -100,7 +100,7 @@ void ControlsTest::comboSortedInsertion() {
 }
 
 void ControlsTest::editFilterRefusesTypedCharacters() {
-  CtEditCls edit;
+  LineEdit edit;
   edit.show();
   edit.SetAllowedChars(std::string("0123456789"));
   QTest::keyClicks(&edit, QStringLiteral("1a2"));
@@ -118,7 +118,7 @@ void ControlsTest::editFilterRefusesTypedCharacters() {
 }
 
 void ControlsTest::editFilterLetsEverythingPassWithoutSet() {
-  CtEditCls edit;
+  LineEdit edit;
   edit.show();
   edit.SetAllowedChars(std::string("0"));
   edit.SetAllowedChars(std::nullopt);
@@ -147,13 +147,13 @@ void ControlsTest::editInt64_data() {
 void ControlsTest::editInt64() {
   QFETCH(QString, text);
   QFETCH(qint64, expected);
-  CtEditCls edit;
+  LineEdit edit;
   edit.setText(text);
   QCOMPARE(qint64(edit.GetInt64()), expected);
 }
 
 void ControlsTest::editSetInt64AndText() {
-  CtEditCls edit;
+  LineEdit edit;
   edit.SetInt64(-42);
   QCOMPARE(edit.text(), QStringLiteral("-42"));
   edit.SetInt64(std::numeric_limits<int64_t>::min());
@@ -165,7 +165,7 @@ void ControlsTest::editSetInt64AndText() {
 }
 
 void ControlsTest::editLimits() {
-  CtEditCls edit;
+  LineEdit edit;
   edit.show();
   QCOMPARE(edit.SetLimit(4), 0);
   QCOMPARE(edit.SetLimit(3), 4);
@@ -175,7 +175,7 @@ void ControlsTest::editLimits() {
 }
 
 void ControlsTest::buttonCheckStates() {
-  CtButtonCls box(nullptr, CtButtonCls::Kind::CheckBox);
+  Button box(nullptr, Button::Kind::CheckBox);
   QVERIFY(!box.IsChecked());
   box.SetChecked(2);
   QVERIFY(box.IsChecked());
@@ -187,13 +187,13 @@ void ControlsTest::buttonCheckStates() {
   QVERIFY(!box.IsChecked());
 
   // A push button has no check state.
-  CtButtonCls push;
+  Button push;
   push.SetChecked(1);
   QVERIFY(!push.IsChecked());
 }
 
 void ControlsTest::checkBoxToggledByClick() {
-  CtButtonCls box(nullptr, CtButtonCls::Kind::CheckBox);
+  Button box(nullptr, Button::Kind::CheckBox);
   box.setText(QStringLiteral("Add date and time before the orignal name."));
   box.resize(box.sizeHint());
   box.show();
@@ -222,13 +222,14 @@ void ControlsTest::mulDivRounds() {
   QFETCH(int, numerator);
   QFETCH(int, denominator);
   QFETCH(int, expected);
-  QCOMPARE(frmk::MulDiv(value, numerator, denominator), expected);
+  QCOMPARE(tk6200::controls::MulDiv(value, numerator, denominator), expected);
 }
 
 void ControlsTest::staticTextAmpersands() {
-  QCOMPARE(frmk::StaticText("TK6200 Date && time"), QStringLiteral("TK6200 Date & time"));
-  QCOMPARE(frmk::StaticText("&Name"), QStringLiteral("Name"));
-  QCOMPARE(frmk::StaticText("plain"), QStringLiteral("plain"));
+  QCOMPARE(tk6200::controls::StaticText("TK6200 Date && time"),
+           QStringLiteral("TK6200 Date & time"));
+  QCOMPARE(tk6200::controls::StaticText("&Name"), QStringLiteral("Name"));
+  QCOMPARE(tk6200::controls::StaticText("plain"), QStringLiteral("plain"));
 }
 
 QTEST_MAIN(ControlsTest)

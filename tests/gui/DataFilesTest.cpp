@@ -12,11 +12,11 @@
 
 #include "GuiFixtures.h"
 #include "datafiles/CopyAndRename.h"
-#include "gui/controls/CtButtonCls.h"
-#include "gui/controls/CtEditCls.h"
-#include "gui/datafiles/CFileHandlingList.h"
-#include "gui/datafiles/FileCopyAndRename.h"
-#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/LineEdit.h"
+#include "gui/datafiles/CopyAndRenameDialog.h"
+#include "gui/datafiles/FileInfoDialog.h"
+#include "gui/datafiles/FileManagementDialog.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -27,14 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Field(const frmk::TemplateDialog& dialog, int id) {
+QString Field(const controls::TemplateDialog& dialog, int id) {
   return dialog.ControlAs<QLineEdit>(id)->text();
 }
 
 // The file list with copy and rename replaced: the paths it would copy are recorded.
-class RecordingList : public CFileHandlingList {
+class RecordingList : public FileManagementDialog {
  public:
-  using CFileHandlingList::CFileHandlingList;
+  using FileManagementDialog::FileManagementDialog;
   std::vector<std::vector<std::string>> copied;
   std::string copiedFrom;
   std::function<void()> duringCopy;
@@ -109,7 +109,7 @@ std::string DataFilesTest::MakeFolder(const std::string& name) {
 
 void DataFilesTest::infoShowsTheRecordersTexts() {
   test::ScriptedInteraction ui;
-  TK6200FileInfoDlg dialog(recording_, ui);
+  FileInfoDialog dialog(recording_, ui);
   QVERIFY(dialog.InitDialog());
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Data file information"));
   QCOMPARE(Field(dialog, kIdInfoPath).toStdString(), recording_);
@@ -145,7 +145,7 @@ void DataFilesTest::infoRefusals() {
     test::WriteBytes(path, test::RecordingBytes(fields));
   }
   test::ScriptedInteraction ui;
-  TK6200FileInfoDlg dialog(path, ui);
+  FileInfoDialog dialog(path, ui);
   QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));  // ends before it is shown
   QVERIFY(!dialog.isVisible());
   QCOMPARE(ui.Texts(),
@@ -155,7 +155,7 @@ void DataFilesTest::infoRefusals() {
 
 void DataFilesTest::infoSavesTheShownTexts() {
   test::ScriptedInteraction ui;
-  TK6200FileInfoDlg dialog(recording_, ui);
+  FileInfoDialog dialog(recording_, ui);
   dialog.InitDialog();
   dialog.show();
   const std::string target = dir_.File("REC001.txt");
@@ -183,7 +183,7 @@ void DataFilesTest::infoSavesTheShownTexts() {
 
 void DataFilesTest::infoSaveFailure() {
   test::ScriptedInteraction ui;
-  TK6200FileInfoDlg dialog(recording_, ui);
+  FileInfoDialog dialog(recording_, ui);
   dialog.InitDialog();
   dialog.show();
   const std::string bad = dir_.File("no-folder/info.txt");
@@ -196,7 +196,7 @@ void DataFilesTest::infoSaveFailure() {
 void DataFilesTest::infoEscapeAndCloseBoxClose() {
   for (int way = 0; way < 3; ++way) {
     test::ScriptedInteraction ui;
-    TK6200FileInfoDlg dialog(recording_, ui);
+    FileInfoDialog dialog(recording_, ui);
     dialog.InitDialog();
     dialog.show();
     if (way == 0) QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -395,14 +395,14 @@ void DataFilesTest::copyAndRenameGetsSelectedPaths() {
 void DataFilesTest::copyStartsInSourceOrDocumentsFolder() {
   test::ScriptedInteraction ui;
   const std::string source = MakeFolder("copy-source");
-  FileCopyAndRename fromSource({recording_}, source, ui);
+  CopyAndRenameDialog fromSource({recording_}, source, ui);
   fromSource.InitDialog();
   QCOMPARE(Field(fromSource, kIdCopyDestination).toStdString(), source);
   QVERIFY(fromSource.ControlAs<QLineEdit>(kIdCopyDestination)->isReadOnly());
   QCOMPARE(fromSource.windowTitle(), QStringLiteral("Copy And Rename"));
 
   // A root is no place for copies: the documents folder is used and made.
-  FileCopyAndRename fromRoot({recording_}, "/", ui);
+  CopyAndRenameDialog fromRoot({recording_}, "/", ui);
   fromRoot.InitDialog();
   const std::string documents = Field(fromRoot, kIdCopyDestination).toStdString();
   QVERIFY2(documents.rfind(dir_.File("home"), 0) == 0, documents.c_str());
@@ -414,7 +414,7 @@ void DataFilesTest::browseSetsLastDestination() {
   const std::string source = MakeFolder("browse-source");
   const std::string chosen = MakeFolder("browse-target");
   {
-    FileCopyAndRename dialog({recording_}, source, ui);
+    CopyAndRenameDialog dialog({recording_}, source, ui);
     dialog.InitDialog();
     dialog.show();
     ui.folders.push_back(chosen + "/REC001.WAV");  // a file picked: its folder counts
@@ -424,7 +424,7 @@ void DataFilesTest::browseSetsLastDestination() {
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
   }
   QCOMPARE(LastDestinationFolder(), chosen);
-  FileCopyAndRename next({recording_}, source, ui);
+  CopyAndRenameDialog next({recording_}, source, ui);
   next.InitDialog();
   QCOMPARE(Field(next, kIdCopyDestination).toStdString(), chosen);
   // A cancelled browse keeps the field; the field's text becomes the last folder.
@@ -440,13 +440,13 @@ void DataFilesTest::okCopiesUnderNewNames() {
   const std::string file = source + "/REC001.WAV";
   test::WriteBytes(file, test::RecordingBytes());
   SetLastDestinationFolder(target);
-  FileCopyAndRename dialog({file}, source, ui);
+  CopyAndRenameDialog dialog({file}, source, ui);
   dialog.InitDialog();
   dialog.show();
   QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopyPrefix), QStringLiteral("A-"));
   QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopySuffix), QStringLiteral("-x"));
   Click(dialog.Control(kIdCopyWithDate));
-  QVERIFY(dialog.ControlAs<frmk::CtButtonCls>(kIdCopyWithDate)->IsChecked());
+  QVERIFY(dialog.ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked());
   Click(dialog.Control(kIdCopyOk));
   QVERIFY(fs::exists(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"));
   QCOMPARE(test::ReadBytes(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"), test::ReadBytes(file));
@@ -467,7 +467,7 @@ void DataFilesTest::okRefusals() {
   const std::string source = MakeFolder("refuse-source");
   const std::string missing = dir_.File("refuse-missing");
   SetLastDestinationFolder(kind == 0 ? missing : source);
-  FileCopyAndRename dialog({recording_}, source, ui);
+  CopyAndRenameDialog dialog({recording_}, source, ui);
   dialog.InitDialog();
   dialog.show();
   Click(dialog.Control(kIdCopyOk));
@@ -488,7 +488,7 @@ void DataFilesTest::secondCopyCopiesNothing() {
   }
   SetLastDestinationFolder(target);
   for (int run = 0; run < 2; ++run) {
-    FileCopyAndRename dialog(files, source, ui);
+    CopyAndRenameDialog dialog(files, source, ui);
     dialog.InitDialog();
     dialog.show();
     Click(dialog.Control(kIdCopyOk));

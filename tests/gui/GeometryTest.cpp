@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "gui/app/AboutDlg.h"
-#include "gui/app/TK6200Dlg.h"
-#include "gui/datafiles/CFileHandlingList.h"
-#include "gui/datafiles/FileCopyAndRename.h"
-#include "gui/datafiles/TK6200FileInfoDlg.h"
-#include "gui/playlist/TK6200PlayListDlg.h"
-#include "gui/profiles/TK6200ProfFileCls.h"
-#include "gui/profiles/TK6200ProfileCls.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/MainWindow.h"
+#include "gui/datafiles/CopyAndRenameDialog.h"
+#include "gui/datafiles/FileInfoDialog.h"
+#include "gui/datafiles/FileManagementDialog.h"
+#include "gui/playlist/PlayListDialog.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
+#include "gui/profiles/ProfileEditorDialog.h"
 #include "support/ScriptedInteraction.h"
 
 using namespace tk6200;
@@ -22,7 +22,7 @@ using namespace tk6200::gui;
 
 namespace {
 
-using Factory = std::function<std::unique_ptr<frmk::TemplateDialog>(UserInteraction&)>;
+using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
 
 // The conversion written out independently of the code under test.
 struct Expected {
@@ -51,7 +51,7 @@ class GeometryTest : public QObject {
   void dialogFontIsEightPoints();
 
  private:
-  void Check(frmk::TemplateDialog& dialog);
+  void Check(controls::TemplateDialog& dialog);
 };
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
@@ -62,36 +62,36 @@ void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   for (int i = 0; i < 8; ++i) QTest::newRow(names[i]) << i;
 }
 
-static std::unique_ptr<frmk::TemplateDialog> MakeDialog(int which, UserInteraction& ui) {
+static std::unique_ptr<controls::TemplateDialog> MakeDialog(int which, UserInteraction& ui) {
   switch (which) {
     case 0:
-      return std::make_unique<CTK6200Dlg>(ui, std::vector<std::string>{});
+      return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
     case 1:
-      return std::make_unique<CAboutDlg>();
+      return std::make_unique<AboutDialog>();
     case 2:
-      return std::make_unique<TK6200ProfileCls>(ui);
+      return std::make_unique<ProfileEditorDialog>(ui);
     case 3:
-      return std::make_unique<TK6200ProfFileCls>(ui);
+      return std::make_unique<ProfileCollectionDialog>(ui);
     case 4:
-      return std::make_unique<TK6200PlayListDlg>(ui);
+      return std::make_unique<PlayListDialog>(ui);
     case 5:
-      return std::make_unique<TK6200FileInfoDlg>("/nonexistent.wav", ui);
+      return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
     case 6:
-      return std::make_unique<CFileHandlingList>("/nonexistent-folder", ui);
+      return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
     default:
-      return std::make_unique<FileCopyAndRename>(std::vector<std::string>{}, "/tmp", ui);
+      return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
   }
 }
 
-void GeometryTest::Check(frmk::TemplateDialog& dialog) {
+void GeometryTest::Check(controls::TemplateDialog& dialog) {
   Expected units(dialog.font());
-  const frmk::DialogTemplate& table = dialog.TemplateTable();
+  const controls::DialogTemplate& table = dialog.TemplateTable();
   QCOMPARE(dialog.size(), QSize(units.X(table.width), units.Y(table.height)));
   for (size_t i = 0; i < table.controls.size(); ++i) {
-    const frmk::TemplateControl& control = table.controls[i];
+    const controls::TemplateControl& control = table.controls[i];
     QWidget* widget = dialog.ControlAt(i);
     QVERIFY2(widget != nullptr, control.text != nullptr ? control.text : "control");
-    if (control.id != frmk::kNoId) QCOMPARE(widget->property("controlId").toInt(), control.id);
+    if (control.id != controls::kNoId) QCOMPARE(widget->property("controlId").toInt(), control.id);
     QRect expected(units.X(control.x), units.Y(control.y), units.X(control.width),
                    units.Y(control.height));
     QRect actual = widget->geometry();

@@ -13,14 +13,14 @@
 
 #include "GuiFixtures.h"
 #include "app/Pause.h"
-#include "gui/app/AboutDlg.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
-#include "gui/app/TK6200Dlg.h"
-#include "gui/controls/CtComboCls.h"
-#include "gui/datafiles/CFileHandlingList.h"
-#include "gui/datafiles/TK6200FileInfoDlg.h"
-#include "gui/playlist/TK6200PlayListDlg.h"
-#include "gui/profiles/TK6200ProfFileCls.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/datafiles/FileInfoDialog.h"
+#include "gui/datafiles/FileManagementDialog.h"
+#include "gui/playlist/PlayListDialog.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardList.h"
 #include "profiles/ProfileFiles.h"
 #include "support/ScriptedInteraction.h"
@@ -49,13 +49,13 @@ int IndexOfRoot(QComboBox* combo, const std::string& root) {
 // A main window whose dialogs are initialised and recorded instead of run.
 struct Harness {
   test::ScriptedInteraction ui;
-  CTK6200Dlg window;
+  MainWindow window;
   std::vector<QString> opened;  // captions of the dialogs that were run
   std::vector<bool> initialised;
-  std::function<void(frmk::TemplateDialog&)> onRun;
+  std::function<void(controls::TemplateDialog&)> onRun;
 
   explicit Harness(std::vector<std::string> images = {}) : window(ui, std::move(images)) {
-    window.SetModalRunner([this](frmk::TemplateDialog& dialog) {
+    window.SetModalRunner([this](controls::TemplateDialog& dialog) {
       opened.push_back(dialog.windowTitle());
       bool ok = dialog.InitDialog();
       initialised.push_back(ok);
@@ -292,12 +292,12 @@ void MainWindowTest::newFileAndNewListOpenEmptyDialogs() {
   Harness h;
   int profileLines = -1;
   int playLines = -1;
-  h.onRun = [&](frmk::TemplateDialog& dialog) {
-    if (auto* profiles = dynamic_cast<TK6200ProfFileCls*>(&dialog)) {
+  h.onRun = [&](controls::TemplateDialog& dialog) {
+    if (auto* profiles = dynamic_cast<ProfileCollectionDialog*>(&dialog)) {
       profileLines = profiles->ProfileList()->count();
       QVERIFY(profiles->Collection().IsNew());
     }
-    if (auto* list = dynamic_cast<TK6200PlayListDlg*>(&dialog)) {
+    if (auto* list = dynamic_cast<PlayListDialog*>(&dialog)) {
       playLines = list->FileList()->count();
       QVERIFY(list->Lines().IsNew());
     }
@@ -318,8 +318,8 @@ void MainWindowTest::editFileShowsReadMessageThenOpens() {
   test::WriteBytes(path, std::vector<uint8_t>(100, 1));
   h.ui.files.push_back(path);
   bool isNew = true;
-  h.onRun = [&](frmk::TemplateDialog& dialog) {
-    isNew = dynamic_cast<TK6200ProfFileCls&>(dialog).Collection().IsNew();
+  h.onRun = [&](controls::TemplateDialog& dialog) {
+    isNew = dynamic_cast<ProfileCollectionDialog&>(dialog).Collection().IsNew();
   };
   Click(h.Ctl(kIdEditFile));
   QCOMPARE(h.ui.Texts(),
@@ -387,7 +387,7 @@ void MainWindowTest::infoShowsRecording() {
   test::WriteBytes(path, test::RecordingBytes());
   h.ui.files.push_back(path);
   QString shownPath;
-  h.onRun = [&](frmk::TemplateDialog& dialog) {
+  h.onRun = [&](controls::TemplateDialog& dialog) {
     shownPath = dialog.ControlAs<QLineEdit>(kIdInfoPath)->text();
   };
   Click(h.Ctl(kIdInfo));
@@ -430,8 +430,8 @@ void MainWindowTest::cleanFileRefusesItsOwnSource() {
 void MainWindowTest::fileManagementUsesChosenOrFallbackFolder() {
   Harness h;
   std::vector<std::string> folders;
-  h.onRun = [&](frmk::TemplateDialog& dialog) {
-    folders.push_back(dynamic_cast<CFileHandlingList&>(dialog).Folder());
+  h.onRun = [&](controls::TemplateDialog& dialog) {
+    folders.push_back(dynamic_cast<FileManagementDialog&>(dialog).Folder());
   };
   h.ui.folders.push_back(dir_.Path().string());
   Click(h.Ctl(kIdFileManagement));
@@ -447,7 +447,7 @@ void MainWindowTest::aboutBoxFromContextMenu() {
   QCOMPARE(menu->actions().size(), 1);
   QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("&About TK6200..."));
   QStringList texts;
-  h.onRun = [&](frmk::TemplateDialog& dialog) {
+  h.onRun = [&](controls::TemplateDialog& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>())
       if (!label->text().isEmpty()) texts << label->text();
     texts << dialog.ControlAs<QAbstractButton>(1)->text();

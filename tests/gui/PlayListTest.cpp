@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "GuiFixtures.h"
-#include "gui/playlist/TK6200PlayListDlg.h"
+#include "gui/playlist/PlayListDialog.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -32,7 +32,7 @@ QStringList Lines(const QListWidget* list) {
 }
 
 // The enabled state of Add, Delete, Move Up and Move Down.
-QString States(const TK6200PlayListDlg& dialog) {
+QString States(const PlayListDialog& dialog) {
   QString states;
   for (int id : {kAdd, kDelete, kMoveUp, kMoveDown})
     states += dialog.Control(id)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
@@ -51,7 +51,7 @@ std::vector<uint8_t> Entries(const std::vector<std::string>& names) {
 
 struct Dialog {
   test::ScriptedInteraction ui;
-  TK6200PlayListDlg dialog{ui};
+  PlayListDialog dialog{ui};
   explicit Dialog(const std::string& path = "", std::string* message = nullptr) {
     if (!path.empty()) {
       std::string read = dialog.OpenPlayList(path);

@@ -9,10 +9,10 @@
 #include <optional>
 
 #include "GuiFixtures.h"
-#include "gui/controls/CtComboCls.h"
-#include "gui/controls/CtEditCls.h"
-#include "gui/profiles/TK6200ProfFileCls.h"
-#include "gui/profiles/TK6200ProfileCls.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/LineEdit.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
+#include "gui/profiles/ProfileEditorDialog.h"
 #include "profiles/ProfileFiles.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -25,7 +25,7 @@ namespace {
 
 using Entries = QList<QPair<QString, int>>;
 
-Entries EntriesOf(const frmk::CtComboCls* list) {
+Entries EntriesOf(const controls::ComboBox* list) {
   Entries entries;
   for (int i = 0; i < list->count(); ++i)
     entries.append({list->itemText(i), list->itemData(i).toInt()});
@@ -33,7 +33,7 @@ Entries EntriesOf(const frmk::CtComboCls* list) {
 }
 
 // Picks the entry carrying a code as the user does.
-void ChooseCode(frmk::CtComboCls* list, int code) {
+void ChooseCode(controls::ComboBox* list, int code) {
   int index = list->findData(code);
   QVERIFY2(index >= 0, qPrintable(QStringLiteral("no entry with data %1").arg(code)));
   list->setCurrentIndex(index);
@@ -50,22 +50,22 @@ ProfileRec Named(const char* name) {
 struct Editor {
   test::ScriptedInteraction ui;
   ProfileRec record;
-  TK6200ProfileCls dialog{ui};
+  ProfileEditorDialog dialog{ui};
   explicit Editor(const ProfileRec& start) : record(start) {
     dialog.SetProfile(&record);
     dialog.InitDialog();
     dialog.show();
   }
-  frmk::CtComboCls* List(ProfileField field) { return dialog.List(field); }
+  controls::ComboBox* List(ProfileField field) { return dialog.List(field); }
   QString Shown(ProfileField field) { return List(field)->currentText(); }
   void Save() { Click(dialog.Control(1)); }
 };
 
 // The collection dialog with the nested editor replaced: each run takes the next
 // scripted name (nullopt: the user cancels).
-class ScriptedCollection : public TK6200ProfFileCls {
+class ScriptedCollection : public ProfileCollectionDialog {
  public:
-  using TK6200ProfFileCls::TK6200ProfFileCls;
+  using ProfileCollectionDialog::ProfileCollectionDialog;
   std::deque<std::optional<std::string>> editorAnswers;
   std::vector<std::string> editorSaw;
 
@@ -233,7 +233,7 @@ void ProfilesTest::saveChecks() {
   const std::pair<ProfileField, int> times[] = {{ProfileField::kPreTriggerTime, pre},
                                                 {ProfileField::kPostTriggerTime, post}};
   for (const auto& [field, code] : times) {
-    frmk::CtComboCls* list = e.List(field);
+    controls::ComboBox* list = e.List(field);
     if (code < 0) {
       list->setCurrentIndex(-1);
       continue;

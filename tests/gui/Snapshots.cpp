@@ -12,16 +12,16 @@
 #include <cstdio>
 
 #include "GuiFixtures.h"
-#include "gui/app/AboutDlg.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
-#include "gui/app/TK6200Dlg.h"
-#include "gui/controls/CtComboCls.h"
-#include "gui/datafiles/CFileHandlingList.h"
-#include "gui/datafiles/FileCopyAndRename.h"
-#include "gui/datafiles/TK6200FileInfoDlg.h"
-#include "gui/playlist/TK6200PlayListDlg.h"
-#include "gui/profiles/TK6200ProfFileCls.h"
-#include "gui/profiles/TK6200ProfileCls.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/datafiles/CopyAndRenameDialog.h"
+#include "gui/datafiles/FileInfoDialog.h"
+#include "gui/datafiles/FileManagementDialog.h"
+#include "gui/playlist/PlayListDialog.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
+#include "gui/profiles/ProfileEditorDialog.h"
 #include "profiles/ProfileFiles.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   test::TempDir dir;
   test::ScriptedInteraction ui;
 
-  CTK6200Dlg window(ui, images);
+  MainWindow window(ui, images);
   window.InitDialog();
   if (window.CardSelector()->count() > 0) {
     window.CardSelector()->setCurrentIndex(0);
@@ -71,13 +71,13 @@ int main(int argc, char** argv) {
       "\n12:00:00 Format started!\n12:00:04 Please wait (format) 4000 ms");
   Save(window, out, "main-window");
 
-  CAboutDlg about;
+  AboutDialog about;
   about.InitDialog();
   Save(about, out, "about");
 
   ProfileRec record = DefaultProfile();
   SetProfileName(record, "NIGHT");
-  TK6200ProfileCls editor(ui);
+  ProfileEditorDialog editor(ui);
   editor.SetProfile(&record);
   editor.InitDialog();
   Save(editor, out, "profile-editor");
@@ -89,13 +89,13 @@ int main(int argc, char** argv) {
     SetProfileName(records.back(), name);
   }
   WriteProfileCollection(collection, records);
-  TK6200ProfFileCls profiles(ui);
+  ProfileCollectionDialog profiles(ui);
   profiles.OpenCollection(collection);
   profiles.InitDialog();
   profiles.ProfileList()->setCurrentRow(1);
   Save(profiles, out, "profile-file");
 
-  TK6200PlayListDlg playList(ui);
+  PlayListDialog playList(ui);
   playList.InitDialog();
   for (const char* name : {"REC001.WAV", "REC002.WAV", "CALLS.WAV"}) {
     ui.files.push_back(dir.File(name));
@@ -108,16 +108,16 @@ int main(int argc, char** argv) {
   QDir().mkpath(QString::fromStdString(folder));
   for (const char* name : {"REC001.WAV", "REC002.WAV", "REC003.WAV"})
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
-  TK6200FileInfoDlg info(folder + "/REC001.WAV", ui);
+  FileInfoDialog info(folder + "/REC001.WAV", ui);
   info.InitDialog();
   Save(info, out, "data-file-information");
 
-  CFileHandlingList list(folder, ui);
+  FileManagementDialog list(folder, ui);
   list.InitDialog();
   list.View()->topLevelItem(1)->setSelected(true);
   Save(list, out, "file-management");
 
-  FileCopyAndRename copy({folder + "/REC002.WAV"}, folder, ui);
+  CopyAndRenameDialog copy({folder + "/REC002.WAV"}, folder, ui);
   copy.InitDialog();
   Save(copy, out, "copy-and-rename");
   return 0;

@@ -51,7 +51,7 @@ QMessageBox::StandardButtons ButtonsFor(MsgButtons buttons) {
 std::string ExtensionOf(const QString& path) {
   QString name = QFileInfo(path).fileName();
   qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? std::string() : frmk::PathToStdString(name.mid(dot + 1));
+  return dot < 0 ? std::string() : controls::PathToStdString(name.mid(dot + 1));
 }
 
 bool AskToCreate(QWidget* owner, const QString& path) {
@@ -86,7 +86,7 @@ QStringList QtFilters(const std::vector<std::pair<std::string, std::string>>& fi
 }
 
 MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
-  QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), frmk::ToQString(text),
+  QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), controls::ToQString(text),
                   ButtonsFor(buttons), QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
   switch (box.exec()) {
@@ -116,7 +116,7 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
   dialog.setDefaultSuffix(suffix);
   const QStringList filters = QtFilters(request.filters);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
-  if (!request.initialName.empty()) dialog.selectFile(frmk::PathToQString(request.initialName));
+  if (!request.initialName.empty()) dialog.selectFile(controls::PathToQString(request.initialName));
 
   for (;;) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -124,16 +124,16 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
     if ((request.options & kCreatePrompt) != 0 && !QFileInfo::exists(path) &&
         !AskToCreate(&dialog, path))
       continue;
-    return ChosenFile{frmk::PathToStdString(QDir::toNativeSeparators(path)), ExtensionOf(path)};
+    return ChosenFile{controls::PathToStdString(QDir::toNativeSeparators(path)), ExtensionOf(path)};
   }
 }
 
 std::optional<std::string> QtUserInteraction::ChooseFolder(const std::string& title,
                                                            const std::string& startFolder) {
-  QFileDialog dialog(nullptr, frmk::ToQString(title), frmk::PathToQString(startFolder));
+  QFileDialog dialog(nullptr, controls::ToQString(title), controls::PathToQString(startFolder));
   dialog.setFileMode(QFileDialog::Directory);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return frmk::PathToStdString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+  return controls::PathToStdString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 void QtUserInteraction::BeginWaitCursor() {

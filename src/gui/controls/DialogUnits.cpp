@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <cstdint>
 
-namespace frmk {
+namespace tk6200::controls {
 
 QFont DialogFont() {
   QFont font = QApplication::font();
@@ -45,4 +45,4 @@ QSize DialogUnits::ToPixels(int width, int height) const {
   return QSize(X(width), Y(height));
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

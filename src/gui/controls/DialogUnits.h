@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QRect>
 
-namespace frmk {
+namespace tk6200::controls {
 
 // The font every dialog uses: the application font at 8 points.
 QFont DialogFont();
@@ -32,4 +32,4 @@ class DialogUnits {
 // Rounds value * numerator / denominator to the nearest integer, halves away from zero.
 int MulDiv(int value, int numerator, int denominator);
 
-}  // namespace frmk
+}  // namespace tk6200::controls

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-namespace frmk {
+namespace tk6200::controls {
 
 // Texts of the core are 8-bit strings in the system's encoding; paths are converted the
 // way QFile converts file names so that no file name is changed on its way through.
@@ -21,4 +21,4 @@ inline std::string PathToStdString(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

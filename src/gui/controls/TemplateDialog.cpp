@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "gui/controls/CtButtonCls.h"
-#include "gui/controls/CtComboCls.h"
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/LineEdit.h"
 
-namespace frmk {
+namespace tk6200::controls {
 
 QString StaticText(const char* templateText) {
   QString source = QString::fromUtf8(templateText);
@@ -67,7 +67,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
   // lie beneath them, or it would cover them.
   for (QWidget* group : groups) group->lower();
 
-  if (auto* button = ControlAs<CtButtonCls>(table_.defaultId)) button->setDefault(true);
+  if (auto* button = ControlAs<Button>(table_.defaultId)) button->setDefault(true);
 }
 
 TemplateDialog::~TemplateDialog() = default;
@@ -98,17 +98,17 @@ QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-      auto* button = new CtButtonCls(this);
+      auto* button = new Button(this);
       button->setText(text);
       return button;
     }
     case ControlKind::CheckBox: {
-      auto* button = new CtButtonCls(this, CtButtonCls::Kind::CheckBox);
+      auto* button = new Button(this, Button::Kind::CheckBox);
       button->setText(text);
       return button;
     }
     case ControlKind::DropList: {
-      auto* combo = new CtComboCls(this);
+      auto* combo = new ComboBox(this);
       combo->setEditable(false);
       QRect full = units_.ToPixels(control.x, control.y, control.width, control.height);
       int closed = combo->sizeHint().height();
@@ -118,7 +118,7 @@ QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
       return combo;
     }
     case ControlKind::Edit: {
-      auto* edit = new CtEditCls(this);
+      auto* edit = new LineEdit(this);
       edit->setReadOnly((control.flags & kReadOnly) != 0);
       if ((control.flags & kCentered) != 0) edit->setAlignment(Qt::AlignCenter);
       return edit;
@@ -176,4 +176,4 @@ int TemplateDialog::DoModal() {
   return exec();
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

@@ -7,16 +7,16 @@
 
 #include "gui/controls/DialogUnits.h"
 
-namespace frmk {
+namespace tk6200::controls {
 
 enum class ControlKind {
   GroupBox,
   Label,          // plain left-aligned static text
-  PushButton,     // CtButtonCls
-  DefPushButton,  // CtButtonCls drawn in the default-button style
-  CheckBox,       // CtButtonCls of the check-box kind
-  DropList,       // CtComboCls, no edit field
-  Edit,           // CtEditCls
+  PushButton,     // Button
+  DefPushButton,  // Button drawn in the default-button style
+  CheckBox,       // Button of the check-box kind
+  DropList,       // ComboBox, no edit field
+  Edit,           // LineEdit
   ListBox,        // QListWidget, single selection
   ListView,       // QTreeWidget in report view
   Custom,         // made by the dialog's own factory
@@ -102,4 +102,4 @@ class TemplateDialog : public QDialog {
   bool initResult_ = false;
 };
 
-}  // namespace frmk
+}  // namespace tk6200::controls

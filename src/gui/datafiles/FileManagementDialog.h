@@ -22,14 +22,14 @@ enum FileListControl : int {
 // The recordings of one folder with their metadata; exports the table and copies
 // selected recordings under new names. The list and the buttons follow the window's
 // size from the layout they had when the first size change reached the dialog.
-class CFileHandlingList : public frmk::TemplateDialog {
+class FileManagementDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  CFileHandlingList(const std::string& folder, UserInteraction& ui, QWidget* parent = nullptr);
-  ~CFileHandlingList() override;
+  FileManagementDialog(const std::string& folder, UserInteraction& ui, QWidget* parent = nullptr);
+  ~FileManagementDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   const std::string& Folder() const { return folder_; }
   // The listed files in the order the list shows them.

@@ -4,19 +4,19 @@
 #include <QVariant>
 #include <cstdint>
 
-namespace frmk {
+namespace tk6200::controls {
 
 // A drop-down list whose entries carry integer item data. Unlike a plain QComboBox it
 // keeps "no selection" while it is filled, so that a dialog can show a list without a
 // selection as the lists it mirrors do.
-class CtComboCls : public QComboBox {
+class ComboBox : public QComboBox {
   Q_OBJECT
 
  public:
   static constexpr int32_t kNoSelection = INT32_MIN;
 
-  explicit CtComboCls(QWidget* parent = nullptr);
-  ~CtComboCls() override;
+  explicit ComboBox(QWidget* parent = nullptr);
+  ~ComboBox() override;
 
   // Removes every entry; nothing is selected afterwards.
   void ResetContent();
@@ -36,4 +36,4 @@ class CtComboCls : public QComboBox {
   int SelectByData(int32_t value);
 };
 
-}  // namespace frmk
+}  // namespace tk6200::controls

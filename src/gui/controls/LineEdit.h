@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-namespace frmk {
+namespace tk6200::controls {
 
 // A one-line edit field with typed access to its text and an optional filter of the
 // characters that may be typed into it.
-class CtEditCls : public QLineEdit {
+class LineEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  explicit CtEditCls(QWidget* parent = nullptr);
-  ~CtEditCls() override;
+  explicit LineEdit(QWidget* parent = nullptr);
+  ~LineEdit() override;
 
   // Sets the text limit (0 or less: the largest the field allows) and returns the
   // previously cached limit.
@@ -42,4 +42,4 @@ class CtEditCls : public QLineEdit {
   std::optional<QString> allowed_;
 };
 
-}  // namespace frmk
+}  // namespace tk6200::controls

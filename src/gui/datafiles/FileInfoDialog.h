@@ -23,14 +23,14 @@ enum FileInfoControl : int {
 
 // Shows the recorder's metadata of one recording and saves it as a text file. A file
 // that is not a recording ends the dialog before it is shown.
-class TK6200FileInfoDlg : public frmk::TemplateDialog {
+class FileInfoDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  TK6200FileInfoDlg(std::string path, UserInteraction& ui, QWidget* parent = nullptr);
-  ~TK6200FileInfoDlg() override;
+  FileInfoDialog(std::string path, UserInteraction& ui, QWidget* parent = nullptr);
+  ~FileInfoDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   // The seven texts as the fields show them now.
   FileInfoTexts ShownTexts() const;

@@ -5,29 +5,29 @@
 #include "profiles/ProfileRec.h"
 #include "profiles/ProfileTables.h"
 
-namespace frmk {
-class CtComboCls;
-class CtEditCls;
-}  // namespace frmk
+namespace tk6200::controls {
+class ComboBox;
+class LineEdit;
+}  // namespace tk6200::controls
 
 namespace tk6200::gui {
 
 // The editor of one recording profile. It writes the caller's record only when "Save"
 // passes its checks; Cancel, Escape and the close box leave the record as it was.
-class TK6200ProfileCls : public frmk::TemplateDialog {
+class ProfileEditorDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  explicit TK6200ProfileCls(UserInteraction& ui, QWidget* parent = nullptr);
-  ~TK6200ProfileCls() override;
+  explicit ProfileEditorDialog(UserInteraction& ui, QWidget* parent = nullptr);
+  ~ProfileEditorDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   // The record to edit; it must stay valid while the dialog runs.
   void SetProfile(ProfileRec* record) { record_ = record; }
 
-  frmk::CtComboCls* List(ProfileField field) const;
-  frmk::CtEditCls* NameField() const;
+  controls::ComboBox* List(ProfileField field) const;
+  controls::LineEdit* NameField() const;
 
  protected:
   bool OnInitDialog() override;

@@ -2,19 +2,19 @@
 
 #include <QPushButton>
 
-namespace frmk {
+namespace tk6200::controls {
 
 // A dialog button with typed access to its check state. The same class serves push
 // buttons and check boxes, as one button class does in the dialogs it mirrors: a check
 // box is a checkable button drawn as a check box.
-class CtButtonCls : public QPushButton {
+class Button : public QPushButton {
   Q_OBJECT
 
  public:
   enum class Kind { PushButton, CheckBox };
 
-  explicit CtButtonCls(QWidget* parent = nullptr, Kind kind = Kind::PushButton);
-  ~CtButtonCls() override;
+  explicit Button(QWidget* parent = nullptr, Kind kind = Kind::PushButton);
+  ~Button() override;
 
   Kind ButtonKind() const { return kind_; }
 
@@ -35,4 +35,4 @@ class CtButtonCls : public QPushButton {
   Kind kind_;
 };
 
-}  // namespace frmk
+}  // namespace tk6200::controls

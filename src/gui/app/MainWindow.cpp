@@ -1,4 +1,4 @@
-#include "gui/app/TK6200Dlg.h"
+#include "gui/app/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
@@ -9,39 +9,39 @@
 #include "datafiles/CleanFile.h"
 #include "datafiles/FileInfo.h"
 #include "datafiles/RecordedFileList.h"
-#include "gui/app/AboutDlg.h"
+#include "gui/app/AboutDialog.h"
 #include "gui/app/AppIcon.h"
 #include "gui/app/StatusPaneView.h"
-#include "gui/controls/CtButtonCls.h"
-#include "gui/controls/CtComboCls.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/QtText.h"
-#include "gui/datafiles/CFileHandlingList.h"
-#include "gui/datafiles/TK6200FileInfoDlg.h"
-#include "gui/playlist/TK6200PlayListDlg.h"
-#include "gui/profiles/TK6200ProfFileCls.h"
+#include "gui/datafiles/FileInfoDialog.h"
+#include "gui/datafiles/FileManagementDialog.h"
+#include "gui/playlist/PlayListDialog.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardList.h"
 
 namespace tk6200::gui {
 namespace {
 
-QWidget* MakeStatusPane(const frmk::TemplateControl&, QWidget* parent) {
+QWidget* MakeStatusPane(const controls::TemplateControl&, QWidget* parent) {
   return new StatusPaneView(parent);
 }
 
 }  // namespace
 
-const frmk::DialogTemplate& CTK6200Dlg::Template() {
-  using frmk::ControlKind;
-  using frmk::kNoId;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& MainWindow::Template() {
+  using controls::ControlKind;
+  using controls::kNoId;
+  static const controls::DialogTemplate table{
       "Orvanet TK6200 Utility",
       320,
       287,
-      frmk::DialogFrame::Sizing,
+      controls::DialogFrame::Sizing,
       {
           {kIdExit, ControlKind::PushButton, "Exit", 253, 21, 50, 16},
           {kNoId, ControlKind::GroupBox, "Status", 6, 163, 305, 120},
-          {kIdCardSelector, ControlKind::DropList, nullptr, 17, 20, 117, 50, frmk::kSorted},
+          {kIdCardSelector, ControlKind::DropList, nullptr, 17, 20, 117, 50, controls::kSorted},
           {kIdTransferFirmware, ControlKind::DefPushButton, "Transfer", 16, 62, 50, 16},
           {kNoId, ControlKind::GroupBox, "Transfer TK6200 firmware to CF card", 7, 50, 153, 35},
           {kIdStatusPane, ControlKind::Custom, nullptr, 6, 173, 305, 110},
@@ -65,18 +65,18 @@ const frmk::DialogTemplate& CTK6200Dlg::Template() {
   return table;
 }
 
-CTK6200Dlg::CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent, MakeStatusPane),
+MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent, MakeStatusPane),
       ui_(ui),
       images_(std::move(images)),
-      runModal_([](frmk::TemplateDialog& dialog) { return dialog.DoModal(); }) {
+      runModal_([](controls::TemplateDialog& dialog) { return dialog.DoModal(); }) {
   // The main window is a window of its own with a taskbar button, sizable, without
   // minimise and maximise boxes; its controls stay where they are when it is resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowIcon(AppIcon());
 
-  cards_ = ControlAs<frmk::CtComboCls>(kIdCardSelector);
+  cards_ = ControlAs<controls::ComboBox>(kIdCardSelector);
   pane_ = qobject_cast<StatusPaneView*>(Control(kIdStatusPane));
 
   connect(cards_, &QComboBox::activated, this, [this] { OnCardSelected(); });
@@ -95,19 +95,19 @@ CTK6200Dlg::CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWi
   OnClicked(kIdFileManagement, [this] { OnFileManagement(); });
 }
 
-CTK6200Dlg::~CTK6200Dlg() = default;
+MainWindow::~MainWindow() = default;
 
-bool CTK6200Dlg::OnInitDialog() {
+bool MainWindow::OnInitDialog() {
   FillCardList();
   CheckSelection();
   return true;
 }
 
-int CTK6200Dlg::FillCardList() {
+int MainWindow::FillCardList() {
   cards_->ResetContent();
   int added = 0;
   for (const CardItem& card : ListCards(images_)) {
-    cards_->AddSorted(frmk::ToQString(card.Text()), frmk::PathToQString(card.root));
+    cards_->AddSorted(controls::ToQString(card.Text()), controls::PathToQString(card.root));
     ++added;
   }
   // Image paths are longer than drive letters: the opened list shows whole item texts.
@@ -115,18 +115,18 @@ int CTK6200Dlg::FillCardList() {
   return added;
 }
 
-CardChoice CTK6200Dlg::SelectedCard() const {
+CardChoice MainWindow::SelectedCard() const {
   int index = cards_->currentIndex();
   if (index < 0 || cards_->count() == 0) return CardChoice{};
-  return CardChoice{frmk::ToStdString(cards_->itemText(index)),
-                    frmk::PathToStdString(cards_->itemData(index).toString())};
+  return CardChoice{controls::ToStdString(cards_->itemText(index)),
+                    controls::PathToStdString(cards_->itemData(index).toString())};
 }
 
-void CTK6200Dlg::OnCardSelected() {
+void MainWindow::OnCardSelected() {
   CheckSelection();
 }
 
-void CTK6200Dlg::CheckSelection() {
+void MainWindow::CheckSelection() {
   if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
     if (GetCardFileSystem(SelectedCard().root) != "FAT32") {
       ui_.MessageBox(kNotFat32OnSelection);
@@ -139,11 +139,11 @@ void CTK6200Dlg::CheckSelection() {
   for (int id : {kIdInfo, kIdCleanFile}) Control(id)->setEnabled(true);
 }
 
-int CTK6200Dlg::RunModal(frmk::TemplateDialog& dialog) {
+int MainWindow::RunModal(controls::TemplateDialog& dialog) {
   return runModal_(dialog);
 }
 
-void CTK6200Dlg::OnEditFile() {
+void MainWindow::OnEditFile() {
   FileDialogRequest request;
   request.save = true;
   request.defaultExtension = "kvprof";
@@ -151,48 +151,48 @@ void CTK6200Dlg::OnEditFile() {
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
-  TK6200ProfFileCls dialog(ui_);
+  ProfileCollectionDialog dialog(ui_);
   std::string message = dialog.OpenCollection(chosen->path);
   if (!message.empty()) ui_.MessageBox(message);
   RunModal(dialog);
 }
 
-void CTK6200Dlg::OnNewFile() {
-  TK6200ProfFileCls dialog(ui_);
+void MainWindow::OnNewFile() {
+  ProfileCollectionDialog dialog(ui_);
   dialog.OpenCollection(std::string());
   RunModal(dialog);
 }
 
-void CTK6200Dlg::OnEditList() {
+void MainWindow::OnEditList() {
   FileDialogRequest request;
   request.defaultExtension = "LST";
   request.filters = ParseFilter(kPlayListOpenFilter);
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
-  TK6200PlayListDlg dialog(ui_, this);
+  PlayListDialog dialog(ui_, this);
   std::string message = dialog.OpenPlayList(chosen->path);
   if (!message.empty()) ui_.MessageBox(message);
   RunModal(dialog);
 }
 
-void CTK6200Dlg::OnNewList() {
-  TK6200PlayListDlg dialog(ui_, this);
+void MainWindow::OnNewList() {
+  PlayListDialog dialog(ui_, this);
   RunModal(dialog);
 }
 
-void CTK6200Dlg::OnInfo() {
+void MainWindow::OnInfo() {
   FileDialogRequest request;
   request.defaultExtension = kWaveDefaultExtension;
   request.filters = ParseFilter(kWaveFileFilter);
   request.options = kFileMustExist;
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
-  TK6200FileInfoDlg dialog(chosen->path, ui_);
+  FileInfoDialog dialog(chosen->path, ui_);
   RunModal(dialog);
 }
 
-void CTK6200Dlg::OnCleanFile() {
+void MainWindow::OnCleanFile() {
   FileDialogRequest open;
   open.defaultExtension = kWaveDefaultExtension;
   open.filters = ParseFilter(kWaveFileFilter);
@@ -213,13 +213,14 @@ void CTK6200Dlg::OnCleanFile() {
   if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
 }
 
-void CTK6200Dlg::OnFileManagement() {
+void MainWindow::OnFileManagement() {
   auto folder = ui_.ChooseFolder(std::string(), std::string());
-  CFileHandlingList dialog(folder && !folder->empty() ? *folder : ListFallbackFolder(), ui_, this);
+  FileManagementDialog dialog(folder && !folder->empty() ? *folder : ListFallbackFolder(), ui_,
+                              this);
   RunModal(dialog);
 }
 
-QMenu* CTK6200Dlg::CreateContextMenu() {
+QMenu* MainWindow::CreateContextMenu() {
   // The About entry lives where the system menu would offer it; window managers do not
   // let programs add to their window menus.
   auto* menu = new QMenu(this);
@@ -227,14 +228,14 @@ QMenu* CTK6200Dlg::CreateContextMenu() {
   return menu;
 }
 
-void CTK6200Dlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = CreateContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(event->globalPos());
 }
 
-void CTK6200Dlg::ShowAbout() {
-  CAboutDlg about(this);
+void MainWindow::ShowAbout() {
+  AboutDialog about(this);
   RunModal(about);
 }
 

@@ -1,11 +1,11 @@
-#include "gui/datafiles/CFileHandlingList.h"
+#include "gui/datafiles/FileManagementDialog.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QTreeWidget>
 
 #include "gui/controls/QtText.h"
-#include "gui/datafiles/FileCopyAndRename.h"
+#include "gui/datafiles/CopyAndRenameDialog.h"
 
 namespace tk6200::gui {
 namespace {
@@ -21,15 +21,15 @@ QRect ToQRect(const LayoutRect& rect) {
 
 }  // namespace
 
-const frmk::DialogTemplate& CFileHandlingList::Template() {
-  using frmk::ControlKind;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& FileManagementDialog::Template() {
+  using controls::ControlKind;
+  static const controls::DialogTemplate table{
       "File management",
       411,
       221,
-      frmk::DialogFrame::SizingMinMax,
+      controls::DialogFrame::SizingMinMax,
       {
-          {kIdListView, ControlKind::ListView, nullptr, 7, 7, 397, 183, frmk::kMultiSelect},
+          {kIdListView, ControlKind::ListView, nullptr, 7, 7, 397, 183, controls::kMultiSelect},
           {kIdListCopyRename, ControlKind::PushButton, "Copy && Rename", 7, 199, 66, 15},
           {kIdListExport, ControlKind::PushButton, "Export", 87, 199, 66, 15},
           {kIdListClose, ControlKind::DefPushButton, "Close", 354, 200, 50, 14},
@@ -37,9 +37,9 @@ const frmk::DialogTemplate& CFileHandlingList::Template() {
   return table;
 }
 
-CFileHandlingList::CFileHandlingList(const std::string& folder, UserInteraction& ui,
-                                     QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent), folder_(ResolveListFolder(folder)), ui_(ui) {
+FileManagementDialog::FileManagementDialog(const std::string& folder, UserInteraction& ui,
+                                           QWidget* parent)
+    : controls::TemplateDialog(Template(), parent), folder_(ResolveListFolder(folder)), ui_(ui) {
   view_ = ControlAs<QTreeWidget>(kIdListView);
   connect(view_, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
   OnClicked(kIdListCopyRename, [this] { OnCopyAndRename(); });
@@ -47,9 +47,9 @@ CFileHandlingList::CFileHandlingList(const std::string& folder, UserInteraction&
   OnClicked(kIdListClose, [this] { accept(); });
 }
 
-CFileHandlingList::~CFileHandlingList() = default;
+FileManagementDialog::~FileManagementDialog() = default;
 
-bool CFileHandlingList::OnInitDialog() {
+bool FileManagementDialog::OnInitDialog() {
   QStringList headings;
   for (const ListColumn& column : kListColumns) headings << QString::fromUtf8(column.heading);
   view_->setColumnCount(static_cast<int>(kListColumns.size()));
@@ -65,7 +65,7 @@ bool CFileHandlingList::OnInitDialog() {
     QList<QTreeWidgetItem*> items;
     for (const ListedFile& file : files_) {
       QStringList cells;
-      for (const std::string& cell : ListRowCells(file)) cells << frmk::ToQString(cell);
+      for (const std::string& cell : ListRowCells(file)) cells << controls::ToQString(cell);
       items << new QTreeWidgetItem(cells);
     }
     view_->addTopLevelItems(items);
@@ -74,8 +74,8 @@ bool CFileHandlingList::OnInitDialog() {
   return true;
 }
 
-void CFileHandlingList::resizeEvent(QResizeEvent* event) {
-  frmk::TemplateDialog::resizeEvent(event);
+void FileManagementDialog::resizeEvent(QResizeEvent* event) {
+  controls::TemplateDialog::resizeEvent(event);
   QWidget* copy = Control(kIdListCopyRename);
   QWidget* exportButton = Control(kIdListExport);
   QWidget* close = Control(kIdListClose);
@@ -94,24 +94,24 @@ void CFileHandlingList::resizeEvent(QResizeEvent* event) {
   close->setGeometry(ToQRect(placed.closeButton));
 }
 
-void CFileHandlingList::RunCopyAndRename(const std::vector<std::string>& paths,
-                                         const std::string& sourceFolder) {
-  FileCopyAndRename dialog(paths, sourceFolder, ui_, this);
+void FileManagementDialog::RunCopyAndRename(const std::vector<std::string>& paths,
+                                            const std::string& sourceFolder) {
+  CopyAndRenameDialog dialog(paths, sourceFolder, ui_, this);
   dialog.DoModal();
 }
 
-std::vector<size_t> CFileHandlingList::SelectedRows() const {
+std::vector<size_t> FileManagementDialog::SelectedRows() const {
   std::vector<size_t> rows;
   for (int i = 0; i < view_->topLevelItemCount(); ++i)
     if (view_->topLevelItem(i)->isSelected()) rows.push_back(static_cast<size_t>(i));
   return rows;
 }
 
-void CFileHandlingList::OnSelectionChanged() {
+void FileManagementDialog::OnSelectionChanged() {
   Control(kIdListCopyRename)->setEnabled(!SelectedRows().empty());
 }
 
-void CFileHandlingList::OnExport() {
+void FileManagementDialog::OnExport() {
   FileDialogRequest request;
   request.save = true;
   request.defaultExtension = kExportDefaultExtension;
@@ -123,7 +123,7 @@ void CFileHandlingList::OnExport() {
   if (!message.empty()) ui_.MessageBox(message);
 }
 
-void CFileHandlingList::OnCopyAndRename() {
+void FileManagementDialog::OnCopyAndRename() {
   std::vector<std::string> paths;
   // The rows are kept in the order the list shows them, so a row's path is its file's.
   for (size_t row : SelectedRows()) paths.push_back(files_[row].header.path);

@@ -1,21 +1,21 @@
-#include "gui/controls/CtComboCls.h"
+#include "gui/controls/ComboBox.h"
 
-namespace frmk {
+namespace tk6200::controls {
 
-CtComboCls::CtComboCls(QWidget* parent) : QComboBox(parent) {}
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
 
-CtComboCls::~CtComboCls() = default;
+ComboBox::~ComboBox() = default;
 
-void CtComboCls::ResetContent() {
+void ComboBox::ResetContent() {
   clear();
   setCurrentIndex(-1);
 }
 
-int CtComboCls::AddEntry(const QString& text, int32_t itemData) {
+int ComboBox::AddEntry(const QString& text, int32_t itemData) {
   return AddEntry(text, QVariant(static_cast<int>(itemData)));
 }
 
-int CtComboCls::AddEntry(const QString& text, const QVariant& itemValue) {
+int ComboBox::AddEntry(const QString& text, const QVariant& itemValue) {
   int selected = currentIndex();
   addItem(text, itemValue);
   // QComboBox selects the first entry added to an empty list.
@@ -23,7 +23,7 @@ int CtComboCls::AddEntry(const QString& text, const QVariant& itemValue) {
   return count() - 1;
 }
 
-int CtComboCls::AddSorted(const QString& text, const QVariant& itemValue) {
+int ComboBox::AddSorted(const QString& text, const QVariant& itemValue) {
   int selected = currentIndex();
   int at = 0;
   while (at < count() && QString::compare(itemText(at), text, Qt::CaseInsensitive) <= 0) ++at;
@@ -32,7 +32,7 @@ int CtComboCls::AddSorted(const QString& text, const QVariant& itemValue) {
   return at;
 }
 
-int32_t CtComboCls::GetSelectedData() const {
+int32_t ComboBox::GetSelectedData() const {
   int index = currentIndex();
   if (index < 0) return kNoSelection;
   bool ok = false;
@@ -40,13 +40,13 @@ int32_t CtComboCls::GetSelectedData() const {
   return ok ? value : kNoSelection;
 }
 
-uint8_t CtComboCls::GetSelectedByte() const {
+uint8_t ComboBox::GetSelectedByte() const {
   if (currentIndex() < 0) return 255;
   int32_t value = GetSelectedData();
   return (value >= 0 && value <= 255) ? static_cast<uint8_t>(value) : uint8_t{255};
 }
 
-int CtComboCls::SelectByData(int32_t value) {
+int ComboBox::SelectByData(int32_t value) {
   for (int i = 0; i < count(); ++i) {
     bool ok = false;
     if (itemData(i).toInt(&ok) == value && ok) {
@@ -57,4 +57,4 @@ int CtComboCls::SelectByData(int32_t value) {
   return count();
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

@@ -1,4 +1,4 @@
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/LineEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 
 #include "gui/controls/QtText.h"
 
-namespace frmk {
+namespace tk6200::controls {
 namespace {
 
 // QLineEdit's own upper bound, which stands for "no limit".
@@ -15,55 +15,55 @@ constexpr int kLargestLimit = 32767;
 
 }  // namespace
 
-CtEditCls::CtEditCls(QWidget* parent) : QLineEdit(parent) {}
+LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {}
 
-CtEditCls::~CtEditCls() = default;
+LineEdit::~LineEdit() = default;
 
-int CtEditCls::SetLimit(int limit) {
+int LineEdit::SetLimit(int limit) {
   setMaxLength(limit > 0 ? limit : kLargestLimit);
   int previous = cachedLimit_;
   cachedLimit_ = limit;
   return previous;
 }
 
-int CtEditCls::GetLimit() {
+int LineEdit::GetLimit() {
   cachedLimit_ = maxLength();
   return cachedLimit_;
 }
 
-void CtEditCls::SetAllowedChars(std::optional<std::string> allowed) {
+void LineEdit::SetAllowedChars(std::optional<std::string> allowed) {
   if (allowed)
     allowed_ = ToQString(*allowed);
   else
     allowed_.reset();
 }
 
-std::optional<std::string> CtEditCls::GetAllowedChars() const {
+std::optional<std::string> LineEdit::GetAllowedChars() const {
   if (!allowed_) return std::nullopt;
   return ToStdString(*allowed_);
 }
 
-std::string CtEditCls::GetText() const {
+std::string LineEdit::GetText() const {
   return ToStdString(text());
 }
 
-int CtEditCls::SetText(const std::string& value) {
+int LineEdit::SetText(const std::string& value) {
   setText(ToQString(value));
   return static_cast<int>(value.size());
 }
 
-int64_t CtEditCls::GetInt64() const {
+int64_t LineEdit::GetInt64() const {
   std::string value = GetText();
   if (value.empty()) return std::numeric_limits<int64_t>::max();
   value.resize(std::min<size_t>(value.size(), 22));
   return std::strtoll(value.c_str(), nullptr, 10);
 }
 
-void CtEditCls::SetInt64(int64_t value) {
+void LineEdit::SetInt64(int64_t value) {
   SetText(std::to_string(value));
 }
 
-void CtEditCls::keyPressEvent(QKeyEvent* event) {
+void LineEdit::keyPressEvent(QKeyEvent* event) {
   if (allowed_) {
     const QString typed = event->text();
     for (QChar c : typed) {
@@ -78,4 +78,4 @@ void CtEditCls::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

@@ -17,14 +17,14 @@ inline constexpr const char* kSingleProfileFilter =
     "Single Profile Files (*.kvspro)|*.kvspro|All Files (*.*)|*.*||";
 
 // The dialog that puts together one profile collection file of up to ten profiles.
-class TK6200ProfFileCls : public frmk::TemplateDialog {
+class ProfileCollectionDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  explicit TK6200ProfFileCls(UserInteraction& ui, QWidget* parent = nullptr);
-  ~TK6200ProfFileCls() override;
+  explicit ProfileCollectionDialog(UserInteraction& ui, QWidget* parent = nullptr);
+  ~ProfileCollectionDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   // Fills the collection from a file (an empty path: a new, empty collection); returns
   // the read message for the caller to show.

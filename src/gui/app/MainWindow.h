@@ -10,8 +10,8 @@
 
 class QMenu;
 
-namespace frmk {
-class CtComboCls;
+namespace tk6200::controls {
+class ComboBox;
 }
 
 namespace tk6200::gui {
@@ -44,18 +44,18 @@ inline constexpr const char* kNotFat32OnSelection =
 // The program's main window: the card selector, one button per operation and the status
 // pane into which the card operations log. Every handler runs its operation to the end
 // inside the click.
-class CTK6200Dlg : public frmk::TemplateDialog {
+class MainWindow : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
   // Runs a dialog that a button opened; tests put their own runner in place of exec().
-  using ModalRunner = std::function<int(frmk::TemplateDialog&)>;
+  using ModalRunner = std::function<int(controls::TemplateDialog&)>;
 
   // images: card images named on the command line, listed beside the removable cards.
-  CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWidget* parent = nullptr);
-  ~CTK6200Dlg() override;
+  MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   void SetModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
 
@@ -64,7 +64,7 @@ class CTK6200Dlg : public frmk::TemplateDialog {
   // The card the operations work on: the selected item's text and path.
   CardChoice SelectedCard() const;
   StatusPaneView* StatusPaneWidget() const { return pane_; }
-  frmk::CtComboCls* CardSelector() const { return cards_; }
+  controls::ComboBox* CardSelector() const { return cards_; }
   // The window's context menu, which carries the About entry.
   QMenu* CreateContextMenu();
   void ShowAbout();
@@ -83,12 +83,12 @@ class CTK6200Dlg : public frmk::TemplateDialog {
   void OnInfo();
   void OnCleanFile();
   void OnFileManagement();
-  int RunModal(frmk::TemplateDialog& dialog);
+  int RunModal(controls::TemplateDialog& dialog);
 
   UserInteraction& ui_;
   std::vector<std::string> images_;
   ModalRunner runModal_;
-  frmk::CtComboCls* cards_ = nullptr;
+  controls::ComboBox* cards_ = nullptr;
   StatusPaneView* pane_ = nullptr;
 };
 

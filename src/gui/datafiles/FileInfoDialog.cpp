@@ -1,20 +1,20 @@
-#include "gui/datafiles/TK6200FileInfoDlg.h"
+#include "gui/datafiles/FileInfoDialog.h"
 
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/LineEdit.h"
 
 namespace tk6200::gui {
 
-const frmk::DialogTemplate& TK6200FileInfoDlg::Template() {
-  using frmk::ControlKind;
-  using frmk::kNoId;
-  using frmk::kReadOnly;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& FileInfoDialog::Template() {
+  using controls::ControlKind;
+  using controls::kNoId;
+  using controls::kReadOnly;
+  static const controls::DialogTemplate table{
       "Data file information",
       210,
       169,
-      frmk::DialogFrame::Modal,
+      controls::DialogFrame::Modal,
       {
-          {kIdInfoPath, ControlKind::Edit, nullptr, 7, 6, 196, 12, kReadOnly | frmk::kCentered},
+          {kIdInfoPath, ControlKind::Edit, nullptr, 7, 6, 196, 12, kReadOnly | controls::kCentered},
           {kNoId, ControlKind::Label, "TK6200 File name", 18, 24, 91, 8},
           {kIdInfoRecorderName, ControlKind::Edit, nullptr, 18, 34, 91, 12, kReadOnly},
           {kNoId, ControlKind::Label, "TK6200 Date && time", 118, 24, 72, 8},
@@ -34,44 +34,44 @@ const frmk::DialogTemplate& TK6200FileInfoDlg::Template() {
   return table;
 }
 
-TK6200FileInfoDlg::TK6200FileInfoDlg(std::string path, UserInteraction& ui, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent), path_(std::move(path)), ui_(ui) {
+FileInfoDialog::FileInfoDialog(std::string path, UserInteraction& ui, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent), path_(std::move(path)), ui_(ui) {
   // "Save" only saves; Escape and the close box close the dialog like "Close".
   OnClicked(kIdInfoSave, [this] { OnSave(); });
   OnClicked(kIdInfoClose, [this] { accept(); });
 }
 
-TK6200FileInfoDlg::~TK6200FileInfoDlg() = default;
+FileInfoDialog::~FileInfoDialog() = default;
 
-bool TK6200FileInfoDlg::OnInitDialog() {
+bool FileInfoDialog::OnInitDialog() {
   FileInfoLoad load = LoadFileInfo(path_);
   if (!load.ok) {
     ui_.MessageBox(load.message);
     return false;
   }
   const FileInfoTexts& texts = load.texts;
-  ControlAs<frmk::CtEditCls>(kIdInfoPath)->SetText(texts.path);
-  ControlAs<frmk::CtEditCls>(kIdInfoRecorderName)->SetText(texts.recorderFileName);
-  ControlAs<frmk::CtEditCls>(kIdInfoDate)->SetText(texts.recordingDate);
-  ControlAs<frmk::CtEditCls>(kIdInfoGpsTime)->SetText(texts.gpsTime);
-  ControlAs<frmk::CtEditCls>(kIdInfoLatitude)->SetText(texts.gpsLatitude);
-  ControlAs<frmk::CtEditCls>(kIdInfoLongitude)->SetText(texts.gpsLongitude);
-  ControlAs<frmk::CtEditCls>(kIdInfoFirmware)->SetText(texts.firmware);
+  ControlAs<controls::LineEdit>(kIdInfoPath)->SetText(texts.path);
+  ControlAs<controls::LineEdit>(kIdInfoRecorderName)->SetText(texts.recorderFileName);
+  ControlAs<controls::LineEdit>(kIdInfoDate)->SetText(texts.recordingDate);
+  ControlAs<controls::LineEdit>(kIdInfoGpsTime)->SetText(texts.gpsTime);
+  ControlAs<controls::LineEdit>(kIdInfoLatitude)->SetText(texts.gpsLatitude);
+  ControlAs<controls::LineEdit>(kIdInfoLongitude)->SetText(texts.gpsLongitude);
+  ControlAs<controls::LineEdit>(kIdInfoFirmware)->SetText(texts.firmware);
   return true;
 }
 
-std::string TK6200FileInfoDlg::FieldText(int id) const {
-  return ControlAs<frmk::CtEditCls>(id)->GetText();
+std::string FileInfoDialog::FieldText(int id) const {
+  return ControlAs<controls::LineEdit>(id)->GetText();
 }
 
-FileInfoTexts TK6200FileInfoDlg::ShownTexts() const {
+FileInfoTexts FileInfoDialog::ShownTexts() const {
   return FileInfoTexts{FieldText(kIdInfoPath),     FieldText(kIdInfoRecorderName),
                        FieldText(kIdInfoDate),     FieldText(kIdInfoGpsTime),
                        FieldText(kIdInfoLatitude), FieldText(kIdInfoLongitude),
                        FieldText(kIdInfoFirmware)};
 }
 
-void TK6200FileInfoDlg::OnSave() {
+void FileInfoDialog::OnSave() {
   FileInfoTexts texts = ShownTexts();
   FileDialogRequest request;
   request.save = true;

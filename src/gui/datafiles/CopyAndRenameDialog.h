@@ -24,15 +24,15 @@ std::string DocumentsFolderForCopies();
 
 // Copies the selected recordings into one folder under names made of prefix, recording
 // date, the file's own name and suffix. Existing files are never overwritten.
-class FileCopyAndRename : public frmk::TemplateDialog {
+class CopyAndRenameDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  FileCopyAndRename(std::vector<std::string> sources, std::string sourceFolder, UserInteraction& ui,
-                    QWidget* parent = nullptr);
-  ~FileCopyAndRename() override;
+  CopyAndRenameDialog(std::vector<std::string> sources, std::string sourceFolder,
+                      UserInteraction& ui, QWidget* parent = nullptr);
+  ~CopyAndRenameDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
  protected:
   bool OnInitDialog() override;

@@ -1,11 +1,11 @@
-#include "gui/datafiles/FileCopyAndRename.h"
+#include "gui/datafiles/CopyAndRenameDialog.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include "datafiles/CopyAndRename.h"
-#include "gui/controls/CtButtonCls.h"
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
 
 namespace tk6200::gui {
@@ -13,20 +13,20 @@ namespace tk6200::gui {
 std::string DocumentsFolderForCopies() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QDir().mkpath(folder)) return std::string();
-  return frmk::PathToStdString(QDir::toNativeSeparators(folder));
+  return controls::PathToStdString(QDir::toNativeSeparators(folder));
 }
 
-const frmk::DialogTemplate& FileCopyAndRename::Template() {
-  using frmk::ControlKind;
-  using frmk::kNoId;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& CopyAndRenameDialog::Template() {
+  using controls::ControlKind;
+  using controls::kNoId;
+  static const controls::DialogTemplate table{
       "Copy And Rename",
       316,
       183,
-      frmk::DialogFrame::Modal,
+      controls::DialogFrame::Modal,
       {
           {kNoId, ControlKind::Label, "Copy to directory", 9, 24, 200, 8},
-          {kIdCopyDestination, ControlKind::Edit, nullptr, 7, 34, 262, 14, frmk::kReadOnly},
+          {kIdCopyDestination, ControlKind::Edit, nullptr, 7, 34, 262, 14, controls::kReadOnly},
           {kIdCopyBrowse, ControlKind::PushButton, "Browse", 276, 33, 33, 14},
           {kIdCopyWithDate, ControlKind::CheckBox, "Add date and time before the orignal name.", 10,
            57, 190, 10},
@@ -40,9 +40,9 @@ const frmk::DialogTemplate& FileCopyAndRename::Template() {
   return table;
 }
 
-FileCopyAndRename::FileCopyAndRename(std::vector<std::string> sources, std::string sourceFolder,
-                                     UserInteraction& ui, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent),
+CopyAndRenameDialog::CopyAndRenameDialog(std::vector<std::string> sources, std::string sourceFolder,
+                                         UserInteraction& ui, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent),
       sources_(std::move(sources)),
       sourceFolder_(std::move(sourceFolder)),
       ui_(ui) {
@@ -51,19 +51,19 @@ FileCopyAndRename::FileCopyAndRename(std::vector<std::string> sources, std::stri
   OnClicked(kIdCopyCancel, [this] { reject(); });
 }
 
-FileCopyAndRename::~FileCopyAndRename() = default;
+CopyAndRenameDialog::~CopyAndRenameDialog() = default;
 
-bool FileCopyAndRename::OnInitDialog() {
+bool CopyAndRenameDialog::OnInitDialog() {
   std::string destination = LastDestinationFolder();
   if (destination.empty()) destination = sourceFolder_;
   // An empty text or a bare root is no place to copy recordings to.
   if (destination.size() <= 3) destination = DocumentsFolderForCopies();
-  ControlAs<frmk::CtEditCls>(kIdCopyDestination)->SetText(destination);
+  ControlAs<controls::LineEdit>(kIdCopyDestination)->SetText(destination);
   return true;
 }
 
-void FileCopyAndRename::OnBrowse() {
-  auto* destination = ControlAs<frmk::CtEditCls>(kIdCopyDestination);
+void CopyAndRenameDialog::OnBrowse() {
+  auto* destination = ControlAs<controls::LineEdit>(kIdCopyDestination);
   SetLastDestinationFolder(destination->GetText());
   auto chosen = ui_.ChooseFolder(kCopyFolderTitle, LastDestinationFolder());
   if (!chosen || chosen->empty()) return;
@@ -72,14 +72,14 @@ void FileCopyAndRename::OnBrowse() {
   SetLastDestinationFolder(folder);
 }
 
-void FileCopyAndRename::OnOk() {
+void CopyAndRenameDialog::OnOk() {
   CopyRequest request;
   request.sources = sources_;
   request.sourceFolder = sourceFolder_;
-  request.destination = ControlAs<frmk::CtEditCls>(kIdCopyDestination)->GetText();
-  request.prefix = ControlAs<frmk::CtEditCls>(kIdCopyPrefix)->GetText();
-  request.suffix = ControlAs<frmk::CtEditCls>(kIdCopySuffix)->GetText();
-  request.withDate = ControlAs<frmk::CtButtonCls>(kIdCopyWithDate)->IsChecked();
+  request.destination = ControlAs<controls::LineEdit>(kIdCopyDestination)->GetText();
+  request.prefix = ControlAs<controls::LineEdit>(kIdCopyPrefix)->GetText();
+  request.suffix = ControlAs<controls::LineEdit>(kIdCopySuffix)->GetText();
+  request.withDate = ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked();
   if (CopyAndRenameFiles(request, ui_).ran) accept();
 }
 

@@ -1,11 +1,11 @@
-#include "gui/controls/CtButtonCls.h"
+#include "gui/controls/Button.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-namespace frmk {
+namespace tk6200::controls {
 
-CtButtonCls::CtButtonCls(QWidget* parent, Kind kind) : QPushButton(parent), kind_(kind) {
+Button::Button(QWidget* parent, Kind kind) : QPushButton(parent), kind_(kind) {
   if (kind_ == Kind::CheckBox) {
     setCheckable(true);
     // A check box never takes over the dialog's Enter key.
@@ -13,21 +13,21 @@ CtButtonCls::CtButtonCls(QWidget* parent, Kind kind) : QPushButton(parent), kind
   }
 }
 
-CtButtonCls::~CtButtonCls() = default;
+Button::~Button() = default;
 
-void CtButtonCls::SetChecked(int value) {
+void Button::SetChecked(int value) {
   SetChecked(value != 0);
 }
 
-void CtButtonCls::SetChecked(bool value) {
+void Button::SetChecked(bool value) {
   if (isCheckable()) setChecked(value);
 }
 
-bool CtButtonCls::IsChecked() const {
+bool Button::IsChecked() const {
   return isCheckable() && isChecked();
 }
 
-QSize CtButtonCls::sizeHint() const {
+QSize Button::sizeHint() const {
   if (kind_ == Kind::PushButton) return QPushButton::sizeHint();
   QStyleOptionButton option;
   option.initFrom(this);
@@ -36,11 +36,11 @@ QSize CtButtonCls::sizeHint() const {
   return style()->sizeFromContents(QStyle::CT_CheckBox, &option, textSize, this);
 }
 
-QSize CtButtonCls::minimumSizeHint() const {
+QSize Button::minimumSizeHint() const {
   return kind_ == Kind::PushButton ? QPushButton::minimumSizeHint() : sizeHint();
 }
 
-void CtButtonCls::paintEvent(QPaintEvent* event) {
+void Button::paintEvent(QPaintEvent* event) {
   if (kind_ == Kind::PushButton) {
     QPushButton::paintEvent(event);
     return;
@@ -54,4 +54,4 @@ void CtButtonCls::paintEvent(QPaintEvent* event) {
   painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
-}  // namespace frmk
+}  // namespace tk6200::controls

@@ -1,10 +1,10 @@
-#include "gui/profiles/TK6200ProfFileCls.h"
+#include "gui/profiles/ProfileCollectionDialog.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
 
 #include "gui/controls/QtText.h"
-#include "gui/profiles/TK6200ProfileCls.h"
+#include "gui/profiles/ProfileEditorDialog.h"
 
 namespace tk6200::gui {
 namespace {
@@ -22,16 +22,16 @@ enum : int {
 
 }  // namespace
 
-const frmk::DialogTemplate& TK6200ProfFileCls::Template() {
-  using frmk::ControlKind;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& ProfileCollectionDialog::Template() {
+  using controls::ControlKind;
+  static const controls::DialogTemplate table{
       "TK6200 recording profile file",
       241,
       172,
-      frmk::DialogFrame::Modal,
+      controls::DialogFrame::Modal,
       {
           {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126},
-          {frmk::kNoId, ControlKind::GroupBox, "Profile handling", 170, 7, 64, 109},
+          {controls::kNoId, ControlKind::GroupBox, "Profile handling", 170, 7, 64, 109},
           {kIdAddNew, ControlKind::DefPushButton, "Add new", 176, 20, 50, 14},
           {kIdAddSaved, ControlKind::DefPushButton, "Add saved", 176, 38, 50, 14},
           {kIdEdit, ControlKind::DefPushButton, "Edit", 176, 56, 50, 14},
@@ -43,8 +43,8 @@ const frmk::DialogTemplate& TK6200ProfFileCls::Template() {
   return table;
 }
 
-TK6200ProfFileCls::TK6200ProfFileCls(UserInteraction& ui, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+ProfileCollectionDialog::ProfileCollectionDialog(UserInteraction& ui, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent), ui_(ui) {
   list_ = ControlAs<QListWidget>(kIdList);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { SetButtonStates(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnEdit(); });
@@ -57,34 +57,34 @@ TK6200ProfFileCls::TK6200ProfFileCls(UserInteraction& ui, QWidget* parent)
   OnClicked(kIdCancel, [this] { reject(); });
 }
 
-TK6200ProfFileCls::~TK6200ProfFileCls() = default;
+ProfileCollectionDialog::~ProfileCollectionDialog() = default;
 
-std::string TK6200ProfFileCls::OpenCollection(const std::string& path) {
+std::string ProfileCollectionDialog::OpenCollection(const std::string& path) {
   return collection_.OpenCollection(path);
 }
 
-bool TK6200ProfFileCls::OnInitDialog() {
+bool ProfileCollectionDialog::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
   for (const ProfileRec& record : collection_.Profiles())
-    list_->addItem(frmk::ToQString(ProfileName(record)));
+    list_->addItem(controls::ToQString(ProfileName(record)));
   SetButtonStates();
   return true;
 }
 
-bool TK6200ProfFileCls::RunEditor(ProfileRec& record) {
-  TK6200ProfileCls editor(ui_, this);
+bool ProfileCollectionDialog::RunEditor(ProfileRec& record) {
+  ProfileEditorDialog editor(ui_, this);
   editor.SetProfile(&record);
   return editor.DoModal() == QDialog::Accepted;
 }
 
-std::optional<size_t> TK6200ProfFileCls::SelectedLine() const {
+std::optional<size_t> ProfileCollectionDialog::SelectedLine() const {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   return static_cast<size_t>(list_->row(selected.first()));
 }
 
-void TK6200ProfFileCls::SetButtonStates() {
+void ProfileCollectionDialog::SetButtonStates() {
   CollectionButtonStates states =
       CollectionButtons(static_cast<size_t>(list_->count()), SelectedLine());
   Control(kIdAddNew)->setEnabled(states.addNew);
@@ -94,26 +94,26 @@ void TK6200ProfFileCls::SetButtonStates() {
   Control(kIdSave)->setEnabled(states.save);
 }
 
-void TK6200ProfFileCls::ClearSelectionQuietly() {
+void ProfileCollectionDialog::ClearSelectionQuietly() {
   // The buttons keep their states until the user selects again.
   QSignalBlocker blocker(list_);
   list_->clearSelection();
   list_->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
 }
 
-void TK6200ProfFileCls::OnAddNew() {
+void ProfileCollectionDialog::OnAddNew() {
   if (!collection_.CanAdd()) return;
   ProfileRec record = DefaultProfile();
   if (!RunEditor(record)) return;
   if (!collection_.Add(record)) return;
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(frmk::ToQString(ProfileName(record)));
+    list_->addItem(controls::ToQString(ProfileName(record)));
   }
   SetButtonStates();
 }
 
-void TK6200ProfFileCls::OnAddSaved() {
+void ProfileCollectionDialog::OnAddSaved() {
   FileDialogRequest request;
   request.defaultExtension = "kvspro";
   request.filters = ParseFilter(kSingleProfileFilter);
@@ -127,12 +127,12 @@ void TK6200ProfFileCls::OnAddSaved() {
   }
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(frmk::ToQString(ProfileName(collection_.Profiles().back())));
+    list_->addItem(controls::ToQString(ProfileName(collection_.Profiles().back())));
   }
   SetButtonStates();
 }
 
-void TK6200ProfFileCls::OnEdit() {
+void ProfileCollectionDialog::OnEdit() {
   auto line = SelectedLine();
   if (!line || *line >= collection_.Count()) return;
   ProfileRec record = collection_.Profiles()[*line];
@@ -141,12 +141,12 @@ void TK6200ProfFileCls::OnEdit() {
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
-    list_->insertItem(static_cast<int>(*line), frmk::ToQString(ProfileName(record)));
+    list_->insertItem(static_cast<int>(*line), controls::ToQString(ProfileName(record)));
   }
   ClearSelectionQuietly();
 }
 
-void TK6200ProfFileCls::OnDelete() {
+void ProfileCollectionDialog::OnDelete() {
   auto line = SelectedLine();
   if (!line) return;
   collection_.Remove(*line);
@@ -158,7 +158,7 @@ void TK6200ProfFileCls::OnDelete() {
   SetButtonStates();
 }
 
-void TK6200ProfFileCls::OnSaveProfile() {
+void ProfileCollectionDialog::OnSaveProfile() {
   auto line = SelectedLine();
   if (!line) return;
   FileDialogRequest request;
@@ -172,7 +172,7 @@ void TK6200ProfFileCls::OnSaveProfile() {
   if (!message.empty()) ui_.MessageBox(message);
 }
 
-void TK6200ProfFileCls::OnSaveFile() {
+void ProfileCollectionDialog::OnSaveFile() {
   if (collection_.IsNew()) {
     FileDialogRequest request;
     request.save = true;

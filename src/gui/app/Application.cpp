@@ -1,18 +1,18 @@
-#include "gui/app/TK6200App.h"
+#include "gui/app/Application.h"
 
 #include <QCoreApplication>
 
 #include "gui/app/AppIcon.h"
+#include "gui/app/MainWindow.h"
 #include "gui/app/QtUserInteraction.h"
-#include "gui/app/TK6200Dlg.h"
 
 namespace tk6200::gui {
 
-int CTK6200App::InitInstance(const std::vector<std::string>& images) {
+int Application::Run(const std::vector<std::string>& images) {
   // The name settings would be kept under; the program never stores any.
   QCoreApplication::setOrganizationName(QStringLiteral("Orvanet Korvanel Application"));
   QtUserInteraction ui;
-  CTK6200Dlg dialog(ui, images);
+  MainWindow dialog(ui, images);
   dialog.setWindowIcon(AppIcon());
   dialog.DoModal();
   return 0;

@@ -1,4 +1,4 @@
-#include "gui/playlist/TK6200PlayListDlg.h"
+#include "gui/playlist/PlayListDialog.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -20,16 +20,16 @@ enum : int {
 
 }  // namespace
 
-const frmk::DialogTemplate& TK6200PlayListDlg::Template() {
-  using frmk::ControlKind;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& PlayListDialog::Template() {
+  using controls::ControlKind;
+  static const controls::DialogTemplate table{
       "TK6200 Play list file",
       241,
       172,
-      frmk::DialogFrame::Modal,
+      controls::DialogFrame::Modal,
       {
           {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126},
-          {frmk::kNoId, ControlKind::GroupBox, "Play file", 170, 7, 64, 92},
+          {controls::kNoId, ControlKind::GroupBox, "Play file", 170, 7, 64, 92},
           {kIdAdd, ControlKind::DefPushButton, "Add", 176, 20, 50, 14},
           {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 38, 50, 14},
           {kIdMoveUp, ControlKind::DefPushButton, "Move Up", 175, 56, 50, 14},
@@ -40,8 +40,8 @@ const frmk::DialogTemplate& TK6200PlayListDlg::Template() {
   return table;
 }
 
-TK6200PlayListDlg::TK6200PlayListDlg(UserInteraction& ui, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+PlayListDialog::PlayListDialog(UserInteraction& ui, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent), ui_(ui) {
   list_ = ControlAs<QListWidget>(kIdList);
   connect(list_, &QListWidget::itemSelectionChanged, this, [this] { SetButtonStates(); });
   OnClicked(kIdAdd, [this] { OnAdd(); });
@@ -52,27 +52,27 @@ TK6200PlayListDlg::TK6200PlayListDlg(UserInteraction& ui, QWidget* parent)
   OnClicked(kIdCancel, [this] { reject(); });
 }
 
-TK6200PlayListDlg::~TK6200PlayListDlg() = default;
+PlayListDialog::~PlayListDialog() = default;
 
-std::string TK6200PlayListDlg::OpenPlayList(const std::string& path) {
+std::string PlayListDialog::OpenPlayList(const std::string& path) {
   return playList_.OpenPlayList(path);
 }
 
-bool TK6200PlayListDlg::OnInitDialog() {
+bool PlayListDialog::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
-  for (const std::string& line : playList_.Lines()) list_->addItem(frmk::ToQString(line));
+  for (const std::string& line : playList_.Lines()) list_->addItem(controls::ToQString(line));
   SetButtonStates();
   return true;
 }
 
-std::optional<size_t> TK6200PlayListDlg::SelectedLine() const {
+std::optional<size_t> PlayListDialog::SelectedLine() const {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   return static_cast<size_t>(list_->row(selected.first()));
 }
 
-void TK6200PlayListDlg::SetButtonStates() {
+void PlayListDialog::SetButtonStates() {
   PlayListButtonStates states =
       PlayListButtons(static_cast<size_t>(list_->count()), SelectedLine());
   Control(kIdAdd)->setEnabled(states.add);
@@ -81,12 +81,12 @@ void TK6200PlayListDlg::SetButtonStates() {
   Control(kIdMoveDown)->setEnabled(states.moveDown);
 }
 
-void TK6200PlayListDlg::SelectQuietly(size_t line) {
+void PlayListDialog::SelectQuietly(size_t line) {
   QSignalBlocker blocker(list_);
   list_->setCurrentRow(static_cast<int>(line), QItemSelectionModel::ClearAndSelect);
 }
 
-void TK6200PlayListDlg::OnAdd() {
+void PlayListDialog::OnAdd() {
   FileDialogRequest request;
   request.save = true;
   request.defaultExtension = "WAV";
@@ -99,13 +99,13 @@ void TK6200PlayListDlg::OnAdd() {
       ui_.MessageBox(message);
     } else {
       QSignalBlocker blocker(list_);
-      list_->addItem(frmk::ToQString(playList_.Lines().back()));
+      list_->addItem(controls::ToQString(playList_.Lines().back()));
     }
   }
   SetButtonStates();
 }
 
-void TK6200PlayListDlg::OnDelete() {
+void PlayListDialog::OnDelete() {
   auto line = SelectedLine();
   if (!line) return;
   playList_.Remove(*line);
@@ -117,7 +117,7 @@ void TK6200PlayListDlg::OnDelete() {
   SetButtonStates();
 }
 
-void TK6200PlayListDlg::OnMove(bool up) {
+void PlayListDialog::OnMove(bool up) {
   auto line = SelectedLine();
   if (!line) return;
   auto moved = up ? playList_.MoveUp(*line) : playList_.MoveDown(*line);
@@ -130,7 +130,7 @@ void TK6200PlayListDlg::OnMove(bool up) {
   SetButtonStates();
 }
 
-void TK6200PlayListDlg::OnSaveFile() {
+void PlayListDialog::OnSaveFile() {
   if (playList_.IsNew()) {
     FileDialogRequest request;
     request.save = true;

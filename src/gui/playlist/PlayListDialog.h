@@ -19,15 +19,15 @@ inline constexpr const char* kPlayListAddFilter =
     "Profile Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
 
 // The editor of one play list: WAV file names in playing order.
-class TK6200PlayListDlg : public frmk::TemplateDialog {
+class PlayListDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
   // A new, empty play list without a file.
-  explicit TK6200PlayListDlg(UserInteraction& ui, QWidget* parent = nullptr);
-  ~TK6200PlayListDlg() override;
+  explicit PlayListDialog(UserInteraction& ui, QWidget* parent = nullptr);
+  ~PlayListDialog() override;
 
-  static const frmk::DialogTemplate& Template();
+  static const controls::DialogTemplate& Template();
 
   // Fills the play list from a file; returns the read message for the caller to show.
   std::string OpenPlayList(const std::string& path);

@@ -1,7 +1,7 @@
-#include "gui/profiles/TK6200ProfileCls.h"
+#include "gui/profiles/ProfileEditorDialog.h"
 
-#include "gui/controls/CtComboCls.h"
-#include "gui/controls/CtEditCls.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
 #include "profiles/ProfileEditorModel.h"
 
@@ -17,22 +17,22 @@ constexpr ProfileField kAutoRecordingFields[] = {
     ProfileField::kTriggerCount, ProfileField::kPulseTime, ProfileField::kWindowTime,
     ProfileField::kFileSpacingTime};
 
-void Fill(frmk::CtComboCls* list, const std::vector<ListEntry>& entries) {
+void Fill(controls::ComboBox* list, const std::vector<ListEntry>& entries) {
   list->ResetContent();
   for (const ListEntry& entry : entries)
-    list->AddEntry(frmk::ToQString(entry.text), entry.itemData);
+    list->AddEntry(controls::ToQString(entry.text), entry.itemData);
 }
 
 }  // namespace
 
-const frmk::DialogTemplate& TK6200ProfileCls::Template() {
-  using frmk::ControlKind;
-  using frmk::kNoId;
-  static const frmk::DialogTemplate table{
+const controls::DialogTemplate& ProfileEditorDialog::Template() {
+  using controls::ControlKind;
+  using controls::kNoId;
+  static const controls::DialogTemplate table{
       "TK6200 recording profile",
       295,
       217,
-      frmk::DialogFrame::Modal,
+      controls::DialogFrame::Modal,
       {
           {kNoId, ControlKind::Label, "Name", 19, 17, 62, 10},
           {1006, ControlKind::Edit, nullptr, 92, 14, 49, 12},
@@ -71,8 +71,8 @@ const frmk::DialogTemplate& TK6200ProfileCls::Template() {
   return table;
 }
 
-TK6200ProfileCls::TK6200ProfileCls(UserInteraction& ui, QWidget* parent)
-    : frmk::TemplateDialog(Template(), parent), ui_(ui) {
+ProfileEditorDialog::ProfileEditorDialog(UserInteraction& ui, QWidget* parent)
+    : controls::TemplateDialog(Template(), parent), ui_(ui) {
   connect(List(ProfileField::kRecordingMode), &QComboBox::activated, this,
           [this] { OnRecordingModeChanged(); });
   connect(List(ProfileField::kSamplingFrequency), &QComboBox::activated, this,
@@ -81,17 +81,17 @@ TK6200ProfileCls::TK6200ProfileCls(UserInteraction& ui, QWidget* parent)
   OnClicked(kIdCancel, [this] { reject(); });
 }
 
-TK6200ProfileCls::~TK6200ProfileCls() = default;
+ProfileEditorDialog::~ProfileEditorDialog() = default;
 
-frmk::CtComboCls* TK6200ProfileCls::List(ProfileField field) const {
-  return ControlAs<frmk::CtComboCls>(FieldInfoFor(field).controlId);
+controls::ComboBox* ProfileEditorDialog::List(ProfileField field) const {
+  return ControlAs<controls::ComboBox>(FieldInfoFor(field).controlId);
 }
 
-frmk::CtEditCls* TK6200ProfileCls::NameField() const {
-  return ControlAs<frmk::CtEditCls>(kNameControlId);
+controls::LineEdit* ProfileEditorDialog::NameField() const {
+  return ControlAs<controls::LineEdit>(kNameControlId);
 }
 
-bool TK6200ProfileCls::OnInitDialog() {
+bool ProfileEditorDialog::OnInitDialog() {
   const ProfileRec record = record_ != nullptr ? *record_ : DefaultProfile();
   for (const FieldInfo& info : ProfileFields()) {
     if (info.field == ProfileField::kPreTriggerTime || info.field == ProfileField::kPostTriggerTime)
@@ -117,29 +117,29 @@ bool TK6200ProfileCls::OnInitDialog() {
   return true;
 }
 
-void TK6200ProfileCls::FillTriggerLists(uint8_t samplingCode) {
+void ProfileEditorDialog::FillTriggerLists(uint8_t samplingCode) {
   Fill(List(ProfileField::kPreTriggerTime),
        ListEntriesFor(ProfileField::kPreTriggerTime, samplingCode));
   Fill(List(ProfileField::kPostTriggerTime),
        ListEntriesFor(ProfileField::kPostTriggerTime, samplingCode));
 }
 
-void TK6200ProfileCls::OnRecordingModeChanged() {
+void ProfileEditorDialog::OnRecordingModeChanged() {
   int32_t mode = List(ProfileField::kRecordingMode)->GetSelectedData();
   std::optional<int> selected;
-  if (mode != frmk::CtComboCls::kNoSelection) selected = mode;
+  if (mode != controls::ComboBox::kNoSelection) selected = mode;
   const bool enabled = AutoRecordingEnabled(selected);
   for (ProfileField field : kAutoRecordingFields) List(field)->setEnabled(enabled);
 }
 
-void TK6200ProfileCls::OnSamplingFrequencyChanged() {
-  frmk::CtComboCls* frequency = List(ProfileField::kSamplingFrequency);
+void ProfileEditorDialog::OnSamplingFrequencyChanged() {
+  controls::ComboBox* frequency = List(ProfileField::kSamplingFrequency);
   if (frequency->currentIndex() < 0) return;
   // Both times must be chosen again for the new frequency.
   FillTriggerLists(frequency->GetSelectedByte());
 }
 
-void TK6200ProfileCls::OnSave() {
+void ProfileEditorDialog::OnSave() {
   const ProfileRec original = record_ != nullptr ? *record_ : DefaultProfile();
   FieldChoices choices{};
   for (const FieldInfo& info : ProfileFields())

@@ -7,12 +7,12 @@ namespace tk6200::gui {
 inline constexpr const char* kPublisherLine = "Orvanet field recording tools";
 
 // The About box: icon, program name and version, publisher, OK.
-class CAboutDlg : public frmk::TemplateDialog {
+class AboutDialog : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
-  explicit CAboutDlg(QWidget* parent = nullptr);
-  static const frmk::DialogTemplate& Template();
+  explicit AboutDialog(QWidget* parent = nullptr);
+  static const controls::DialogTemplate& Template();
 };
 
 }  // namespace tk6200::gui
