@@ -1,8 +1,12 @@
-// The information dialog's loading of a file and the text it saves.
+// The readers that take a path: the information dialog's loading of a file under the
+// strict rule and the text it saves, and the lenient reader of the file list, which must
+// keep what it keeps of the same bytes in memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "datafiles/DataFileHeader.h"
 #include "datafiles/FileInfo.h"
 #include "support/FuzzCheck.h"
 #include "support/MemoryFile.h"
@@ -21,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static fuzz::MemoryFile source;
   static fuzz::MemoryFile saved;
   source.Write(data, size);
+  const RecorderBlock lenient = LenientRecorderBlock(data, std::min(size, kLeadingBytes));
+  FUZZ_CHECK(ReadRecorderBlock(source.Path()) == lenient,
+             "the path reader keeps the block the byte reader keeps");
+  const DataFileHeader header = ReadDataFileHeader(source.Path());
+  FUZZ_CHECK(header.present == (lenient[kRecorderFileNameOffset] != 0),
+             "the parsed record is present exactly when the block holds a name");
   const FileInfoLoad load = LoadFileInfo(source.Path());
   if (!load.ok) {
     FUZZ_CHECK(!load.message.empty(), "a refused file has a message");

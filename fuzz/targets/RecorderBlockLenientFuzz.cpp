@@ -1,5 +1,6 @@
 // The lenient reader of recordings (file list, copy and rename): the block it keeps of a
-// file's leading bytes, the same block through the path reader, and the parsed record.
+// file's leading bytes and the record parsed from it. In memory, for speed; the path
+// readers are fuzzed by the file_info target.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +8,6 @@
 
 #include "datafiles/DataFileHeader.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
 
 using namespace tk6200;
 
@@ -25,11 +25,7 @@ bool FitsAt(const std::string& text, std::size_t offset) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile file;
   const RecorderBlock block = LenientRecorderBlock(data, std::min(size, kLeadingBytes));
-  file.Write(data, size);
-  FUZZ_CHECK(ReadRecorderBlock(file.Path()) == block,
-             "the path reader keeps the block the byte reader keeps");
 
   if (!ZeroFrom(block, 0)) {
     const uint32_t length = RecorderBlockLength(block);
@@ -37,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(ZeroFrom(block, length), "bytes beyond a kept block's length read as zero");
   }
 
-  const DataFileHeader header = ReadDataFileHeader(file.Path());
-  FUZZ_CHECK(header.path == file.Path(), "the record keeps its path");
+  const DataFileHeader header = ParseRecorderBlock("/recordings/REC001.WAV", block);
+  FUZZ_CHECK(header.path == "/recordings/REC001.WAV", "the record keeps its path");
   FUZZ_CHECK(header.present == (block[kRecorderFileNameOffset] != 0),
              "a record is present exactly when its recorder file name is not empty");
   if (!header.present) {
