@@ -1,0 +1,53 @@
+// The readers that take a path: the information dialog's loading of a file under the
+// strict rule and the text it saves, and the lenient reader of the file list, which must
+// keep what it keeps of the same bytes in memory.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "datafiles/DataFileHeader.h"
+#include "datafiles/FileInfo.h"
+#include "support/FuzzCheck.h"
+#include "support/MemoryFile.h"
+
+using namespace tk6200;
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static fuzz::MemoryFile source;
+  static fuzz::MemoryFile saved;
+  source.Write(data, size);
+  const RecorderBlock lenient = LenientRecorderBlock(data, std::min(size, kLeadingBytes));
+  FUZZ_CHECK(ReadRecorderBlock(source.Path()) == lenient,
+             "the path reader keeps the block the byte reader keeps");
+  const DataFileHeader header = ReadDataFileHeader(source.Path());
+  FUZZ_CHECK(header.present == (lenient[kRecorderFileNameOffset] != 0),
+             "the parsed record is present exactly when the block holds a name");
+  const FileInfoLoad load = LoadFileInfo(source.Path());
+  if (!load.ok) {
+    FUZZ_CHECK(!load.message.empty(), "a refused file has a message");
+    return 0;
+  }
+  FUZZ_CHECK(load.message.empty(), "an accepted file has no message");
+  FUZZ_CHECK(load.texts.path == source.Path(), "the first text is the path");
+
+  const std::string text = BuildFileInfoText(load.texts);
+  FUZZ_CHECK(text.rfind("\r\n", 0) == 0 && EndsWith(text, "\r\n\r\n"),
+             "the text starts and ends with an empty line");
+  for (const std::string& line : FileInfoLines(load.texts))
+    FUZZ_CHECK(line.size() >= 20 && text.find("\r\n" + line + "\r\n") != std::string::npos,
+               "every labelled line stands on a line of its own");
+
+  FUZZ_CHECK(SaveFileInfoText(saved.Path(), load.texts).empty(), "the text saves");
+  const auto bytes = saved.Read();
+  FUZZ_CHECK(std::string(bytes.begin(), bytes.end()) == text, "the saved file holds the text");
+  return 0;
+}

@@ -1,0 +1,57 @@
+// The new name of a copied recording. Whatever the recording holds, and whatever the
+// source file is called, the copy lands directly in the destination folder. Prefix and
+// suffix are typed by the user, who may mean a separator in them; they are fuzzed without.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "datafiles/CopyAndRename.h"
+#include "datafiles/PathText.h"
+#include "support/FuzzCheck.h"
+#include "support/MemoryFile.h"
+
+using namespace tk6200;
+
+namespace {
+
+constexpr char kDestination[] = "/fuzz/destination";
+
+std::string WithoutSeparators(std::string text) {
+  std::erase_if(text, [](char c) { return c == pathtext::kSeparator || c == '\0'; });
+  return text;
+}
+
+void CheckInsideDestination(const std::string& target) {
+  const std::string folder = std::string(kDestination) + pathtext::kSeparator;
+  FUZZ_CHECK(target.compare(0, folder.size(), folder) == 0,
+             "the new name starts in the destination");
+  const std::string name = target.substr(folder.size());
+  FUZZ_CHECK(!name.empty() && name != "." && name != "..", "the new name names a file");
+  FUZZ_CHECK(
+      name.find(pathtext::kSeparator) == std::string::npos && name.find('\0') == std::string::npos,
+      "the new name never leaves the destination folder");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static fuzz::MemoryFile recording;
+  FuzzedDataProvider input(data, size);
+  const std::string prefix = WithoutSeparators(input.ConsumeRandomLengthString(24));
+  const std::string suffix = WithoutSeparators(input.ConsumeRandomLengthString(24));
+  const std::string sourceName = WithoutSeparators(input.ConsumeRandomLengthString(40));
+  const auto content = input.ConsumeRemainingBytes<uint8_t>();
+  recording.Write(content.data(), content.size());
+
+  // The date part comes from the recording.
+  CheckInsideDestination(MakeTargetName(kDestination, recording.Path(), prefix, suffix, true));
+
+  // The rest of the name comes from the source file's own name.
+  if (sourceName.empty() || sourceName == "." || sourceName == "..") return 0;
+  const std::string source = std::string("/fuzz/source") + pathtext::kSeparator + sourceName;
+  CheckInsideDestination(MakeTargetName(kDestination, source, prefix, suffix, false));
+  return 0;
+}

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets, replays the regression inputs of each and fuzzes each
+# for SECONDS (default 60). Exits non-zero on any crash, leak, timeout or failed
+# property, except one that a reproducer in regressions/<target>/pending/ already shows
+# (a known fault waiting for its fix: reported, not fatal).
+#
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#
+# Targets are the programs the build puts into build/fuzz/fuzz/bin/. The corpus grows in
+# build/fuzz/corpus/<target>/ from run to run; crash inputs go to build/fuzz/crashes/.
+# FUZZ_NICE sets the niceness of the fuzzing runs (default 0).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+root=$PWD
+build=build/fuzz
+bin=$build/fuzz/bin
+regressions=fuzz/regressions
+
+packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+fuzz/make-seeds.sh "$build/seeds"
+
+if (($#)); then targets=("$@"); else
+  targets=()
+  for program in "$bin"/*; do [ -x "$program" ] && targets+=("$(basename "$program")"); done
+fi
+
+# The line that names a fault: the failed property, or the sanitizer's summary.
+signature() {
+  "$root/$bin/$1" "$2" 2>&1 | grep -m1 -E '^(fuzz check failed:|SUMMARY:)' || echo "no fault"
+}
+
+pending_signatures() {
+  local dir=$regressions/$1/pending
+  [ -d "$dir" ] || return 0
+  find "$dir" -maxdepth 1 -type f ! -name '*.md' -print0 | sort -z |
+    while IFS= read -r -d '' input; do signature "$1" "$input"; done
+}
+
+failures=()
+report=()
+for target in "${targets[@]}"; do
+  program=$bin/$target
+  [ -x "$program" ] || { failures+=("$target: no such target"); continue; }
+  log=$build/logs/$target.log
+  mkdir -p "$build/logs" "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target"
+
+  # Regression inputs: each must pass.
+  mapfile -d '' inputs < <(find "$regressions/$target" -maxdepth 1 -type f ! -name '*.md' -print0 2>/dev/null | sort -z)
+  if ((${#inputs[@]})); then
+    if ! "$program" "${inputs[@]}" >"$log" 2>&1; then
+      failures+=("$target: a regression input fails again (see $log)")
+      tail -n 40 "$log"
+      continue
+    fi
+  fi
+  # Known faults: say whether they still show.
+  if [ -d "$regressions/$target/pending" ]; then
+    while IFS= read -r -d '' input; do
+      if "$program" "$input" >/dev/null 2>&1; then
+        echo "$target: pending input $(basename "$input") passes now: move it up to the regressions"
+      else
+        echo "$target: pending input $(basename "$input") still fails: $(signature "$target" "$input")"
+      fi
+    done < <(find "$regressions/$target/pending" -maxdepth 1 -type f ! -name '*.md' -print0 | sort -z)
+  fi
+
+  echo "== $target: fuzzing for ${seconds}s"
+  status=0
+  nice -n "${FUZZ_NICE:-0}" "$program" -max_total_time="$seconds" -timeout=20 \
+    -dict=fuzz/tk6200.dict -print_final_stats=1 \
+    -artifact_prefix="$build/crashes/$target/" \
+    "$build/corpus/$target" "$build/seeds/$target" >"$log" 2>&1 || status=$?
+  stats=$(grep -E '^#[0-9]+' "$log" | tail -n1 | sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /')
+  report+=("$target: $stats")
+  ((status == 0)) && continue
+
+  crash=$(ls -t "$build/crashes/$target"/* 2>/dev/null | head -n1 || true)
+  found=$(grep -m1 -E '^(fuzz check failed:|SUMMARY:)' "$log" || echo "exit status $status")
+  if [ -n "$crash" ] && pending_signatures "$target" | grep -qxF -- "$found"; then
+    echo "$target: known fault (pending): $found"
+    report+=("$target: stopped at a known pending fault: $found")
+    continue
+  fi
+  failures+=("$target: $found (input: ${crash:-none}, log: $log)")
+  grep -B2 -A30 -m1 -E '^(==[0-9]+==ERROR|fuzz check failed:|SUMMARY:)' "$log" | head -n 60 || tail -n 40 "$log"
+done
+
+echo
+echo "Fuzzing summary (${seconds}s each):"
+for line in "${report[@]}"; do echo "  $line"; done
+if ((${#failures[@]})); then
+  echo "FAILED:"
+  for line in "${failures[@]}"; do echo "  $line"; done
+  exit 1
+fi
+echo "No crashes."
