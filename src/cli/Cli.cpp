@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 namespace tk6200::cli {
@@ -17,8 +19,7 @@ void StreamPane::Append(std::string_view text) {
   ctx_.outAtLineStart = text.back() == '\n';
 }
 
-MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons,
-                                          MsgIcon) {
+MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon) {
   ++shown_;
   ctx_.EndOutputLine();
   ctx_.err << text;
@@ -60,12 +61,36 @@ std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogReques
   return chosen;
 }
 
+void ReportFailure(CliContext& ctx, const std::string& message) {
+  ctx.EndOutputLine();
+  ctx.err << message << '\n';
+  ctx.Fail();
+}
+
+std::string LowerExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
+bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force) {
+  struct stat st {};
+  if (force || ::lstat(target.c_str(), &st) != 0) return true;
+  ReportFailure(ctx, "File '" + target + "' already exists! Use --force to replace it.");
+  return false;
+}
+
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               std::istream& in) {
   CliContext ctx{out, err, in};
-  CLI::App app{"tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
-               "recordings, profiles and play lists",
-               "tk6200"};
+  CLI::App app{
+      "tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
+      "recordings, profiles and play lists",
+      "tk6200"};
   app.require_subcommand(1);
   AddDataFileCommands(app, ctx);
   AddProfileCommands(app, ctx);
@@ -76,7 +101,8 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e, out, err);
+    // Help is a success; anything else wrong with the command line is a usage error.
+    return app.exit(e, out, err) == 0 ? 0 : 2;
   }
   ctx.EndOutputLine();
   return ctx.exitCode;

@@ -61,7 +61,8 @@ std::string TK6200PlayListDlg::OpenPlayList(const std::string& path) {
 bool TK6200PlayListDlg::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
-  for (const std::string& line : playList_.Lines()) list_->addItem(frmk::ToQString(line));
+  for (const std::string& line : playList_.Lines())
+    list_->addItem(frmk::ToQString(PlayListDisplayName(line)));
   SetButtonStates();
   return true;
 }
@@ -99,7 +100,7 @@ void TK6200PlayListDlg::OnAdd() {
       ui_.MessageBox(message);
     } else {
       QSignalBlocker blocker(list_);
-      list_->addItem(frmk::ToQString(playList_.Lines().back()));
+      list_->addItem(frmk::ToQString(PlayListDisplayName(playList_.Lines().back())));
     }
   }
   SetButtonStates();

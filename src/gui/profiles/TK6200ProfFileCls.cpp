@@ -67,7 +67,7 @@ bool TK6200ProfFileCls::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
   for (const ProfileRec& record : collection_.Profiles())
-    list_->addItem(frmk::ToQString(ProfileName(record)));
+    list_->addItem(frmk::ToQString(ProfileDisplayName(record)));
   SetButtonStates();
   return true;
 }
@@ -108,7 +108,7 @@ void TK6200ProfFileCls::OnAddNew() {
   if (!collection_.Add(record)) return;
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(frmk::ToQString(ProfileName(record)));
+    list_->addItem(frmk::ToQString(ProfileDisplayName(record)));
   }
   SetButtonStates();
 }
@@ -127,7 +127,7 @@ void TK6200ProfFileCls::OnAddSaved() {
   }
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(frmk::ToQString(ProfileName(collection_.Profiles().back())));
+    list_->addItem(frmk::ToQString(ProfileDisplayName(collection_.Profiles().back())));
   }
   SetButtonStates();
 }
@@ -141,7 +141,7 @@ void TK6200ProfFileCls::OnEdit() {
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
-    list_->insertItem(static_cast<int>(*line), frmk::ToQString(ProfileName(record)));
+    list_->insertItem(static_cast<int>(*line), frmk::ToQString(ProfileDisplayName(record)));
   }
   ClearSelectionQuietly();
 }
