@@ -212,11 +212,13 @@ void PlayListTest::openedFiles() {
   QCOMPARE(d.dialog.FileList()->count(), lines);
   QCOMPARE(message.empty(), !refused);
   if (refused) QCOMPARE(message, "Unable to read file " + path + " - wrong format!");
-  // An opened file, even a refused one, is saved in place without asking.
+  // An opened file, even a refused one, is saved in place without asking; a full list
+  // takes no more.
   d.Add(dir_.File("NEW.WAV"));
   Click(d.dialog.Control(kSaveFile));
-  QCOMPARE(d.ui.fileRequests.size(), size_t{1});
-  QCOMPARE(test::ReadBytes(path).size(), size_t(16 * (lines + 1)));
+  const bool full = lines == 250;
+  QCOMPARE(d.ui.fileRequests.size(), size_t{full ? 0u : 1u});
+  QCOMPARE(test::ReadBytes(path).size(), size_t(16 * (full ? lines : lines + 1)));
 }
 
 void PlayListTest::saveFileFailureKeepsDialogOpen() {
