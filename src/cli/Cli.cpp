@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "app/Pause.h"
@@ -77,6 +79,29 @@ void AddNoPausesFlag(CLI::App& app) {
 
 }  // namespace
 
+void ReportFailure(CliContext& ctx, const std::string& message) {
+  ctx.EndOutputLine();
+  ctx.err << message << '\n';
+  ctx.Fail();
+}
+
+std::string LowerExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
+bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force) {
+  struct stat st {};
+  if (force || ::lstat(target.c_str(), &st) != 0) return true;
+  ReportFailure(ctx, "File '" + target + "' already exists! Use --force to replace it.");
+  return false;
+}
+
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               std::istream& in) {
   CliContext ctx{out, err, in};
@@ -96,7 +121,7 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // Help asked for is a success; every other parse error is a usage error.
+    // Help is a success; anything else wrong with the command line is a usage error.
     return app.exit(e, out, err) == 0 ? 0 : 2;
   }
   ctx.EndOutputLine();

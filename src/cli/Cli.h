@@ -1,9 +1,8 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <iosfwd>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "app/OperationLog.h"
 #include "app/UserInteraction.h"
@@ -59,6 +58,16 @@ class TerminalInteraction : public UserInteraction {
   std::vector<std::string> files_;
   int shown_ = 0;
 };
+
+// A failure: the message on standard error, exit status 1.
+void ReportFailure(CliContext& ctx, const std::string& message);
+
+// The extension of a path's file name in lower case; "" when it has none.
+std::string LowerExtension(const std::string& path);
+
+// Whether a command may write its output to target: an existing file is replaced only
+// with --force. False, with the refusal reported, when it may not.
+bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force);
 
 // Command groups; each adds its subcommands to the program.
 void AddDataFileCommands(CLI::App& app, CliContext& ctx);

@@ -1,4 +1,7 @@
 // Commands for recorded data files: info, list, rename, clean.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -8,6 +11,7 @@
 #include "datafiles/CleanFile.h"
 #include "datafiles/CopyAndRename.h"
 #include "datafiles/FileInfo.h"
+#include "datafiles/FileIo.h"
 #include "datafiles/RecordedFileList.h"
 
 namespace tk6200::cli {
@@ -41,10 +45,28 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot + 1);
 }
 
+constexpr const char* kForceHelp = "Replace the output file when it exists";
+
+// A folder to list must exist and be readable; else the refusal is reported.
+bool CanListFolder(CliContext& ctx, const std::string& folder) {
+  const std::string shown = folder.empty() ? "." : folder;
+  struct stat st {};
+  if (::stat(shown.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ReportFailure(ctx, "Folder '" + shown + "' not found!");
+    return false;
+  }
+  if (::access(shown.c_str(), R_OK | X_OK) != 0) {
+    ReportFailure(ctx, "Can not read folder '" + shown + "'!");
+    return false;
+  }
+  return true;
+}
+
 void AddInfo(CLI::App& app, CliContext& ctx) {
   struct Args {
     std::string file;
     std::string save;
+    bool force = false;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -52,6 +74,7 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
   cmd->add_option("FILE", args->file, "Recorded WAV file")->required();
   cmd->add_option("--save", args->save,
                   "Also write the information text file (CRLF lines) to this path");
+  cmd->add_flag("--force", args->force, kForceHelp);
   cmd->callback([args, &ctx] {
     FileInfoLoad load = LoadFileInfo(args->file);
     if (!load.ok) {
@@ -60,11 +83,14 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
       return;
     }
     for (const auto& line : FileInfoLines(load.texts)) ctx.out << line << '\n';
-    if (!args->save.empty()) {
-      if (std::string message = SaveFileInfoText(args->save, load.texts); !message.empty()) {
-        ctx.err << message << '\n';
-        ctx.Fail();
-      }
+    if (args->save.empty()) return;
+    // The recording itself is refused as a target even with --force.
+    if (fileio::SameFile(args->file, args->save))
+      return ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
+    if (MayWriteTarget(ctx, args->save, args->force)) {
+      if (std::string message = SaveFileInfoText(args->save, load.texts, args->force);
+          !message.empty())
+        ReportFailure(ctx, message);
     }
   });
 }
@@ -73,6 +99,7 @@ void AddList(CLI::App& app, CliContext& ctx) {
   struct Args {
     std::string folder;
     std::string exportPath;
+    bool force = false;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -83,8 +110,12 @@ void AddList(CLI::App& app, CliContext& ctx) {
   cmd->add_option("--export", args->exportPath,
                   "Write the list to a file instead: .txt tab-separated, .csv or .cvs "
                   "comma-separated, .xls writes nothing");
+  cmd->add_flag("--force", args->force, kForceHelp);
   cmd->callback([args, &ctx] {
-    std::vector<ListedFile> files = ListRecordedFiles(ResolveListFolder(args->folder));
+    const std::string folder = ResolveListFolder(args->folder);
+    if (!CanListFolder(ctx, folder)) return;
+    if (!args->exportPath.empty() && !MayWriteTarget(ctx, args->exportPath, args->force)) return;
+    std::vector<ListedFile> files = ListRecordedFiles(folder);
     SortByFileName(files);
     if (args->exportPath.empty()) {
       // Thousands of rows are common: they go out in large pieces.
@@ -100,11 +131,9 @@ void AddList(CLI::App& app, CliContext& ctx) {
       ctx.out << piece;
       return;
     }
-    std::string message = ExportList(args->exportPath, ExtensionOf(args->exportPath), files, {});
-    if (!message.empty()) {
-      ctx.err << message << '\n';
-      ctx.Fail();
-    }
+    std::string message =
+        ExportList(args->exportPath, ExtensionOf(args->exportPath), files, {}, args->force);
+    if (!message.empty()) ReportFailure(ctx, message);
   });
 }
 
@@ -131,6 +160,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
   struct Args {
     std::string source;
     std::string target;
+    bool force = false;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -141,13 +171,16 @@ void AddClean(CLI::App& app, CliContext& ctx) {
   cmd->add_option("TARGET", args->target,
                   "Output file (default: the name with _c before its extension, beside the "
                   "source)");
+  cmd->add_flag("--force", args->force, kForceHelp);
   cmd->callback([args, &ctx] {
     std::string target = args->target.empty() ? SuggestCleanPath(args->source) : args->target;
-    CleanResult result = CleanDataFile(args->source, target);
-    if (!result.ok) {
-      ctx.err << result.message << '\n';
-      ctx.Fail();
+    // The recording itself is refused as a target even with --force.
+    if (fileio::SameFile(args->source, target) || !MayWriteTarget(ctx, target, args->force)) {
+      if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
+      return;
     }
+    CleanResult result = CleanDataFile(args->source, target, args->force);
+    if (!result.ok) ReportFailure(ctx, result.message);
   });
 }
 

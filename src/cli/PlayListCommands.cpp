@@ -11,27 +11,28 @@
 namespace tk6200::cli {
 namespace {
 
-void Report(CliContext& ctx, const std::string& message) {
-  ctx.err << message << '\n';
-  ctx.Fail();
-}
-
 // Opens a play list file; with mustExist, a missing file is refused too. False (with the
 // message shown) when the file cannot be used.
 bool OpenList(CliContext& ctx, const std::string& path, bool mustExist, PlayList& list) {
   if (std::string message = list.OpenPlayList(path); !message.empty()) {
-    Report(ctx, message);
+    ReportFailure(ctx, message);
     return false;
   }
   if (mustExist && list.IsNew()) {
-    Report(ctx, "Can not read file " + path + " !");
+    ReportFailure(ctx, CannotReadPlayListMessage(path));
     return false;
   }
   return true;
 }
 
-// Lists longer than this are written, but refused when read back.
-constexpr std::size_t kReadableEntries = kPlayListMaxFileBytes / kPlayListEntrySize;
+// A play list command refuses profile files by their extension: their lengths can pass
+// for a play list's.
+bool IsPlayListPath(CliContext& ctx, const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  if (extension != "kvprof" && extension != "kvspro") return true;
+  ReportFailure(ctx, "File " + path + " is a profile file, not a play list!");
+  return false;
+}
 
 void AddShow(CLI::App& playlist, CliContext& ctx) {
   auto file = std::make_shared<std::string>();
@@ -40,7 +41,7 @@ void AddShow(CLI::App& playlist, CliContext& ctx) {
   cmd->callback([file, &ctx] {
     PlayList list;
     if (!OpenList(ctx, *file, true, list)) return;
-    for (const std::string& name : list.Lines()) ctx.out << name << '\n';
+    for (const std::string& name : list.Lines()) ctx.out << PlayListDisplayName(name) << '\n';
   });
 }
 
@@ -53,25 +54,24 @@ void AddAdd(CLI::App& playlist, CliContext& ctx) {
   auto* cmd = playlist.add_subcommand(
       "add",
       "Append WAV files to a play list (created when missing). Each file must exist; its "
-      "name is stored without the folder and may have at most 15 characters; a play list "
-      "holds at most 999 files. Nothing is written when any file is refused.");
+      "name is stored without the folder and may have at most 15 characters of the "
+      "recorder's code page (Windows-1252); a play list holds at most 250 files. Nothing is "
+      "written when any file is refused.");
   cmd->add_option("FILE", args->file, "Play list file (.LST)")->required();
   cmd->add_option("WAV", args->wavs, "WAV files to append, in order")->required();
   cmd->callback([args, &ctx] {
+    if (!IsPlayListPath(ctx, args->file)) return;
     PlayList list;
     if (!OpenList(ctx, args->file, false, list)) return;
     for (const std::string& wav : args->wavs) {
       std::error_code error;
       if (!std::filesystem::is_regular_file(wav, error))
-        return Report(ctx, "Can not find file " + wav + " !");
-      if (std::string message = list.Add(wav); !message.empty()) return Report(ctx, message);
+        return ReportFailure(ctx, "Can not find file " + wav + " !");
+      if (std::string message = list.Add(wav); !message.empty()) return ReportFailure(ctx, message);
     }
-    if (std::string message = list.SaveFile(); !message.empty()) return Report(ctx, message);
+    if (std::string message = list.SaveFile(); !message.empty()) return ReportFailure(ctx, message);
     ctx.out << "Added " << args->wavs.size() << " file(s) to " << args->file << " (" << list.Count()
             << " in the list)\n";
-    if (list.Count() > kReadableEntries)
-      ctx.err << "Warning: a play list of more than " << kReadableEntries
-              << " files can not be opened again for editing.\n";
   });
 }
 
@@ -86,12 +86,14 @@ void AddRemove(CLI::App& playlist, CliContext& ctx) {
   cmd->add_option("FILE", args->file, "Play list file (.LST)")->required();
   cmd->add_option("NAME", args->name, "File name as the play list shows it")->required();
   cmd->callback([args, &ctx] {
+    if (!IsPlayListPath(ctx, args->file)) return;
     PlayList list;
     if (!OpenList(ctx, args->file, true, list)) return;
-    const auto index = list.Find(args->name);
-    if (!index) return Report(ctx, "No file named '" + args->name + "' in " + args->file + "!");
+    const auto index = list.FindText(args->name);
+    if (!index)
+      return ReportFailure(ctx, "No file named '" + args->name + "' in " + args->file + "!");
     list.Remove(*index);
-    if (std::string message = list.SaveFile(); !message.empty()) return Report(ctx, message);
+    if (std::string message = list.SaveFile(); !message.empty()) return ReportFailure(ctx, message);
     ctx.out << "Removed '" << args->name << "' from " << args->file << " (" << list.Count()
             << " left)\n";
   });

@@ -1,7 +1,5 @@
-// Commands for recording profiles: show, add, remove.
-#include <algorithm>
+// Commands for recording profiles: show, add, set, remove.
 #include <array>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,10 +7,12 @@
 #include <vector>
 
 #include "Cli.h"
+#include "app/Windows1252.h"
 #include "profiles/ProfileCollection.h"
 #include "profiles/ProfileEditorModel.h"
 #include "profiles/ProfileFiles.h"
 #include "profiles/ProfileTables.h"
+#include "profiles/ProfileValueParser.h"
 
 namespace tk6200::cli {
 namespace {
@@ -49,6 +49,8 @@ constexpr bool OptionsInFieldOrder() {
 }
 static_assert(OptionsInFieldOrder());
 
+constexpr auto kSampling = static_cast<std::size_t>(ProfileField::kSamplingFrequency);
+
 std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -56,68 +58,16 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// Labels compare without blanks and case, so "300kHz", "x10" and "1 s" all match.
-std::string Folded(std::string_view text) {
-  std::string folded;
-  for (char c : text)
-    if (c != ' ') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
-
-std::optional<int> DecimalCode(const std::string& text) {
-  if (text.empty() || text.size() > 3 ||
-      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-    return std::nullopt;
-  return std::stoi(text);
-}
-
 bool IsTriggerField(ProfileField field) {
   return field == ProfileField::kPreTriggerTime || field == ProfileField::kPostTriggerTime;
 }
 
-std::string ValidValuesText(const std::vector<ListEntry>& entries) {
-  std::string text;
-  for (const ListEntry& entry : entries) {
-    if (!text.empty()) text += ", ";
-    text += Trimmed(entry.text) + " (" + std::to_string(entry.itemData) + ")";
-  }
-  return text;
-}
-
-// The code an option value stands for: an entry's label or its code. A trigger-time
-// code that lies below the frequency's first index is let through, so that the save
-// checks report it with their own texts.
-std::optional<uint8_t> ParseFieldValue(const FieldOption& option, uint8_t samplingCode,
-                                       const std::string& value, std::string& error) {
-  const ProfileField field = option.field;
-  const std::vector<ListEntry> entries = ListEntriesFor(field, samplingCode);
-  const std::string trimmed = Trimmed(value);
-  if (const auto code = DecimalCode(trimmed)) {
-    for (const ListEntry& entry : entries)
-      if (entry.itemData == *code) return static_cast<uint8_t>(*code);
-    if (IsTriggerField(field) && *code >= 1 && *code < FirstIndexFor(samplingCode))
-      return static_cast<uint8_t>(*code);
-  } else {
-    for (const ListEntry& entry : entries)
-      if (Folded(entry.text) == Folded(trimmed)) return static_cast<uint8_t>(entry.itemData);
-  }
-  const FieldInfo& info = FieldInfoFor(field);
-  error = "Unknown value '" + value + "' for " + option.option + " (" + Trimmed(info.label) + ")";
-  if (IsTriggerField(field) && samplingCode < kSamplingFrequencyCount)
-    error += " at " + std::string(SamplingFrequencies()[samplingCode].label);
-  error += "! Valid values: " + ValidValuesText(entries) + ".";
-  return std::nullopt;
-}
-
 bool IsSingleProfilePath(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  return Folded(path.substr(dot + 1)) == "kvspro";
+  return LowerExtension(path) == "kvspro";
 }
 
 void PrintProfile(std::ostream& out, const ProfileRec& record) {
-  out << kNameLabel << ": " << ProfileName(record) << '\n';
+  out << kNameLabel << ": " << ProfileDisplayName(record) << '\n';
   for (const FieldInfo& info : ProfileFields()) {
     const auto text = FieldValueText(record, info.field);
     out << Trimmed(info.label) << ": "
@@ -127,23 +77,101 @@ void PrintProfile(std::ostream& out, const ProfileRec& record) {
   }
 }
 
-void Report(CliContext& ctx, const std::string& message) {
-  ctx.err << message << '\n';
-  ctx.Fail();
-}
+// The field values given on the command line, for "add" and "set".
+struct FieldValues {
+  std::array<std::string, kProfileFieldCount> values;
+  std::array<CLI::Option*, kProfileFieldCount> options{};
+
+  void AddOptions(CLI::App& cmd) {
+    for (std::size_t i = 0; i < kProfileFieldCount; ++i) {
+      const FieldInfo& info = FieldInfoFor(kFieldOptions[i].field);
+      std::string help = Trimmed(info.label);
+      if (info.codes.empty()) {
+        help += kFieldOptions[i].field == ProfileField::kPostTriggerTime
+                    ? ": Off, a time listed for the sampling frequency (\"0.4\", \"1 s\"), or Man"
+                    : ": Off or a time listed for the sampling frequency (\"0.4\", \"1 s\")";
+      } else {
+        help += ": ";
+        for (std::size_t c = 0; c < info.codes.size(); ++c)
+          help += (c > 0 ? ", " : "") + std::string(info.codes[c].text);
+      }
+      options[i] = cmd.add_option(kFieldOptions[i].option, values[i], help);
+    }
+  }
+
+  bool Given(std::size_t i) const { return options[i]->count() > 0; }
+
+  // Puts the given values into choices; false (with the refusal reported) when one is
+  // not an entry of its list. A trigger time that is not given and has no entry at a new
+  // sampling frequency is left unselected, so the save checks ask for it.
+  bool Apply(CliContext& ctx, FieldChoices& choices) const {
+    if (Given(kSampling)) {
+      if (!ApplyOne(ctx, kSampling, choices)) return false;
+      for (std::size_t i = 0; i < kProfileFieldCount; ++i) {
+        const ProfileField field = kFieldOptions[i].field;
+        if (!IsTriggerField(field) || Given(i)) continue;
+        bool listed = false;
+        for (const ListEntry& entry : ListEntriesFor(field, choices[kSampling]))
+          listed = listed || entry.itemData == choices[i];
+        if (!listed) choices[i] = kNoSelection;
+      }
+    }
+    for (std::size_t i = 0; i < kProfileFieldCount; ++i)
+      if (i != kSampling && Given(i) && !ApplyOne(ctx, i, choices)) return false;
+    return true;
+  }
+
+ private:
+  bool ApplyOne(CliContext& ctx, std::size_t i, FieldChoices& choices) const {
+    const ProfileField field = kFieldOptions[i].field;
+    const uint8_t samplingCode = choices[kSampling];
+    const ParsedFieldValue parsed = ParseFieldValue(field, samplingCode, values[i]);
+    if (parsed.code) {
+      choices[i] = *parsed.code;
+      return true;
+    }
+    std::string error = "Unknown value '" + values[i] + "' for " + kFieldOptions[i].option + " (" +
+                        Trimmed(FieldInfoFor(field).label) + ")";
+    if (IsTriggerField(field) && samplingCode < kSamplingFrequencyCount)
+      error += " at " + std::string(SamplingFrequencies()[samplingCode].label);
+    ReportFailure(ctx, error + "! Valid values: " + parsed.validValues + ".");
+    return false;
+  }
+};
 
 // Reads a collection that must exist; false (with the message shown) when it cannot.
 bool OpenExistingCollection(CliContext& ctx, const std::string& path,
                             ProfileCollection& collection) {
   if (std::string message = collection.OpenCollection(path); !message.empty()) {
-    Report(ctx, message);
+    ReportFailure(ctx, message);
     return false;
   }
   if (collection.IsNew()) {
-    Report(ctx, CannotReadMessage(path));
+    ReportFailure(ctx, CannotReadMessage(path));
     return false;
   }
   return true;
+}
+
+// A collection command refuses the files of the other kinds by their extension.
+bool IsCollectionPath(CliContext& ctx, const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  if (extension == "lst") {
+    ReportFailure(ctx, "File " + path + " is a play list, not a profile collection!");
+    return false;
+  }
+  if (extension == "kvspro") {
+    ReportFailure(ctx, "File " + path + " holds a single profile, not a profile collection!");
+    return false;
+  }
+  return true;
+}
+
+// The stored bytes of a typed profile name; nullopt when the code page cannot hold it.
+std::optional<std::string> StoredName(const std::string& name) {
+  Windows1252Text encoded = EncodeWindows1252(name);
+  if (!encoded.Ok()) return std::nullopt;
+  return std::move(encoded.bytes);
 }
 
 void AddShow(CLI::App& profile, CliContext& ctx) {
@@ -159,7 +187,7 @@ void AddShow(CLI::App& profile, CliContext& ctx) {
     if (IsSingleProfilePath(*file)) {
       ProfileRec record{};
       if (std::string message = ReadSingleProfile(*file, record); !message.empty())
-        return Report(ctx, message);
+        return ReportFailure(ctx, message);
       records.push_back(record);
     } else {
       ProfileCollection collection;
@@ -177,71 +205,99 @@ void AddAdd(CLI::App& profile, CliContext& ctx) {
   struct Args {
     std::string collection;
     std::string name;
-    std::array<std::string, kProfileFieldCount> values;
-    std::array<CLI::Option*, kProfileFieldCount> options{};
+    FieldValues fields;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = profile.add_subcommand(
       "add",
-      "Add a profile to a collection file (created when missing; at most 10 profiles). The "
-      "profile starts from the defaults (Man, pre-trigger Off, post-trigger Man, x 10, Man, "
-      "300 kHz, Auto, Ext, Off, LED Int 3, T/P/W/spacing 1); each option takes the editor's "
-      "label (blanks and case ignored) or its numeric code. Trigger times are the ones listed "
-      "for the sampling frequency; the editor's save checks apply.");
+      "Add a profile to a collection file (created when missing; at most 10 profiles) and "
+      "show it. The profile starts from the defaults (Man, pre-trigger Off, post-trigger Man, "
+      "x 10, Man, 300 kHz, Auto, Ext, Off, LED Int 3, T/P/W/spacing 1); each option takes a "
+      "value as 'profile show' prints it (case and blanks ignored, unit optional: x10, 10, "
+      "300 kHz, 0.4 s). Trigger times are the ones listed for the sampling frequency; where "
+      "two read alike, their exact time in seconds tells them apart. The editor's save "
+      "checks apply.");
   cmd->add_option("COLLECTION", args->collection, "Collection file (.kvprof)")->required();
   cmd->add_option("--name", args->name, "Profile name (at most 8 characters; longer is cut)")
       ->required();
-  for (std::size_t i = 0; i < kProfileFieldCount; ++i) {
-    const FieldInfo& info = FieldInfoFor(kFieldOptions[i].field);
-    std::string help = Trimmed(info.label);
-    if (info.codes.empty()) {
-      help += kFieldOptions[i].field == ProfileField::kPostTriggerTime
-                  ? ": Off, a time such as \"0.4 s\" or \"1 s\", or Man"
-                  : ": Off or a time such as \"0.4 s\" or \"1 s\"";
-    } else {
-      help += ": ";
-      for (std::size_t c = 0; c < info.codes.size(); ++c)
-        help += (c > 0 ? ", " : "") + std::string(info.codes[c].text);
-    }
-    args->options[i] = cmd->add_option(kFieldOptions[i].option, args->values[i], help);
-  }
+  args->fields.AddOptions(*cmd);
   cmd->callback([args, &ctx] {
+    if (!IsCollectionPath(ctx, args->collection)) return;
     ProfileCollection collection;
     if (std::string message = collection.OpenCollection(args->collection); !message.empty())
-      return Report(ctx, message);
+      return ReportFailure(ctx, message);
     if (!collection.CanAdd())
-      return Report(ctx, "The profile file " + args->collection + " already holds " +
-                             std::to_string(kMaxProfiles) + " profiles!");
+      return ReportFailure(ctx, "The profile file " + args->collection + " already holds " +
+                                    std::to_string(kMaxProfiles) + " profiles!");
 
-    ProfileRec record = DefaultProfile();
+    const ProfileRec record = DefaultProfile();
     FieldChoices choices = ChoicesFromRecord(record);
-    auto parse = [&](std::size_t i) {
-      if (args->options[i]->count() == 0) return true;
-      const ProfileField field = kFieldOptions[i].field;
-      std::string error;
-      const auto code = ParseFieldValue(
-          kFieldOptions[i], choices[static_cast<std::size_t>(ProfileField::kSamplingFrequency)],
-          args->values[i], error);
-      if (!code) {
-        Report(ctx, error);
-        return false;
-      }
-      choices[static_cast<std::size_t>(field)] = *code;
-      return true;
-    };
-    // The trigger-time labels depend on the sampling frequency: take it first.
-    const auto sampling = static_cast<std::size_t>(ProfileField::kSamplingFrequency);
-    if (!parse(sampling)) return;
-    for (std::size_t i = 0; i < kProfileFieldCount; ++i)
-      if (i != sampling && !parse(i)) return;
-
+    if (!args->fields.Apply(ctx, choices)) return;
     const ProfileSaveResult saved = BuildSavedProfile(record, args->name, choices);
-    if (!saved.Ok()) return Report(ctx, saved.message);
+    if (!saved.Ok()) return ReportFailure(ctx, saved.message);
     collection.Add(saved.record);
     collection.SetFileName(args->collection);
-    if (std::string message = collection.SaveFile(); !message.empty()) return Report(ctx, message);
-    ctx.out << "Added profile '" << ProfileName(saved.record) << "' to " << args->collection << " ("
-            << collection.Count() << " of " << kMaxProfiles << ")\n";
+    if (std::string message = collection.SaveFile(); !message.empty())
+      return ReportFailure(ctx, message);
+    ctx.out << "Added profile '" << ProfileDisplayName(saved.record) << "' to " << args->collection
+            << " (" << collection.Count() << " of " << kMaxProfiles << ")\n";
+    PrintProfile(ctx.out, saved.record);
+  });
+}
+
+void AddSet(CLI::App& profile, CliContext& ctx) {
+  struct Args {
+    std::string file;
+    std::string name;
+    std::string newName;
+    FieldValues fields;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = profile.add_subcommand(
+      "set",
+      "Change fields of the first profile of the given name in a collection (or of the "
+      "profile of a .kvspro file) and show it. It keeps its place and every byte the editor "
+      "keeps; the options take the values of 'profile add'. A new sampling frequency needs "
+      "new trigger times, as in the editor.");
+  cmd->add_option("FILE", args->file, "Collection (.kvprof) or single-profile (.kvspro) file")
+      ->required();
+  cmd->add_option("NAME", args->name, "Name of the profile to change")->required();
+  cmd->add_option("--name", args->newName, "New name (at most 8 characters; longer is cut)");
+  args->fields.AddOptions(*cmd);
+  cmd->callback([args, &ctx] {
+    const bool single = IsSingleProfilePath(args->file);
+    ProfileCollection collection;
+    ProfileRec original{};
+    std::optional<std::size_t> index;
+    const std::optional<std::string> stored = StoredName(args->name);
+    if (single) {
+      if (std::string message = ReadSingleProfile(args->file, original); !message.empty())
+        return ReportFailure(ctx, message);
+      if (stored && ProfileName(original) == *stored) index = 0;
+    } else {
+      if (!OpenExistingCollection(ctx, args->file, collection)) return;
+      if (stored) index = collection.FindByName(*stored);
+      if (index) original = collection.Profiles()[*index];
+    }
+    if (!index)
+      return ReportFailure(ctx, "No profile named '" + args->name + "' in " + args->file + "!");
+
+    FieldChoices choices = ChoicesFromRecord(original);
+    if (!args->fields.Apply(ctx, choices)) return;
+    const std::string name = args->newName.empty() ? ProfileDisplayName(original) : args->newName;
+    const ProfileSaveResult saved = BuildSavedProfile(original, name, choices);
+    if (!saved.Ok()) return ReportFailure(ctx, saved.message);
+    std::string message;
+    if (single) {
+      message = ReplaceSingleProfile(args->file, saved.record);
+    } else {
+      collection.Replace(*index, saved.record);
+      message = collection.SaveFile();
+    }
+    if (!message.empty()) return ReportFailure(ctx, message);
+    ctx.out << "Changed profile '" << ProfileDisplayName(saved.record) << "' in " << args->file
+            << "\n";
+    PrintProfile(ctx.out, saved.record);
   });
 }
 
@@ -256,13 +312,17 @@ void AddRemove(CLI::App& profile, CliContext& ctx) {
   cmd->add_option("COLLECTION", args->collection, "Collection file (.kvprof)")->required();
   cmd->add_option("NAME", args->name, "Name of the profile to remove")->required();
   cmd->callback([args, &ctx] {
+    if (!IsCollectionPath(ctx, args->collection)) return;
     ProfileCollection collection;
     if (!OpenExistingCollection(ctx, args->collection, collection)) return;
-    const auto index = collection.FindByName(args->name);
+    const std::optional<std::string> stored = StoredName(args->name);
+    const auto index = stored ? collection.FindByName(*stored) : std::nullopt;
     if (!index)
-      return Report(ctx, "No profile named '" + args->name + "' in " + args->collection + "!");
+      return ReportFailure(ctx,
+                           "No profile named '" + args->name + "' in " + args->collection + "!");
     collection.Remove(*index);
-    if (std::string message = collection.SaveFile(); !message.empty()) return Report(ctx, message);
+    if (std::string message = collection.SaveFile(); !message.empty())
+      return ReportFailure(ctx, message);
     ctx.out << "Removed profile '" << args->name << "' from " << args->collection << " ("
             << collection.Count() << " left)\n";
   });
@@ -272,10 +332,12 @@ void AddRemove(CLI::App& profile, CliContext& ctx) {
 
 void AddProfileCommands(CLI::App& app, CliContext& ctx) {
   auto* profile = app.add_subcommand(
-      "profile", "Recording profiles: show profile files, add and remove profiles of a collection");
+      "profile",
+      "Recording profiles: show profile files, add, change and remove profiles of a collection");
   profile->require_subcommand(1);
   AddShow(*profile, ctx);
   AddAdd(*profile, ctx);
+  AddSet(*profile, ctx);
   AddRemove(*profile, ctx);
 }
 

@@ -231,8 +231,115 @@ TEST(CleanCommand, FailuresGoToStandardError) {
     EXPECT_EQ(r.code, 1) << c.args[1];
     EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_EQ(fs::file_size(fx.folder + "/PLAIN_c.WAV"), 0u);
+  EXPECT_FALSE(fs::exists(fx.folder + "/PLAIN_c.WAV")) << "a refused source leaves no target";
   EXPECT_GT(fs::file_size(rec), 244u);
+}
+
+// "clean *.WAV" in a folder of two recordings must not overwrite the second; the source
+// itself is never a target, --force or not.
+TEST(CleanCommand, ExistingTargetNeedsForce) {
+  RecordingFolder fx;
+  const std::string rec1 = fx.folder + "/REC1.WAV";
+  const std::string rec3 = fx.folder + "/REC3.WAV";
+  const auto rec1Bytes = ReadBytes(rec1);
+  const auto rec3Bytes = ReadBytes(rec3);
+  Outcome r = Tk6200({"clean", rec1, rec3});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "File '" + rec3 + "' already exists! Use --force to replace it.\n");
+  EXPECT_EQ(ReadBytes(rec3), rec3Bytes);
+
+  fs::create_hard_link(rec1, fx.dir.File("hard.WAV"));
+  for (const std::string& target : {rec1, fx.dir.File("hard.WAV")}) {
+    r = Tk6200({"clean", rec1, target, "--force"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Unable to create file '" + target + "'!\n");
+    EXPECT_EQ(ReadBytes(rec1), rec1Bytes);
+  }
+
+  r = Tk6200({"clean", rec1, rec3, "--force"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(rec3).size(), rec1Bytes.size() - 244);
+}
+
+TEST(InfoCommand, SaveNeverReplacesUnasked) {
+  TempDir dir;
+  const std::string file = dir.File("A.WAV");
+  WriteBytes(file, MakeRecording(Fields("R", "100315123456")));
+  const auto recording = ReadBytes(file);
+  for (const char* force : {"", "--force"}) {
+    std::vector<std::string> args{"info", file, "--save", file};
+    if (*force) args.push_back(force);
+    Outcome r = Tk6200(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Unable to create file '" + file + "'!\n");
+    EXPECT_EQ(ReadBytes(file), recording);
+  }
+  const std::string text = dir.File("A.txt");
+  test::WriteText(text, "mine");
+  Outcome r = Tk6200({"info", file, "--save", text});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "File '" + text + "' already exists! Use --force to replace it.\n");
+  EXPECT_EQ(ReadText(text), "mine");
+  r = Tk6200({"info", file, "--save", text, "--force"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(ReadText(text).find("TK6200 File name:   R\r\n"), std::string::npos);
+}
+
+TEST(ListCommand, ExportNeverReplacesUnasked) {
+  RecordingFolder fx;
+  const std::string old = fx.dir.File("list.txt");
+  test::WriteText(old, "mine");
+  Outcome r = Tk6200({"list", fx.folder, "--export", old});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "File '" + old + "' already exists! Use --force to replace it.\n");
+  EXPECT_EQ(ReadText(old), "mine");
+  r = Tk6200({"list", fx.folder, "--export", old, "--force"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(ReadText(old).find("REC1.WAV"), std::string::npos);
+}
+
+TEST(ListCommand, MissingFolderIsAFailure) {
+  TempDir dir;
+  const std::string missing = dir.File("gone");
+  Outcome r = Tk6200({"list", missing});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Folder '" + missing + "' not found!\n");
+  r = Tk6200({"list", missing, "--export", dir.File("x.txt")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(fs::exists(dir.File("x.txt")));
+}
+
+// The recorder's texts are Windows-1252 and may hold anything: on the terminal they are
+// UTF-8, and a tab or line break never splits a row.
+TEST(ListCommand, EveryRecordingIsOneUtf8Row) {
+  TempDir dir;
+  BlockFields f = Fields(
+      "M\xDC"
+      "HLE",
+      "100315123456");
+  f.latitude = "N 52\xB0\t31'";
+  f.longitude = "E 13\r\n24";
+  WriteBytes(dir.File("R.WAV"), MakeRecording(f));
+  Outcome r = Tk6200({"list", dir.Path().string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string row = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(row, "R.WAV\t2010-03-15 12:34:56\tN 52° 31'\tE 13  24\tMÜHLE\t" +
+                     std::string(test::kTk6200Id) + "\t" + dir.File("R.WAV") + "\n");
+}
+
+// A date text with a slash must not send the copy out of the chosen folder.
+TEST(RenameCommand, DateNeverLeavesTheFolder) {
+  TempDir dir;
+  fs::create_directory(dir.File("rec"));
+  fs::create_directory(dir.File("to"));
+  WriteBytes(dir.File("rec/R.WAV"), MakeRecording(Fields("R", "15/03/10 12:34")));
+  Outcome r = Tk6200({"rename", "--to", dir.File("to"), "--date", dir.File("rec/R.WAV")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.File("to")))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"2015-_0-3__0 12_34_R.WAV"});
 }
 
 TEST(DataFileCommands, HelpForEachCommand) {
@@ -241,8 +348,24 @@ TEST(DataFileCommands, HelpForEachCommand) {
     EXPECT_EQ(r.code, 0) << command;
     EXPECT_NE(r.out.find(std::string("Usage: tk6200 ") + command), std::string::npos) << r.out;
   }
-  EXPECT_NE(Tk6200({"info"}).code, 0);
-  EXPECT_NE(Tk6200({"rename", "x.WAV"}).code, 0);  // --to is required
+}
+
+// As shells expect: 0 success, 1 failure, 2 a wrong command line.
+TEST(DataFileCommands, ExitStatusTellsUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {
+      {{"info"}, 2},
+      {{"rename", "x.WAV"}, 2},  // --to is required
+      {{"bogus"}, 2},
+      {{"list", "--no-such-option", "."}, 2},
+      {{}, 2},
+      {{"--help"}, 0},
+      {{"info", "/nonexistent/x.WAV"}, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Tk6200(c.args).code, c.code) << testing::PrintToString(c.args);
 }
 
 }  // namespace

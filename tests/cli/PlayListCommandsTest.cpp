@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -88,27 +89,65 @@ TEST_F(PlayListCommandsTest, AddRefusalsWriteNothing) {
   }
 }
 
-TEST_F(PlayListCommandsTest, AddStopsAt999Files) {
+// Never a list the program would refuse to open: 250 files at most.
+TEST_F(PlayListCommandsTest, AddStopsAt250Files) {
   const std::string list = File("list.LST");
   std::vector<std::string> names;
-  for (int i = 0; i < 250; ++i) names.push_back("F" + std::to_string(i) + ".WAV");
-  test::WriteBytes(list, Entries(names));  // the largest list that can be read: 4000 bytes
+  for (int i = 0; i < 200; ++i) names.push_back("F" + std::to_string(i) + ".WAV");
+  test::WriteBytes(list, Entries(names));
   const std::string wav = Wav("X.WAV");
 
   std::vector<std::string> args{"playlist", "add", list};
-  args.insert(args.end(), 750, wav);
+  args.insert(args.end(), 51, wav);
   Outcome run = Tk6200(args);
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "A play list holds at most 999 files!\n");
+  EXPECT_EQ(run.err, "A play list holds at most 250 files!\n");
   EXPECT_EQ(test::ReadBytes(list), Entries(names));
 
-  args.pop_back();  // 749 more make 999
+  args.pop_back();  // 50 more make 250
   run = Tk6200(args);
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(std::filesystem::file_size(list), 999u * 16u);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(std::filesystem::file_size(list), 250u * 16u);
+  EXPECT_EQ(Tk6200({"playlist", "show", list}).code, 0);
+}
+
+// A profile collection of ten records is 320 bytes, a valid play-list length: its
+// extension tells it apart. A file that is there but cannot be read is never replaced.
+TEST_F(PlayListCommandsTest, AddRefusesFilesOfOtherKinds) {
+  const std::vector<uint8_t> profiles(320, 1);
+  for (const char* name : {"set.kvprof", "one.KVSPRO"}) {
+    test::WriteBytes(File(name), profiles);
+    const Outcome run = Tk6200({"playlist", "add", File(name), Wav("A.WAV")});
+    EXPECT_EQ(run.code, 1) << name;
+    EXPECT_EQ(run.err, "File " + File(name) + " is a profile file, not a play list!\n");
+    EXPECT_EQ(test::ReadBytes(File(name)), profiles);
+  }
+  ASSERT_EQ(::mkfifo(File("pipe.LST").c_str(), 0600), 0);
+  std::filesystem::create_directory(File("folder.LST"));
+  for (const std::string& path : {File("pipe.LST"), File("folder.LST")}) {
+    const Outcome run = Tk6200({"playlist", "add", path, Wav("A.WAV")});
+    EXPECT_EQ(run.code, 1) << path;
+    EXPECT_EQ(run.err, "Can not read file " + path + " !\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(File("folder.LST")));
+}
+
+// Entries are Windows-1252 bytes, as the recorder reads them; the terminal gets UTF-8.
+TEST_F(PlayListCommandsTest, NamesInTheRecordersCodePage) {
+  const std::string list = File("list.LST");
+  Outcome run = Tk6200({"playlist", "add", list, Wav("Grüße.WAV")});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(test::ReadBytes(list), Entries({"Gr\xFC\xDF"
+                                            "e.WAV"}));
+  run = Tk6200({"playlist", "add", list, Wav("日本.WAV")});
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err,
-            "Warning: a play list of more than 250 files can not be opened again for "
-            "editing.\n");
+            "File name '日本.WAV' can not hold the character '日' (the recorder stores names in "
+            "Windows-1252)!\n");
+  EXPECT_EQ(Tk6200({"playlist", "show", list}).out, "Grüße.WAV\n");
+  ASSERT_EQ(Tk6200({"playlist", "remove", list, "Grüße.WAV"}).code, 0);
+  EXPECT_EQ(test::ReadBytes(list), Entries({}));
 }
 
 TEST_F(PlayListCommandsTest, AddToAListOfWrongLengthIsRefused) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,24 +143,25 @@ TEST_F(ProfileCommandsTest, AddCreatesTheFileFromTheDefaultsAndAppends) {
   EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("FIRST"), DefaultBytes("TOOLONGN")}));
 }
 
-TEST_F(ProfileCommandsTest, AddTakesLabelsTrimmedLabelsAndCodes) {
+// Options take what `profile show` prints, case and blanks ignored, the unit optional.
+TEST_F(ProfileCommandsTest, AddTakesTheValuesShowPrints) {
   const std::string path = File("set.kvprof");
-  const Outcome run = Tk6200({"profile",   "add",
-                              path,        "--name",
-                              "B",         "--recording-mode",
-                              "Auto",      "--sampling-frequency",
-                              "32kHz",     "--pre-trigger",
-                              "2 s",       "--post-trigger",
-                              "  10 s",    "--time-expansion",
-                              "x 1",       "--replay-mode",
-                              "1",         "--save-mode",
-                              "Prompt",    "--trigger-source",
-                              "hf",        "--hp-filter",
-                              "On",        "--led-intensity",
-                              "LED Int 7", "--trigger-count",
-                              "9",         "--pulse-time",
-                              "0",         "--window-time",
-                              "5",         "--file-spacing-time",
+  const Outcome run = Tk6200({"profile", "add",
+                              path,      "--name",
+                              "B",       "--recording-mode",
+                              "Auto",    "--sampling-frequency",
+                              "32",      "--pre-trigger",
+                              "2 s",     "--post-trigger",
+                              "  10 ",   "--time-expansion",
+                              "1",       "--replay-mode",
+                              "auto",    "--save-mode",
+                              "Prompt",  "--trigger-source",
+                              "hf",      "--hp-filter",
+                              "On",      "--led-intensity",
+                              "7",       "--trigger-count",
+                              "9",       "--pulse-time",
+                              "0",       "--window-time",
+                              "5",       "--file-spacing-time",
                               "3"});
   ASSERT_EQ(run.code, 0) << run.err;
   std::vector<uint8_t> expected = DefaultBytes("B");
@@ -177,6 +180,41 @@ TEST_F(ProfileCommandsTest, AddTakesLabelsTrimmedLabelsAndCodes) {
   expected[12] = 5;
   expected[13] = 3;
   EXPECT_EQ(test::ReadBytes(path), expected);
+}
+
+// "x 5" and "10 s", not the codes 5 (x 20) and 10 (20 s); the profile is shown as stored.
+TEST_F(ProfileCommandsTest, AddStoresTheMeantValuesAndShowsThem) {
+  const std::string path = File("set.kvprof");
+  const Outcome run = Tk6200(
+      {"profile", "add", path, "--name", "A", "--time-expansion", "5", "--pre-trigger", "10"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<uint8_t> bytes = test::ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 32u);
+  EXPECT_EQ(bytes[19], 3);
+  EXPECT_EQ(bytes[17], 9);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+            "Added profile 'A' to " + path + " (1 of 10)\n");
+  EXPECT_NE(run.out.find("\nTime expansion: x 5\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nPre-trigger time: 10 s\n"), std::string::npos) << run.out;
+}
+
+// At 100 kHz two trigger times both show "3 s": the exact seconds choose between them.
+TEST_F(ProfileCommandsTest, TriggerTimesThatReadAlikeTakeTheExactSeconds) {
+  const std::string path = File("set.kvprof");
+  Outcome run = Tk6200({"profile", "add", path, "--name", "A", "--sampling-frequency", "100 kHz",
+                        "--pre-trigger", "3"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err,
+            "Unknown value '3' for --pre-trigger (Pre-trigger time) at 100 kHz! Valid values: "
+            "Off, 1 s, 3 s (2.62 s), 3 s (3.28 s), 5 s, 10 s, 20 s, 30 s, 50 s.\n");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  for (const auto& [typed, code] : {std::pair{"2.62", 6}, std::pair{"3.28 s", 7}}) {
+    run = Tk6200({"profile", "add", path, "--name", typed, "--sampling-frequency", "100",
+                  "--pre-trigger", typed});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<uint8_t> bytes = test::ReadBytes(path);
+    EXPECT_EQ(bytes[bytes.size() - kProfileRecSize + 17], code) << typed;
+  }
 }
 
 TEST_F(ProfileCommandsTest, AddWithOnlyAFrequencyKeepsTheDefaultTriggers) {
@@ -198,12 +236,19 @@ TEST_F(ProfileCommandsTest, AddRefusalsLeaveTheCollectionAlone) {
     std::string message;
   };
   const Case cases[] = {
-      {"pre below first index",
-       {"--pre-trigger", "2"},
-       "Pre trigger time not consistent with sampling frequency!"},
-      {"post below first index at 32 kHz",
-       {"--sampling-frequency", "0", "--post-trigger", "5"},
-       "Post trigger time not consistent with sampling frequency!"},
+      {"post not listed at 32 kHz",
+       {"--sampling-frequency", "32", "--post-trigger", "1"},
+       "Unknown value '1' for --post-trigger (Post-trigger time) at 32 kHz! Valid values: "
+       "Off, 2 s, 4 s, 6 s, 10 s, 20 s, 31 s, 51 s, Man."},
+      {"a code is no value",
+       {"--sampling-frequency", "0"},
+       "Unknown value '0' for --sampling-frequency (Sampling frequency)! Valid values: "
+       "32 kHz, 44.1 kHz, 48 kHz, 96 kHz, 100 kHz, 192 kHz, 200 kHz, 250 kHz, 300 kHz, "
+       "384 kHz, 400 kHz, 500 kHz, 750 kHz, 768 kHz."},
+      {"name the recorder cannot store",
+       {"--name", "Łukasz"},
+       "A profile name can not hold the character 'Ł' (the recorder stores names in "
+       "Windows-1252)!"},
       {"both off",
        {"--pre-trigger", "Off", "--post-trigger", "off"},
        "Post trigger time and Pre trigger time may not both be OFF!"},
@@ -211,26 +256,23 @@ TEST_F(ProfileCommandsTest, AddRefusalsLeaveTheCollectionAlone) {
       {"time not listed at the frequency",
        {"--sampling-frequency", "32 kHz", "--pre-trigger", "0.4 s"},
        "Unknown value '0.4 s' for --pre-trigger (Pre-trigger time) at 32 kHz! Valid values: "
-       "Off (0), 2 s (6), 4 s (7), 6 s (8), 10 s (9), 20 s (10), 31 s (11), 51 s (12)."},
+       "Off, 2 s, 4 s, 6 s, 10 s, 20 s, 31 s, 51 s."},
       {"manual is post only",
        {"--pre-trigger", "Man"},
        "Unknown value 'Man' for --pre-trigger (Pre-trigger time) at 300 kHz! Valid values: "
-       "Off (0), 0.4 s (3), 0.7 s (4), 1 s (5), 2 s (6), 3 s (7), 5 s (8), 10 s (9), 20 s (10), "
-       "30 s (11), 50 s (12)."},
-      {"code outside the list",
-       {"--time-expansion", "10"},
-       "Unknown value '10' for --time-expansion (Time expansion)! Valid values: x 1 (0), x 2 (1), "
-       "x 3 (2), x 5 (3), x 10 (4), x 20 (5), x 30 (6)."},
-      {"unknown frequency",
-       {"--sampling-frequency", "1 MHz"},
-       "Unknown value '1 MHz' for --sampling-frequency (Sampling frequency)! Valid values: "
-       "32 kHz (0), 44.1 kHz (1), 48 kHz (2), 96 kHz (3), 100 kHz (4), 192 kHz (5), 200 kHz (6), "
-       "250 kHz (7), 300 kHz (8), 384 kHz (9), 400 kHz (10), 500 kHz (11), 750 kHz (12), "
-       "768 kHz (13)."},
+       "Off, 0.4 s, 0.7 s, 1 s, 2 s, 3 s, 5 s, 10 s, 20 s, 30 s, 50 s."},
+      {"not an entry",
+       {"--time-expansion", "7"},
+       "Unknown value '7' for --time-expansion (Time expansion)! Valid values: x 1, x 2, x 3, "
+       "x 5, x 10, x 20, x 30."},
+      {"wrong unit",
+       {"--time-expansion", "5 s"},
+       "Unknown value '5 s' for --time-expansion (Time expansion)! Valid values: x 1, x 2, x 3, "
+       "x 5, x 10, x 20, x 30."},
       {"trigger count zero",
        {"--trigger-count", "0"},
-       "Unknown value '0' for --trigger-count (Trigger count - T)! Valid values: 1 (1), 2 (2), "
-       "3 (3), 4 (4), 5 (5), 6 (6), 7 (7), 8 (8), 9 (9)."},
+       "Unknown value '0' for --trigger-count (Trigger count - T)! Valid values: 1, 2, 3, 4, 5, "
+       "6, 7, 8, 9."},
   };
   const std::string path = File("set.kvprof");
   test::WriteBytes(path, DefaultBytes("KEEP"));
@@ -279,6 +321,106 @@ TEST_F(ProfileCommandsTest, AddReportsAFailedWrite) {
   EXPECT_EQ(run.out, "");
 }
 
+// A play list or single-profile file is no collection; a file that is there but cannot
+// be read is never replaced.
+TEST_F(ProfileCommandsTest, AddRefusesFilesOfOtherKinds) {
+  const std::string list = File("PLAY.LST");
+  const std::vector<uint8_t> entries(64, 'n');  // two records long
+  test::WriteBytes(list, entries);
+  const std::string single = File("one.KVSPRO");
+  test::WriteBytes(single, DefaultBytes("ONE"));
+  ASSERT_EQ(::mkfifo(File("pipe.kvprof").c_str(), 0600), 0);
+  std::filesystem::create_directory(File("folder.kvprof"));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {list, "File " + list + " is a play list, not a profile collection!"},
+      {single, "File " + single + " holds a single profile, not a profile collection!"},
+      {File("pipe.kvprof"), "Can not read file " + File("pipe.kvprof") + " !"},
+      {File("folder.kvprof"), "Can not read file " + File("folder.kvprof") + " !"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Tk6200({"profile", "add", c.path, "--name", "NEW"});
+    EXPECT_EQ(run.code, 1) << c.path;
+    EXPECT_EQ(run.err, c.message + "\n");
+  }
+  EXPECT_EQ(test::ReadBytes(list), entries);
+  EXPECT_EQ(test::ReadBytes(single), DefaultBytes("ONE"));
+}
+
+// Names are Windows-1252 bytes in the file and UTF-8 on the terminal.
+TEST_F(ProfileCommandsTest, NamesInTheRecordersCodePage) {
+  const std::string path = File("set.kvprof");
+  ASSERT_EQ(Tk6200({"profile", "add", path, "--name", "Müller"}).code, 0);
+  ASSERT_EQ(Tk6200({"profile", "add", path, "--name", "ÄÖÜäöüßé12"}).code, 0);
+  EXPECT_EQ(test::ReadBytes(path),
+            Concat({DefaultBytes("M\xFCller"), DefaultBytes("\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xE9")}));
+  const Outcome shown = Tk6200({"profile", "show", path});
+  EXPECT_NE(shown.out.find("Name: Müller\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Name: ÄÖÜäöüßé\n"), std::string::npos) << shown.out;
+  ASSERT_EQ(Tk6200({"profile", "remove", path, "Müller"}).code, 0);
+  EXPECT_EQ(test::ReadBytes(path), DefaultBytes("\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xE9"));
+}
+
+TEST_F(ProfileCommandsTest, SetChangesOneProfileInPlace) {
+  const std::string path = File("set.kvprof");
+  std::vector<uint8_t> middle = DefaultBytes("MID");
+  middle[14] = 0x55;  // the recorder's own bytes stay
+  middle[22] = 0x66;
+  test::WriteBytes(path, Concat({DefaultBytes("A"), middle, DefaultBytes("Z")}));
+
+  Outcome run = Tk6200({"profile", "set", path, "MID", "--led-intensity", "7",
+                        "--sampling-frequency", "500", "--pre-trigger", "0.3"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "Changed profile 'MID' in " + path + "\n");
+  EXPECT_NE(run.out.find("\nLED intensity: LED Int 7\n"), std::string::npos) << run.out;
+  middle[31] = 7;
+  middle[24] = 11;
+  middle[17] = 2;
+  EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("A"), middle, DefaultBytes("Z")}));
+
+  run = Tk6200({"profile", "set", path, "MID", "--name", "NEU"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::copy_n("NEU", 3, middle.begin());
+  EXPECT_EQ(test::ReadBytes(path), Concat({DefaultBytes("A"), middle, DefaultBytes("Z")}));
+}
+
+TEST_F(ProfileCommandsTest, SetRefusalsLeaveTheFileAlone) {
+  const std::string path = File("set.kvprof");
+  std::vector<uint8_t> record = DefaultBytes("P");
+  record[17] = 3;  // 0.4 s, listed at 300 kHz but not at 32 kHz
+  test::WriteBytes(path, record);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"NOBODY", "--led-intensity", "1"}, "No profile named 'NOBODY' in " + path + "!"},
+      {{"P", "--sampling-frequency", "32"}, "A Pre trigger time must be selected!"},
+      {{"P", "--led-intensity", "9"},
+       "Unknown value '9' for --led-intensity (LED intensity)! Valid values: LED Int 0, "
+       "LED Int 1, LED Int 2, LED Int 3, LED Int 4, LED Int 5, LED Int 6, LED Int 7."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"profile", "set", path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = Tk6200(args);
+    EXPECT_EQ(run.code, 1) << c.message;
+    EXPECT_EQ(run.err, c.message + "\n");
+    EXPECT_EQ(test::ReadBytes(path), record);
+  }
+}
+
+// Only the first record of a single-profile file is its profile; the rest stays.
+TEST_F(ProfileCommandsTest, SetChangesASingleProfileFile) {
+  const std::string path = File("one.kvspro");
+  test::WriteBytes(path, Concat({DefaultBytes("ONE"), DefaultBytes("TWO")}));
+  ASSERT_EQ(Tk6200({"profile", "set", path, "ONE", "--hp-filter", "on"}).code, 0);
+  std::vector<uint8_t> expected = DefaultBytes("ONE");
+  expected[29] = 1;
+  EXPECT_EQ(test::ReadBytes(path), Concat({expected, DefaultBytes("TWO")}));
+}
+
 TEST_F(ProfileCommandsTest, RemoveTakesTheFirstProfileOfThatName) {
   const std::string path = File("set.kvprof");
   std::vector<uint8_t> secondTwin = DefaultBytes("TWIN");
@@ -310,7 +452,7 @@ TEST_F(ProfileCommandsTest, RemoveNeedsAReadableCollection) {
 }
 
 TEST_F(ProfileCommandsTest, EverySubcommandHasHelp) {
-  for (const char* sub : {"show", "add", "remove"}) {
+  for (const char* sub : {"show", "add", "set", "remove"}) {
     const Outcome run = Tk6200({"profile", sub, "--help"});
     EXPECT_EQ(run.code, 0) << sub;
     EXPECT_NE(run.out.find("Usage:"), std::string::npos) << sub;

@@ -1,5 +1,5 @@
 // The play list dialog: add, delete, move, save file, the button rules and the limit of
-// 999 lines.
+// 250 lines.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
@@ -77,7 +77,7 @@ class PlayListTest : public QObject {
   void addedNamesAreSavedAsEntries();
   void deleteThenSave();
   void moveRules();
-  void limitOf999Lines();
+  void limitOf250Lines();
   void tooLongNameIsRefused();
   void openedFiles_data();
   void openedFiles();
@@ -160,16 +160,16 @@ void PlayListTest::moveRules() {
   QCOMPARE(d.dialog.Lines().Lines(), (std::vector<std::string>{"A.WAV", "B.WAV", "C.WAV"}));
 }
 
-void PlayListTest::limitOf999Lines() {
+void PlayListTest::limitOf250Lines() {
   Dialog d;
-  for (int i = 0; i < 999; ++i) d.Add(dir_.File("F" + std::to_string(i) + ".WAV"));
-  QCOMPARE(d.dialog.FileList()->count(), 999);
+  for (int i = 0; i < 250; ++i) d.Add(dir_.File("F" + std::to_string(i) + ".WAV"));
+  QCOMPARE(d.dialog.FileList()->count(), 250);
   QCOMPARE(States(d.dialog), QStringLiteral("0000"));
   d.Add(dir_.File("ONEMORE.WAV"));  // disabled: no file dialog, nothing added
-  QCOMPARE(d.dialog.FileList()->count(), 999);
-  QCOMPARE(d.ui.fileRequests.size(), size_t{999});
+  QCOMPARE(d.dialog.FileList()->count(), 250);
+  QCOMPARE(d.ui.fileRequests.size(), size_t{250});
   d.ui.files.clear();
-  d.Select(998);
+  d.Select(249);
   Click(d.dialog.Control(kDelete));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
 }
@@ -212,11 +212,13 @@ void PlayListTest::openedFiles() {
   QCOMPARE(d.dialog.FileList()->count(), lines);
   QCOMPARE(message.empty(), !refused);
   if (refused) QCOMPARE(message, "Unable to read file " + path + " - wrong format!");
-  // An opened file, even a refused one, is saved in place without asking.
+  // An opened file, even a refused one, is saved in place without asking; a full list
+  // takes no more.
   d.Add(dir_.File("NEW.WAV"));
   Click(d.dialog.Control(kSaveFile));
-  QCOMPARE(d.ui.fileRequests.size(), size_t{1});
-  QCOMPARE(test::ReadBytes(path).size(), size_t(16 * (lines + 1)));
+  const bool full = lines == 250;
+  QCOMPARE(d.ui.fileRequests.size(), size_t{full ? 0u : 1u});
+  QCOMPARE(test::ReadBytes(path).size(), size_t(16 * (full ? lines : lines + 1)));
 }
 
 void PlayListTest::saveFileFailureKeepsDialogOpen() {

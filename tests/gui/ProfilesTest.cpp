@@ -120,6 +120,7 @@ class ProfilesTest : public QObject {
   void cancelLeavesRecordUntouched();
   void recordingModeSwitchesAutoGroup();
   void storedCodesWithoutEntryStayUnselected();
+  void namesInTheRecordersCodePage();
 
   void newCollectionButtons();
   void addNewAppendsUnselectedLine();
@@ -159,6 +160,25 @@ void ProfilesTest::editorShowsTheDefaultRecord() {
   QCOMPARE(e.ui.Texts(), std::vector<std::string>{"Please enter a name for the profile!"});
   QVERIFY(e.dialog.isVisible());
   QVERIFY(e.record == DefaultProfile());
+}
+
+// A name from a file made on Windows ("ü" is 0xFC) is shown as text and saved back as the
+// same bytes; a typed character the recorder cannot store is refused.
+void ProfilesTest::namesInTheRecordersCodePage() {
+  const ProfileRec original = Named("M\xFCllerXY");
+  Editor e(original);
+  QCOMPARE(e.dialog.NameField()->text(), QStringLiteral("MüllerXY"));
+  e.Save();
+  QVERIFY(e.ui.Texts().empty());
+  QVERIFY(e.record == original);
+
+  Editor typed(DefaultProfile());
+  typed.dialog.NameField()->setText(QStringLiteral("Łoś"));
+  typed.Save();
+  QCOMPARE(typed.ui.Texts(),
+           std::vector<std::string>{"A profile name can not hold the character 'Ł' (the recorder "
+                                    "stores names in Windows-1252)!"});
+  QVERIFY(typed.record == DefaultProfile());
 }
 
 void ProfilesTest::triggerTimeLists_data() {

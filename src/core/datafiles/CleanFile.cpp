@@ -1,12 +1,15 @@
 #include "datafiles/CleanFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
 
 namespace tk6200 {
 namespace {
@@ -27,12 +30,27 @@ CleanResult Failed(std::string message) {
 
 CleanSizes ComputeCleanSizes(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
                              uint64_t sourceSize) {
-  const uint32_t declared = formatSize + dataSize + 20u;
-  if (sourceSize >= 8 && declared == sourceSize - 8)
-    return {declared - blockLength, dataSize - blockLength};
-  if (sourceSize >= uint64_t{blockLength} + 8 && declared == sourceSize - blockLength - 8)
-    return {declared, dataSize};
-  return {static_cast<uint32_t>(sourceSize - blockLength - 8), dataSize - blockLength};
+  // What the copy really holds after the header: the source's bytes after the block.
+  const uint64_t leading = uint64_t{kWaveHeaderSize} + blockLength;
+  const uint64_t held = sourceSize > leading ? sourceSize - leading : 0;
+  const uint64_t copyRiff = uint64_t{kWaveHeaderSize} - 8 + held;
+  const uint64_t declared = uint64_t{formatSize} + dataSize + 20u;
+  uint64_t riff = copyRiff;
+  uint64_t data = held;
+  if (sourceSize >= 8 && declared == sourceSize - 8) {
+    riff = declared >= blockLength ? declared - blockLength : 0;
+    data = dataSize >= blockLength ? dataSize - blockLength : 0;
+  } else if (sourceSize >= uint64_t{blockLength} + 8 && declared == sourceSize - blockLength - 8) {
+    riff = declared;
+    data = dataSize;
+  } else if (dataSize >= blockLength) {
+    // A cut-off recording claims more than it holds; an unfinished one (size still 0)
+    // claims less than its block: either way the copy's sizes are those of its bytes.
+    data = dataSize - blockLength;
+  }
+  // Never more than the copy holds, so no size wraps or points past the end.
+  return {static_cast<uint32_t>(std::min(riff, copyRiff)),
+          static_cast<uint32_t>(std::min(data, held))};
 }
 
 std::string SuggestCleanName(const std::string& sourcePath) {
@@ -48,37 +66,23 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
   return sourcePath.substr(0, last + 1) + SuggestCleanName(sourcePath);
 }
 
-CleanResult CleanDataFile(const std::string& source, const std::string& target) {
+CleanResult CleanDataFile(const std::string& source, const std::string& target,
+                          bool replaceExisting) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
   const std::string writeMessage = "Error while writing file '" + target + "' !";
 
-  fileio::File in = fileio::OpenForReading(source);
+  // Everything about the source is settled before the target is touched, so a refused
+  // source leaves no target behind and an existing one unchanged.
+  RegularFileReader in;
+  if (in.Open(source) != 0) return Failed(readMessage);
   struct stat sourceStat {};
-  bool sourceKnown =
-      in.IsOpen() ? ::fstat(in.Fd(), &sourceStat) == 0 : ::stat(source.c_str(), &sourceStat) == 0;
-
-  // The target is opened without truncation, so that it can be compared with the source
-  // first: emptying the recording itself must never happen.
+  if (::fstat(in.Fd(), &sourceStat) != 0) return Failed(readMessage);
   struct stat targetStat {};
-  if (sourceKnown && ::stat(target.c_str(), &targetStat) == 0 && SameFile(sourceStat, targetStat))
+  if (::stat(target.c_str(), &targetStat) == 0 && SameFile(sourceStat, targetStat))
     return Failed(createMessage);
-  fileio::File out(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!in.IsOpen()) {
-    if (out.IsOpen() && ::fstat(out.Fd(), &targetStat) == 0 && S_ISREG(targetStat.st_mode) &&
-        targetStat.st_size > 0 && !(sourceKnown && SameFile(sourceStat, targetStat)))
-      (void)::ftruncate(out.Fd(), 0);
-    return Failed(readMessage);
-  }
-  if (!out.IsOpen() || ::fstat(out.Fd(), &targetStat) != 0) return Failed(createMessage);
-  if (sourceKnown && SameFile(sourceStat, targetStat)) return Failed(createMessage);
-  // Only old content is cut: truncating an empty file makes some file systems flush the
-  // whole new content when it is closed.
-  if (S_ISREG(targetStat.st_mode) && targetStat.st_size > 0 && ::ftruncate(out.Fd(), 0) != 0)
-    return Failed(createMessage);
-  if (!sourceKnown) return Failed(readMessage);
 
-  const uint64_t sourceSize = static_cast<uint64_t>(sourceStat.st_size);
+  const uint64_t sourceSize = in.Size();
   if (sourceSize >= kCleanSizeLimit) return Failed("File size exceeds maximum '" + source + "'!");
 
   WaveHeader header{};
@@ -97,10 +101,15 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target) 
   WriteLe32(&header[kRiffSizeOffset], sizes.riffSize);
   WriteLe32(&header[kDataSizeOffset], sizes.dataSize);
 
+  AtomicFileWriter out(target);
+  if (out.Open() != 0) return Failed(createMessage);
   if (!fileio::WriteAll(out.Fd(), header.data(), header.size()) ||
-      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize) ||
-      !out.Close())
+      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize))
     return Failed(writeMessage);
+  const int committed = out.Commit(replaceExisting ? AtomicFileWriter::Existing::kReplace
+                                                   : AtomicFileWriter::Existing::kKeep);
+  if (committed == EEXIST) return Failed(createMessage);
+  if (committed != 0) return Failed(writeMessage);
   return {true, {}};
 }
 

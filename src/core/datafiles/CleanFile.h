@@ -21,7 +21,9 @@ struct CleanSizes {
   uint32_t dataSize = 0;
 };
 
-// New sizes from the format chunk size F, data size D, block length L and source size S.
+// New sizes from the format chunk size F, data size D, block length L and source size S;
+// never more than the copy holds after its header, also for a cut-off or unfinished
+// recording.
 CleanSizes ComputeCleanSizes(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
                              uint64_t sourceSize);
 
@@ -32,8 +34,11 @@ std::string SuggestCleanName(const std::string& sourcePath);
 // The suggested output path beside the source.
 std::string SuggestCleanPath(const std::string& sourcePath);
 
-// Writes a copy of a recording without its recorder block and with corrected sizes.
-// Refuses a target that is the source itself; never changes the source.
-CleanResult CleanDataFile(const std::string& source, const std::string& target);
+// Writes a copy of a recording without its recorder block and with corrected sizes, as a
+// new file renamed over the target when complete (an existing target is refused unless
+// replaceExisting). Refuses a target that is the source itself or not a regular file;
+// never changes the source; a refusal or failure leaves the target as it was.
+CleanResult CleanDataFile(const std::string& source, const std::string& target,
+                          bool replaceExisting = true);
 
 }  // namespace tk6200

@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
-#include "platform/FileCopy.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
 
 namespace tk6200 {
 namespace {
@@ -46,6 +48,10 @@ std::string DatePrefixFromRaw(const std::string& rawDate) {
   } else if (s.size() >= 6) {
     s = DatePart(s);
   }
+  // The date text comes from the file: it must not lead the copy out of the chosen
+  // folder or put control characters into a name.
+  for (char& c : s)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   return s + "_";
 }
 
@@ -129,7 +135,19 @@ std::string CheckCopyDestination(const std::string& destination, const std::stri
 }
 
 bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
-  return CopyHostFile(source, target, false) == 0;
+  // Only a regular file is copied, so a FIFO never blocks the loop; the copy appears
+  // under its name only when complete.
+  RegularFileReader in;
+  if (in.Open(source) != 0) return false;
+  AtomicFileWriter out(target);
+  if (out.Open() != 0 || !fileio::CopyFileTail(in.Fd(), 0, out.Fd(), 0)) return false;
+  struct stat st {};
+  if (::fstat(in.Fd(), &st) == 0) {
+    // A copy keeps the source's times; not being able to set them is no failure.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::futimens(out.Fd(), times);
+  }
+  return out.Commit(AtomicFileWriter::Existing::kKeep) == 0;
 }
 
 CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui) {

@@ -14,7 +14,8 @@ inline constexpr const char* kCopyFolderTitle = "Please select a folder for stor
 // empty.
 std::string MakeDatePrefix(const std::string& path);
 
-// The date part built from a raw date text (what MakeDatePrefix does after reading).
+// The date part built from a raw date text (what MakeDatePrefix does after reading); a
+// path separator or control character in it becomes "_".
 std::string DatePrefixFromRaw(const std::string& rawDate);
 
 // The full target path: destination + "/" + prefix + date part + base + suffix + extension.
@@ -47,8 +48,9 @@ std::string FolderOfPath(const std::string& path);
 // "Directory '...'not found!" or "Destination and source the same!".
 std::string CheckCopyDestination(const std::string& destination, const std::string& sourceFolder);
 
-// Copies `source` to a new file `target`; fails when the target exists. A partial target
-// is removed on failure. Mode and modification time are kept.
+// Copies the regular file `source` to a new file `target`, written beside it and put in
+// place only when complete; fails when the target exists, which is never touched.
+// The modification time is kept.
 bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
 
 // Everything "OK" needs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Windows1252.h"
 #include "datafiles/FileIo.h"
 
 namespace tk6200 {
@@ -104,12 +105,12 @@ DataFileHeader ParseRecorderBlock(const std::string& path, const RecorderBlock& 
   header.path = path;
   if (block[kRecorderFileNameOffset] == 0) return header;
   header.present = true;
-  header.recorderFileName = BlockText(block, kRecorderFileNameOffset);
-  header.recordingDate = BlockText(block, kRecordingDateOffset);
-  header.gpsTime = BlockText(block, kGpsTimeOffset);
-  header.gpsLatitude = BlockText(block, kGpsLatitudeOffset);
-  header.gpsLongitude = BlockText(block, kGpsLongitudeOffset);
-  header.firmware = BlockText(block, kFirmwareOffset);
+  header.recorderFileName = DecodeWindows1252(BlockText(block, kRecorderFileNameOffset));
+  header.recordingDate = DecodeWindows1252(BlockText(block, kRecordingDateOffset));
+  header.gpsTime = DecodeWindows1252(BlockText(block, kGpsTimeOffset));
+  header.gpsLatitude = DecodeWindows1252(BlockText(block, kGpsLatitudeOffset));
+  header.gpsLongitude = DecodeWindows1252(BlockText(block, kGpsLongitudeOffset));
+  header.firmware = DecodeWindows1252(BlockText(block, kFirmwareOffset));
   header.recordingDateText = FormatRecordingDate(header.recordingDate);
   return header;
 }

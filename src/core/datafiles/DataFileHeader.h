@@ -25,7 +25,8 @@ inline constexpr std::size_t kRecorderFileNameOffset = 164;
 inline constexpr std::size_t kRecordingDateOffset = 180;
 inline constexpr std::size_t kFirmwareOffset = 196;
 
-// The parsed metadata block of one recorded file; only texts.
+// The parsed metadata block of one recorded file; only texts, decoded from the
+// recorder's Windows-1252 to UTF-8.
 struct DataFileHeader {
   std::string path;
   bool present = false;  // the recorder file name is not empty

@@ -1,5 +1,6 @@
 #include "datafiles/FileInfo.h"
 
+#include "app/Windows1252.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
@@ -28,12 +29,13 @@ FileInfoLoad LoadFileInfo(const std::string& path) {
   }
   load.ok = true;
   load.texts.path = path;
-  load.texts.recorderFileName = BlockText(block, kRecorderFileNameOffset);
-  load.texts.recordingDate = FormatRecordingDate(BlockText(block, kRecordingDateOffset));
-  load.texts.gpsTime = BlockText(block, kGpsTimeOffset);
-  load.texts.gpsLatitude = BlockText(block, kGpsLatitudeOffset);
-  load.texts.gpsLongitude = BlockText(block, kGpsLongitudeOffset);
-  load.texts.firmware = BlockText(block, kFirmwareOffset);
+  load.texts.recorderFileName = DecodeWindows1252(BlockText(block, kRecorderFileNameOffset));
+  load.texts.recordingDate =
+      FormatRecordingDate(DecodeWindows1252(BlockText(block, kRecordingDateOffset)));
+  load.texts.gpsTime = DecodeWindows1252(BlockText(block, kGpsTimeOffset));
+  load.texts.gpsLatitude = DecodeWindows1252(BlockText(block, kGpsLatitudeOffset));
+  load.texts.gpsLongitude = DecodeWindows1252(BlockText(block, kGpsLongitudeOffset));
+  load.texts.firmware = DecodeWindows1252(BlockText(block, kFirmwareOffset));
   return load;
 }
 
@@ -60,8 +62,12 @@ std::string SuggestInfoTextName(const std::string& path) {
   return name + ".txt";
 }
 
-std::string SaveFileInfoText(const std::string& target, const FileInfoTexts& texts) {
-  if (fileio::WriteWholeFile(target, BuildFileInfoText(texts))) return {};
+std::string SaveFileInfoText(const std::string& target, const FileInfoTexts& texts,
+                             bool replaceExisting) {
+  // The text never takes the place of the recording it describes.
+  if (!fileio::SameFile(target, texts.path) &&
+      fileio::WriteWholeFile(target, BuildFileInfoText(texts), replaceExisting))
+    return {};
   return "Unable to create file '" + target + "'!";
 }
 

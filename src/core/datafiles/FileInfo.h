@@ -11,7 +11,8 @@ inline constexpr const char* kWaveDefaultExtension = "WAV";
 inline constexpr const char* kInfoTextFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
 inline constexpr const char* kInfoTextDefaultExtension = "txt";
 
-// The seven texts the information dialog shows, in the order of the saved lines.
+// The seven texts the information dialog shows, in the order of the saved lines; the
+// recorder's texts are decoded from Windows-1252 to UTF-8.
 struct FileInfoTexts {
   std::string path;
   std::string recorderFileName;
@@ -42,8 +43,10 @@ std::string BuildFileInfoText(const FileInfoTexts& texts);
 // Suggested save name: the file's name with its extension replaced by ".txt".
 std::string SuggestInfoTextName(const std::string& path);
 
-// Writes the information text to `target`; empty on success, else
-// "Unable to create file '" + target + "'!".
-std::string SaveFileInfoText(const std::string& target, const FileInfoTexts& texts);
+// Writes the information text to `target` (a new file renamed over an existing one only
+// with replaceExisting); empty on success, else "Unable to create file '" + target + "'!",
+// also when the target is the recording itself. A failure leaves an existing file as it was.
+std::string SaveFileInfoText(const std::string& target, const FileInfoTexts& texts,
+                             bool replaceExisting = true);
 
 }  // namespace tk6200

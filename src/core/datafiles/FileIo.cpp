@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/AtomicFileWriter.h"
+
 namespace tk6200::fileio {
 namespace {
 
@@ -71,7 +73,11 @@ bool File::Close() {
 }
 
 File OpenForReading(const std::string& path) {
-  return File(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat st {};
+  // Only regular files hold recordings; a device or pipe is never read.
+  if (file.IsOpen() && (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))) return File();
+  return file;
 }
 
 std::size_t ReadUpTo(int fd, void* buffer, std::size_t size) {
@@ -98,11 +104,17 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.IsOpen()) return false;
-  bool written = WriteAll(file.Fd(), content.data(), content.size());
-  return file.Close() && written;
+bool WriteWholeFile(const std::string& path, const std::string& content, bool replaceExisting) {
+  return WriteFileAtomically(path, content,
+                             replaceExisting ? AtomicFileWriter::Existing::kReplace
+                                             : AtomicFileWriter::Existing::kKeep) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size) {

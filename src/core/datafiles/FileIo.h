@@ -38,8 +38,14 @@ std::size_t ReadUpTo(int fd, void* buffer, std::size_t size);
 // Writes all bytes; false on any failure or short write.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
-// Writes a whole text to a new or emptied file, checking every write and the close.
-bool WriteWholeFile(const std::string& path, const std::string& content);
+// Writes a whole text to a new file that replaces `path` only when it is complete and on
+// the disk; with replaceExisting false an existing file fails the write. A failure leaves
+// an existing file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& content,
+                    bool replaceExisting = true);
+
+// Whether two paths name the same file (device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b);
 
 // Reads up to `size` leading bytes of a file; the count read, 0 when it cannot be opened.
 std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size);

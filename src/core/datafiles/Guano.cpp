@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "datafiles/RecorderText.h"
-
 namespace tk6200 {
 namespace {
 
@@ -169,7 +167,7 @@ GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& for
     if (!line.empty()) fields.push_back({key, line});
   };
   // The firmware text begins with the recorder's identification: "TK6200   V1...".
-  std::string firmware = Utf8FromWindows1252(header.firmware);
+  std::string firmware = header.firmware;
   std::string model;
   for (const char* known : {"TK6200", "TK310"})
     if (firmware.rfind(std::string(known) + " ", 0) == 0) model = known;
@@ -183,7 +181,7 @@ GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& for
   auto longitude = ParseLongitude(header.gpsLongitude);
   if (latitude && longitude)
     add("Loc Position", DegreesText(*latitude) + " " + DegreesText(*longitude));
-  add("Original Filename", Utf8FromWindows1252(header.recorderFileName));
+  add("Original Filename", header.recorderFileName);
   if (format.sampleRate != 0) {
     add("Samplerate", std::to_string(format.sampleRate));
     if (format.blockAlign != 0)
@@ -191,13 +189,12 @@ GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& for
           NumberText(static_cast<double>(sampleBytes / format.blockAlign) / format.sampleRate, 6));
   }
   // What the block holds beyond the well-known fields, as stored.
-  add("ORV|GPS Time", Utf8FromWindows1252(header.gpsTime));
+  add("ORV|GPS Time", header.gpsTime);
   if (!latitude || !longitude) {
-    add("ORV|GPS Latitude", Utf8FromWindows1252(header.gpsLatitude));
-    add("ORV|GPS Longitude", Utf8FromWindows1252(header.gpsLongitude));
+    add("ORV|GPS Latitude", header.gpsLatitude);
+    add("ORV|GPS Longitude", header.gpsLongitude);
   }
-  if (!RecordingTimestamp(header.recordingDate))
-    add("ORV|Recording Date", Utf8FromWindows1252(header.recordingDate));
+  if (!RecordingTimestamp(header.recordingDate)) add("ORV|Recording Date", header.recordingDate);
   return fields;
 }
 

@@ -47,8 +47,7 @@ std::optional<double> ParseLongitude(const std::string& text);
 std::string DegreesText(double degrees);
 
 // The fields a cleaned copy of this recording gets: only what the block really holds,
-// then the sample rate and length of the cleaned samples. Texts of the block are
-// Windows-1252 and become UTF-8.
+// then the sample rate and length of the cleaned samples.
 GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& format,
                              uint64_t sampleBytes);
 

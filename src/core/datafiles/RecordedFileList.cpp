@@ -146,8 +146,10 @@ std::string FormatExportLine(const std::vector<std::string>& cells, char separat
   std::string line;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line += separator;
-    const std::string& cell = cells[i];
-    bool quote = separator == ',' && cell.find_first_of(",\"\r\n") != std::string::npos;
+    std::string cell = cells[i];
+    for (char& c : cell)
+      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    bool quote = separator == ',' && cell.find_first_of(",\"") != std::string::npos;
     if (!quote) {
       line += cell;
       continue;
@@ -163,16 +165,17 @@ std::string FormatExportLine(const std::vector<std::string>& cells, char separat
 }
 
 std::string WriteExportTable(const std::string& path,
-                             const std::vector<std::vector<std::string>>& rows, char separator) {
+                             const std::vector<std::vector<std::string>>& rows, char separator,
+                             bool replaceExisting) {
   std::string content;
   for (const auto& row : rows) content += FormatExportLine(row, separator) + "\r\n";
-  if (fileio::WriteWholeFile(path, content)) return {};
+  if (fileio::WriteWholeFile(path, content, replaceExisting)) return {};
   return "Unable to create ";
 }
 
 std::string ExportList(const std::string& path, const std::string& extension,
                        const std::vector<ListedFile>& files,
-                       const std::vector<std::size_t>& selected) {
+                       const std::vector<std::size_t>& selected, bool replaceExisting) {
   ExportFormat format = ExportFormatForExtension(extension);
   switch (format.kind) {
     case ExportKind::Nothing:
@@ -183,7 +186,14 @@ std::string ExportList(const std::string& path, const std::string& extension,
     case ExportKind::Comma:
       break;
   }
-  return WriteExportTable(path, BuildExportRows(files, selected), format.separator);
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0) {
+    // The list must never take the place of one of the recordings it lists.
+    for (const auto& file : files)
+      if (fileio::SameFile(path, file.header.path)) return "Unable to create ";
+  }
+  return WriteExportTable(path, BuildExportRows(files, selected), format.separator,
+                          replaceExisting);
 }
 
 }  // namespace tk6200

@@ -77,18 +77,23 @@ struct ExportFormat {
 // "txt" -> tab, "csv" or "cvs" -> comma, "xls" -> nothing, else unknown; case ignored.
 ExportFormat ExportFormatForExtension(const std::string& extension);
 
-// One line of the table without its line end; comma output quotes cells that hold a
-// comma, a double quote or a line break.
+// One line of the table without its line end; a tab or line break inside a cell becomes
+// a blank, so a row is always one line; comma output quotes cells that hold a comma or a
+// double quote.
 std::string FormatExportLine(const std::vector<std::string>& cells, char separator);
 
-// Writes one line per row with "\r\n" line ends; empty on success, else "Unable to create ".
+// Writes one line per row with "\r\n" line ends to a new file renamed over an existing
+// one only with replaceExisting; empty on success, else "Unable to create " (an existing
+// file is then unchanged).
 std::string WriteExportTable(const std::string& path,
-                             const std::vector<std::vector<std::string>>& rows, char separator);
+                             const std::vector<std::vector<std::string>>& rows, char separator,
+                             bool replaceExisting = true);
 
 // The whole "Export": picks the format by extension and writes; returns the message to
-// show (empty when nothing is to be shown).
+// show (empty when nothing is to be shown). A path naming one of the listed recordings
+// is refused with "Unable to create ".
 std::string ExportList(const std::string& path, const std::string& extension,
                        const std::vector<ListedFile>& files,
-                       const std::vector<std::size_t>& selected);
+                       const std::vector<std::size_t>& selected, bool replaceExisting = true);
 
 }  // namespace tk6200

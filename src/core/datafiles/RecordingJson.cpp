@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "datafiles/Guano.h"
-#include "datafiles/RecorderText.h"
 #include "datafiles/RecordingFacts.h"
 
 namespace tk6200 {
@@ -76,13 +75,13 @@ std::string RecordingsJson(const std::vector<ListedFile>& files) {
     out += first ? "\n  {\n" : ",\n  {\n";
     first = false;
     field("file_name", JsonString(file.name));
-    field("recorded_date", JsonString(Utf8FromWindows1252(h.recordingDateText)));
-    field("gps_latitude", JsonString(Utf8FromWindows1252(h.gpsLatitude)));
-    field("gps_longitude", JsonString(Utf8FromWindows1252(h.gpsLongitude)));
-    field("original_file_name", JsonString(Utf8FromWindows1252(h.recorderFileName)));
-    field("firmware", JsonString(Utf8FromWindows1252(h.firmware)));
+    field("recorded_date", JsonString(h.recordingDateText));
+    field("gps_latitude", JsonString(h.gpsLatitude));
+    field("gps_longitude", JsonString(h.gpsLongitude));
+    field("original_file_name", JsonString(h.recorderFileName));
+    field("firmware", JsonString(h.firmware));
     field("path", JsonString(h.path));
-    field("gps_time", JsonString(Utf8FromWindows1252(h.gpsTime)));
+    field("gps_time", JsonString(h.gpsTime));
     field("timestamp", OrNull(RecordingTimestamp(h.recordingDate), StringText));
     field("latitude", OrNull(ParseLatitude(h.gpsLatitude), DoubleText));
     field("longitude", OrNull(ParseLongitude(h.gpsLongitude), DoubleText));

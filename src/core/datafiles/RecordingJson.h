@@ -11,8 +11,7 @@ namespace tk6200 {
 // columns (file name, recorded date, GPS latitude and longitude, original file name,
 // firmware, path) and what the columns leave for tools to compute: the ISO timestamp,
 // decimal-degree latitude and longitude, sample rate, channels, bits per sample, duration
-// in seconds and file size. Keys missing from a recording are null. Texts of the
-// recorder block (Windows-1252) become UTF-8.
+// in seconds and file size. Keys missing from a recording are null.
 std::string RecordingsJson(const std::vector<ListedFile>& files);
 
 // A JSON string literal of UTF-8 text, with quotes.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/Windows1252.h"
+
 namespace tk6200 {
 
 PlayListButtonStates PlayListButtons(std::size_t lineCount, std::optional<std::size_t> selected) {
@@ -34,8 +36,11 @@ std::string PlayList::OpenPlayList(const std::string& path) {
 
 std::string PlayList::Add(const std::string& chosenPath) {
   if (!CanAdd()) return FullMessage();
-  std::string name = BareFileName(chosenPath);
-  if (name.empty()) return NoNameMessage(chosenPath);
+  const std::string bare = BareFileName(chosenPath);
+  if (bare.empty()) return NoNameMessage(chosenPath);
+  Windows1252Text encoded = EncodeWindows1252(bare);
+  if (!encoded.Ok()) return UnencodableMessage("File name '" + bare + "'", encoded.refused);
+  std::string name = std::move(encoded.bytes);
   // The entry must keep its zero byte, or the name would run into the next entry.
   if (name.size() > kPlayListNameMax) return TooLongNameMessage(name);
   lines_.push_back(std::move(name));
@@ -52,6 +57,12 @@ std::optional<std::size_t> PlayList::Find(const std::string& name) const {
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i] == name) return i;
   return std::nullopt;
+}
+
+std::optional<std::size_t> PlayList::FindText(const std::string& name) const {
+  const Windows1252Text encoded = EncodeWindows1252(name);
+  if (!encoded.Ok()) return std::nullopt;
+  return Find(encoded.bytes);
 }
 
 std::optional<std::size_t> PlayList::MoveUp(std::size_t index) {
@@ -71,7 +82,7 @@ std::string PlayList::SaveFile() const {
 }
 
 std::string PlayList::FullMessage() {
-  return "A play list holds at most 999 files!";
+  return "A play list holds at most " + std::to_string(kMaxPlayListLines) + " files!";
 }
 
 std::string PlayList::NoNameMessage(const std::string& chosenPath) {

@@ -9,8 +9,8 @@
 
 namespace tk6200 {
 
-// The most lines the play list dialog holds.
-inline constexpr std::size_t kMaxPlayListLines = 999;
+// The most lines a play list holds: no more than its file may have to be read back.
+inline constexpr std::size_t kMaxPlayListLines = kPlayListMaxFileBytes / kPlayListEntrySize;
 
 // Which buttons of the play list dialog are enabled.
 struct PlayListButtonStates {
@@ -21,7 +21,7 @@ struct PlayListButtonStates {
   bool operator==(const PlayListButtonStates&) const = default;
 };
 
-// The button rule: Add while below 999 lines; Delete with a selection; Move Up above the
+// The button rule: Add while below 250 lines; Delete with a selection; Move Up above the
 // first line and Move Down above the last.
 PlayListButtonStates PlayListButtons(std::size_t lineCount, std::optional<std::size_t> selected);
 
@@ -39,6 +39,7 @@ class PlayList {
   // read message.
   std::string OpenPlayList(const std::string& path);
 
+  // The entries as stored (Windows-1252 bytes); PlayListDisplayName gives their text.
   const std::vector<std::string>& Lines() const { return lines_; }
   std::size_t Count() const { return lines_.size(); }
   const std::string& FileName() const { return fileName_; }
@@ -46,17 +47,20 @@ class PlayList {
   bool IsNew() const { return isNew_; }
   bool CanAdd() const { return lines_.size() < kMaxPlayListLines; }
 
-  // "Add": appends the chosen file's name without its folder. Refused with a message
-  // (nothing added) when the list is full, the name is empty or longer than 15
-  // characters; "" when added.
+  // "Add": appends the chosen file's name without its folder, in Windows-1252. Refused
+  // with a message (nothing added) when the list is full, the name is empty, holds a
+  // character the code page cannot hold or is longer than 15 characters; "" when added.
   std::string Add(const std::string& chosenPath);
   // "Delete": removes the line at index; false when there is none.
   bool Remove(std::size_t index);
-  // The index of the first line with exactly this text.
+  // The index of the first line with exactly these stored bytes.
   std::optional<std::size_t> Find(const std::string& name) const;
   // "Move Up" / "Move Down": the line's new index, or nullopt when it cannot move.
   std::optional<std::size_t> MoveUp(std::size_t index);
   std::optional<std::size_t> MoveDown(std::size_t index);
+
+  // The index of the first line whose text is this UTF-8 name.
+  std::optional<std::size_t> FindText(const std::string& name) const;
 
   // "Save file" step 1: the name the user chose becomes the file name.
   void SetFileName(const std::string& path) { fileName_ = path; }

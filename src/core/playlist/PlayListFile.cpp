@@ -1,26 +1,16 @@
 #include "playlist/PlayListFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <optional>
+#include <string_view>
+
+#include "app/Windows1252.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
 
 namespace tk6200 {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-std::optional<std::uintmax_t> FileLength(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t length = std::filesystem::file_size(std::filesystem::path(path), error);
-  if (error) return std::nullopt;
-  return length;
-}
 
 std::string WrongFormatMessage(const std::string& path) {
   return "Unable to read file " + path + " - wrong format!";
@@ -32,30 +22,43 @@ std::string CannotWriteMessage(const std::string& path) {
 
 }  // namespace
 
+std::string CannotReadPlayListMessage(const std::string& path) {
+  return "Can not read file " + path + " !";
+}
+
+std::string PlayListDisplayName(const std::string& entry) {
+  return DecodeWindows1252(entry);
+}
+
 std::string TooLongNameMessage(const std::string& name) {
-  return "File name '" + name + "' is too long for a play list (at most " +
+  return "File name '" + PlayListDisplayName(name) + "' is too long for a play list (at most " +
          std::to_string(kPlayListNameMax) + " characters)!";
 }
 
 PlayListData ReadPlayListFile(const std::string& path) {
   PlayListData data;
   data.fileName = path;
-  FilePtr file(path.empty() ? nullptr : std::fopen(path.c_str(), "rb"));
-  if (!file) return data;
-  data.isNew = false;
-
-  const auto length = FileLength(path);
-  if (!length || *length > kPlayListMaxFileBytes || *length % kPlayListEntrySize != 0) {
-    data.message = WrongFormatMessage(path);
+  RegularFileReader file;
+  if (const int error = file.Open(path); error == ENOENT) {
+    return data;
+  } else if (error != 0) {
+    // It exists but cannot be used: it stays new, so saving asks before replacing it.
+    data.message = CannotReadPlayListMessage(path);
     return data;
   }
-  std::vector<char> bytes(static_cast<std::size_t>(*length));
-  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+  std::vector<uint8_t> bytes;
+  const int error = file.ReadAll(bytes, kPlayListMaxFileBytes);
+  if (error != 0 && error != EFBIG) {
+    data.message = CannotReadPlayListMessage(path);
+    return data;
+  }
+  data.isNew = false;
+  if (error == EFBIG || bytes.size() % kPlayListEntrySize != 0) {
     data.message = WrongFormatMessage(path);
     return data;
   }
   for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
-    const char* entry = bytes.data() + offset;
+    const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
     if (entry[0] == '\0') continue;
     // An entry filled to its end has no zero byte: the name stops with the entry.
     data.names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
@@ -71,12 +74,10 @@ std::string WritePlayListFile(const std::string& path, std::span<const std::stri
     std::copy(names[i].begin(), names[i].end(),
               bytes.begin() + static_cast<std::ptrdiff_t>(i * kPlayListEntrySize));
   }
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return CannotWriteMessage(path);
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? std::string() : CannotWriteMessage(path);
+  // A new file renamed over the old one: a failed write leaves the old list.
+  if (path.empty() || WriteFileAtomically(path, std::string_view(bytes.data(), bytes.size())) != 0)
+    return CannotWriteMessage(path);
+  return {};
 }
 
 }  // namespace tk6200

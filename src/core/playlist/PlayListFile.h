@@ -21,17 +21,25 @@ struct PlayListData {
   std::string message;             // empty when all went well
 };
 
-// Reads a play list as OpenPlayList does: an empty path or a file that cannot be opened
-// gives a new, empty play list without a message; a length above 4000 or not a multiple
+// Reads a play list as OpenPlayList does: an empty path or a missing file gives a new,
+// empty play list without a message; a file that exists but cannot be read (no
+// permission, not a regular file) gives a new, empty play list and
+// "Can not read file <path> !"; a length above 4000 or not a multiple
 // of 16 gives no names and "Unable to read file <path> - wrong format!". An entry with
 // no zero byte gives a name of all 16 bytes.
 PlayListData ReadPlayListFile(const std::string& path);
 
-// Creates or truncates the file and writes one 16-byte entry per name (the name, then
-// zero bytes). A name longer than 16 bytes is refused before anything is written, with
-// TooLongNameMessage; any failure to open, write, flush or close gives
-// "Can not write to file <path> !"; else "".
+// Writes one 16-byte entry per name (the name, then zero bytes) to a new file renamed
+// over the old one when complete, so that a failure leaves the old file as it was. A name longer
+// than 16 bytes is refused before anything is written, with TooLongNameMessage; any failure to
+// open, write, flush or close gives "Can not write to file <path> !"; else "".
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names);
+
+// Entries are Windows-1252 bytes, as the recorder reads them; this is their UTF-8 text.
+std::string PlayListDisplayName(const std::string& entry);
+
+// The refusal of a play list that exists but cannot be read.
+std::string CannotReadPlayListMessage(const std::string& path);
 
 // The refusal of a name that does not fit an entry with its zero byte.
 std::string TooLongNameMessage(const std::string& name);

@@ -1,5 +1,7 @@
 #include "profiles/ProfileEditorModel.h"
 
+#include "app/Windows1252.h"
+
 namespace tk6200 {
 
 uint8_t SelectedByte(std::optional<int> selectedItemData) {
@@ -17,7 +19,13 @@ FieldChoices ChoicesFromRecord(const ProfileRec& record) {
 ProfileSaveResult BuildSavedProfile(const ProfileRec& original, std::string_view nameText,
                                     const FieldChoices& choices) {
   ProfileSaveResult result{original, {}};
-  SetProfileName(result.record, nameText);
+  const Windows1252Text name = EncodeWindows1252(nameText);
+  if (!name.Ok()) {
+    result.message = UnencodableMessage("A profile name", name.refused);
+    return result;
+  }
+  // One byte per character: the cut at 8 never splits a character.
+  SetProfileName(result.record, name.bytes);
   for (const FieldInfo& info : ProfileFields())
     SetFieldCode(result.record, info.field, choices[static_cast<std::size_t>(info.field)]);
   result.record.reserved30 = 0;

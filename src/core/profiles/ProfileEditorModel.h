@@ -32,9 +32,10 @@ struct ProfileSaveResult {
   bool Ok() const { return message.empty(); }
 };
 
-// Builds the edited copy of original (name cut to 8 characters plus a zero byte, every
-// list's byte stored, offset 30 set to 0, the bytes nobody edits kept) and runs the six
-// checks in order; the caller stores result.record only when Ok().
+// Builds the edited copy of original (the UTF-8 name text encoded to Windows-1252 and
+// cut to 8 characters plus a zero byte, every list's byte stored, offset 30 set to 0,
+// the bytes nobody edits kept) and runs the six checks in order; a name character the
+// code page cannot hold is refused first. The caller stores result.record only when Ok().
 ProfileSaveResult BuildSavedProfile(const ProfileRec& original, std::string_view nameText,
                                     const FieldChoices& choices);
 

@@ -1,48 +1,35 @@
 #include "profiles/ProfileFiles.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <optional>
+#include <string_view>
 #include <vector>
+
+#include "platform/AtomicFileWriter.h"
+#include "platform/RegularFileReader.h"
 
 namespace tk6200 {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-FilePtr OpenForReading(const std::string& path) {
-  if (path.empty()) return nullptr;
-  return FilePtr(std::fopen(path.c_str(), "rb"));
+// Replaces the whole file at once, so that a failed write leaves the old content.
+std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty()) return CannotWriteMessage(path);
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (WriteFileAtomically(path, content) != 0) return CannotWriteMessage(path);
+  return {};
 }
 
-// The length of an opened file; nullopt when it is not a plain file with a known size.
-std::optional<std::uintmax_t> FileLength(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t length = std::filesystem::file_size(std::filesystem::path(path), error);
-  if (error) return std::nullopt;
-  return length;
-}
-
-// Reads exactly size bytes; false when the file ends early or a read fails.
-bool ReadExactly(std::FILE* file, void* buffer, std::size_t size) {
-  return size == 0 || std::fread(buffer, 1, size, file) == size;
-}
-
-// Writes all bytes and closes the file; any failure on the way, including one that
-// only shows when the buffered data reaches the disk, counts.
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-  if (path.empty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+std::vector<uint8_t> RecordBytes(std::span<const ProfileRec> records) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(records.size() * kProfileRecSize);
+  for (const ProfileRec& record : records) {
+    const ProfileBytes one = ToBytes(record);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -61,18 +48,26 @@ std::string CannotWriteMessage(const std::string& path) {
 
 ProfileCollectionData ReadProfileCollection(const std::string& path) {
   ProfileCollectionData data;
-  FilePtr file = OpenForReading(path);
-  if (!file) return data;
+  RegularFileReader file;
+  if (const int error = file.Open(path); error == ENOENT) {
+    return data;
+  } else if (error != 0) {
+    // It exists but cannot be used: saving must not replace it unasked.
+    data.message = CannotReadMessage(path);
+    return data;
+  }
   data.fileName = path;
   data.isNew = false;
 
-  const auto length = FileLength(path);
-  if (!length || *length > kMaxProfiles * kProfileRecSize || *length % kProfileRecSize != 0) {
-    data.message = WrongFormatMessage(path);
+  std::vector<uint8_t> bytes;
+  const int error = file.ReadAll(bytes, kMaxProfiles * kProfileRecSize);
+  if (error != 0 && error != EFBIG) {
+    data.fileName.clear();
+    data.isNew = true;
+    data.message = CannotReadMessage(path);
     return data;
   }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(*length));
-  if (!ReadExactly(file.get(), bytes.data(), bytes.size())) {
+  if (error == EFBIG || bytes.size() % kProfileRecSize != 0) {
     data.message = WrongFormatMessage(path);
     return data;
   }
@@ -85,31 +80,42 @@ ProfileCollectionData ReadProfileCollection(const std::string& path) {
 }
 
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(records.size() * kProfileRecSize);
-  for (const ProfileRec& record : records) {
-    const ProfileBytes one = ToBytes(record);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-  }
-  if (!WriteWholeFile(path, bytes.data(), bytes.size())) return CannotWriteMessage(path);
-  return {};
+  return WriteWholeFile(path, RecordBytes(records));
 }
 
 std::string ReadSingleProfile(const std::string& path, ProfileRec& record) {
-  FilePtr file = OpenForReading(path);
-  if (!file) return CannotReadMessage(path);
-  const auto length = FileLength(path);
-  if (!length || *length == 0 || *length % kProfileRecSize != 0) return WrongFormatMessage(path);
+  RegularFileReader file;
+  if (file.Open(path) != 0) return CannotReadMessage(path);
+  if (file.Size() == 0 || file.Size() % kProfileRecSize != 0) return WrongFormatMessage(path);
   ProfileBytes bytes;
-  if (!ReadExactly(file.get(), bytes.data(), bytes.size())) return WrongFormatMessage(path);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pread(file.Fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CannotReadMessage(path);
+    if (n == 0) return WrongFormatMessage(path);
+    done += static_cast<std::size_t>(n);
+  }
   record = FromBytes(bytes.data());
   return {};
 }
 
 std::string WriteSingleProfile(const std::string& path, const ProfileRec& record) {
-  const ProfileBytes bytes = ToBytes(record);
-  if (!WriteWholeFile(path, bytes.data(), bytes.size())) return CannotWriteMessage(path);
-  return {};
+  return WriteWholeFile(path, RecordBytes(std::span<const ProfileRec>(&record, 1)));
+}
+
+std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record) {
+  // A single-profile file is read for its first record only; the ones after it stay.
+  constexpr std::size_t kLargestKept = 1u << 20;
+  RegularFileReader file;
+  std::vector<uint8_t> bytes;
+  if (file.Open(path) != 0 || file.ReadAll(bytes, kLargestKept) != 0 ||
+      bytes.size() < kProfileRecSize)
+    return CannotWriteMessage(path);
+  const ProfileBytes first = ToBytes(record);
+  std::copy(first.begin(), first.end(), bytes.begin());
+  return WriteWholeFile(path, bytes);
 }
 
 }  // namespace tk6200

@@ -19,23 +19,32 @@ struct ProfileCollectionData {
   std::string message;              // empty when all went well
 };
 
-// Reads a collection file (32-byte records, at most 10). An empty path or a file that
-// cannot be opened gives a new, empty collection without a message; a wrong length gives
+// Reads a collection file (32-byte records, at most 10). An empty path or a missing file
+// gives a new, empty collection without a message; a file that exists but cannot be read
+// (no permission, not a regular file) gives a new, empty collection without a file name
+// and "Can not read file <path> !", so that it is never saved over; a wrong length gives
 // no records and "Unable to read file <path> - wrong format!".
 ProfileCollectionData ReadProfileCollection(const std::string& path);
 
-// Creates or truncates the file and writes the records, 32 bytes each; on any failure
-// (open, write, flush or close) "Can not write to file <path> !", else "".
+// Writes the records, 32 bytes each, as a new file renamed over the old one when
+// complete; on any failure "Can not write to file <path> !" with the old file unchanged,
+// else "".
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records);
 
 // Reads the first record of a single-profile file into record (left untouched on
-// failure): "Can not read file <path> !" when it cannot be opened, "Unable to read file
+// failure): "Can not read file <path> !" when it cannot be opened or is not a regular
+// file, "Unable to read file
 // <path> - wrong format!" when its length is 0 or not a multiple of 32, else "".
 std::string ReadSingleProfile(const std::string& path, ProfileRec& record);
 
-// Creates or truncates the file and writes the record's 32 bytes; on any failure
+// Writes the record's 32 bytes the same way as a collection; on any failure
 // "Can not write to file <path> !", else "".
 std::string WriteSingleProfile(const std::string& path, const ProfileRec& record);
+
+// Replaces the first record of a single-profile file and keeps any records after it, as
+// a new file renamed over the old one; on any failure "Can not write to file <path> !"
+// (the old file unchanged), else "".
+std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record);
 
 // The messages, as the operations give them.
 std::string WrongFormatMessage(const std::string& path);

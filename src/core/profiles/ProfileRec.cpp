@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Windows1252.h"
+
 namespace tk6200 {
 
 ProfileRec DefaultProfile() {
@@ -35,6 +37,10 @@ std::string ProfileName(const ProfileRec& record) {
   // A field without a zero byte is shown whole, but never past the field.
   const char* end = std::find(record.name, record.name + kProfileNameField, '\0');
   return std::string(record.name, end);
+}
+
+std::string ProfileDisplayName(const ProfileRec& record) {
+  return DecodeWindows1252(ProfileName(record));
 }
 
 void SetProfileName(ProfileRec& record, std::string_view text) {

@@ -58,6 +58,9 @@ ProfileRec FromBytes(const uint8_t* bytes);
 
 // The name: the bytes up to the first zero, all 10 bytes when the field holds no zero.
 std::string ProfileName(const ProfileRec& record);
+// The name as UTF-8 text for display and comparison with what the user types; the
+// stored bytes are Windows-1252.
+std::string ProfileDisplayName(const ProfileRec& record);
 // Writes the first 8 bytes of text and a zero byte at the start of the name field; the
 // bytes after that zero keep their values (as the editor's save does).
 void SetProfileName(ProfileRec& record, std::string_view text);

@@ -123,6 +123,15 @@ std::vector<ListEntry> BuildTriggerTimeList(uint8_t samplingCode, bool withManua
   return entries;
 }
 
+std::optional<uint32_t> TriggerTimeMs(uint8_t samplingCode, uint8_t index) {
+  if (samplingCode >= kSamplingFrequencyCount || index < kSampling[samplingCode].firstIndex ||
+      index > kTriggerLastIndex)
+    return std::nullopt;
+  const uint64_t rate = kSampling[samplingCode].rateHz;
+  const uint64_t blocks = kTriggerMs[index] * rate / kBlockMsScale + 1;
+  return static_cast<uint32_t>(blocks * kBlockMsScale / rate);
+}
+
 std::vector<ListEntry> ListEntriesFor(ProfileField field, uint8_t samplingCode) {
   if (field == ProfileField::kPreTriggerTime) return BuildTriggerTimeList(samplingCode, false);
   if (field == ProfileField::kPostTriggerTime) return BuildTriggerTimeList(samplingCode, true);

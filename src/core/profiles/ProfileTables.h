@@ -86,6 +86,11 @@ inline constexpr uint8_t kTriggerManual = 13;  // post-trigger only
 // no rate: the list holds "Off" (and "Man") only.
 std::vector<ListEntry> BuildTriggerTimeList(uint8_t samplingCode, bool withManual);
 
+// The time in milliseconds a trigger-time entry stands for at a sampling-frequency code
+// (whole blocks, before the list rounds it for display); nullopt for "Off", "Man" and
+// indices without a time at that frequency.
+std::optional<uint32_t> TriggerTimeMs(uint8_t samplingCode, uint8_t index);
+
 // The entries the editor lists for a field; the trigger-time fields are built for the
 // given sampling-frequency code (pre without, post with the manual entry).
 std::vector<ListEntry> ListEntriesFor(ProfileField field, uint8_t samplingCode);

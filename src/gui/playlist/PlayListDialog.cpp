@@ -61,7 +61,8 @@ std::string PlayListDialog::OpenPlayList(const std::string& path) {
 bool PlayListDialog::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
-  for (const std::string& line : playList_.Lines()) list_->addItem(controls::ToQString(line));
+  for (const std::string& line : playList_.Lines())
+    list_->addItem(controls::ToQString(PlayListDisplayName(line)));
   SetButtonStates();
   return true;
 }
@@ -99,7 +100,7 @@ void PlayListDialog::OnAdd() {
       ui_.MessageBox(message);
     } else {
       QSignalBlocker blocker(list_);
-      list_->addItem(controls::ToQString(playList_.Lines().back()));
+      list_->addItem(controls::ToQString(PlayListDisplayName(playList_.Lines().back())));
     }
   }
   SetButtonStates();

@@ -67,7 +67,7 @@ bool ProfileCollectionDialog::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();
   for (const ProfileRec& record : collection_.Profiles())
-    list_->addItem(controls::ToQString(ProfileName(record)));
+    list_->addItem(controls::ToQString(ProfileDisplayName(record)));
   SetButtonStates();
   return true;
 }
@@ -108,7 +108,7 @@ void ProfileCollectionDialog::OnAddNew() {
   if (!collection_.Add(record)) return;
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(controls::ToQString(ProfileName(record)));
+    list_->addItem(controls::ToQString(ProfileDisplayName(record)));
   }
   SetButtonStates();
 }
@@ -127,7 +127,7 @@ void ProfileCollectionDialog::OnAddSaved() {
   }
   {
     QSignalBlocker blocker(list_);
-    list_->addItem(controls::ToQString(ProfileName(collection_.Profiles().back())));
+    list_->addItem(controls::ToQString(ProfileDisplayName(collection_.Profiles().back())));
   }
   SetButtonStates();
 }
@@ -141,7 +141,7 @@ void ProfileCollectionDialog::OnEdit() {
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
-    list_->insertItem(static_cast<int>(*line), controls::ToQString(ProfileName(record)));
+    list_->insertItem(static_cast<int>(*line), controls::ToQString(ProfileDisplayName(record)));
   }
   ClearSelectionQuietly();
 }

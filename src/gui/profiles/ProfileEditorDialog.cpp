@@ -98,7 +98,7 @@ bool ProfileEditorDialog::OnInitDialog() {
       continue;
     Fill(List(info.field), ListEntriesFor(info.field, record.samplingFrequency));
   }
-  NameField()->SetText(ProfileName(record));
+  NameField()->SetText(ProfileDisplayName(record));
 
   // Selected in the order the editor has always used; a code without an entry leaves
   // its list without a selection.

@@ -7,6 +7,7 @@
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CleanFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -37,8 +38,12 @@ TEST(ComputeCleanSizes, ThreeKindsOfSourceSizes) {
       {"counts block", 16, 1244, 244, 44 + 1244, 36 + 1000, 1000},
       // The data size already leaves the block out: only the RIFF size is set.
       {"leaves block out", 16, 1000, 244, 44 + 1244, 36 + 1000, 1000},
-      // Neither: RIFF from the file size, data size less the block.
-      {"inconsistent", 16, 5000, 244, 44 + 1244, 1244 + 44 - 244 - 8, 5000 - 244},
+      // Neither: the sizes of what the copy holds, never more and never wrapped.
+      {"trailing bytes", 16, 900, 244, 44 + 1244, 1244 + 44 - 244 - 8, 900 - 244},
+      {"cut off", 16, 100000, 244, 44 + 1244, 36 + 1000, 1000},
+      {"unfinished, sizes 0", 16, 0, 244, 44 + 1244, 36 + 1000, 1000},
+      {"ends inside the block", 16, 0, 1000, 44 + 500, 36, 0},
+      {"ends inside the header", 0, 0, 244, 20, 36, 0},
       {"only header left", 16, 244, 244, 44 + 244, 36, 0},
       {"largest file", 16, 4294967250u, 244, 4294967294ull, 4294967286u - 244, 4294967250u - 244},
   };
@@ -75,7 +80,8 @@ TEST(CleanDataFile, SizeCasesOnFiles) {
     uint32_t riffOut, dataOut;
   } cases[] = {
       {"leaves block out", 1000, 36 + 1000, 1000},
-      {"inconsistent", 7000, 36 + 1000, 7000 - 244},
+      {"claims more than it holds", 7000, 36 + 1000, 1000},
+      {"claims less than its block", 0, 36 + 1000, 1000},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -128,7 +134,28 @@ TEST(CleanDataFile, HeaderAndBlockOnlyGivesHeaderOnly) {
   EXPECT_EQ(GetLe32(out, 40), 0u);
 }
 
-TEST(CleanDataFile, RefusalsLeaveAnEmptyTarget) {
+// A recording the recorder never finished, or one cut off by a full card: the copy's
+// sizes are those of the bytes it holds.
+TEST(CleanDataFile, CutOffAndUnfinishedRecordingsGetTheirTrueSizes) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    uint32_t riffSize, dataSize;  // as the recorder left them
+  } cases[] = {{"unfinished", 0, 0}, {"cut off", 36 + 244 + 900000, 244 + 900000}};
+  for (const auto& c : cases) {
+    auto recording = MakeRecording(BlockFields{}, 244, 3000);
+    test::PutLe32(recording, 4, c.riffSize);
+    test::PutLe32(recording, 40, c.dataSize);
+    WriteBytes(dir.File("s.WAV"), recording);
+    ASSERT_TRUE(CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV")).ok) << c.name;
+    auto out = ReadBytes(dir.File("t.WAV"));
+    ASSERT_EQ(out.size(), 44u + 3000u) << c.name;
+    EXPECT_EQ(GetLe32(out, 4), out.size() - 8) << c.name;
+    EXPECT_EQ(GetLe32(out, 40), 3000u) << c.name;
+  }
+}
+
+TEST(CleanDataFile, RefusalsLeaveTheTargetAlone) {
   TempDir dir;
   BlockFields tk310;
   tk310.firmware = test::kTk310Id;
@@ -145,11 +172,14 @@ TEST(CleanDataFile, RefusalsLeaveAnEmptyTarget) {
     const std::string source = dir.File(c.name);
     const std::string target = dir.File(std::string("out_") + c.name);
     WriteBytes(source, c.bytes);
-    WriteBytes(target, std::vector<uint8_t>(100, 1));  // old content goes
+    WriteBytes(target, std::vector<uint8_t>(100, 1));  // the user's file stays
     CleanResult result = CleanDataFile(source, target);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "File '" + source + "' has NOT the format of a TK6200 data file!");
-    EXPECT_EQ(fs::file_size(target), 0u) << c.name;
+    EXPECT_EQ(ReadBytes(target), std::vector<uint8_t>(100, 1)) << c.name;
+    // Nor is a missing target created.
+    EXPECT_FALSE(CleanDataFile(source, dir.File("new_") + c.name).ok);
+    EXPECT_FALSE(fs::exists(dir.File("new_") + c.name)) << c.name;
   }
 }
 
@@ -159,11 +189,17 @@ TEST(CleanDataFile, UnreadableSourceAndUncreatableTarget) {
   CleanResult result = CleanDataFile(missing, dir.File("t.WAV"));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "Unable to read file '" + missing + "'!");
-  EXPECT_TRUE(fs::exists(dir.File("t.WAV")));
-  EXPECT_EQ(fs::file_size(dir.File("t.WAV")), 0u);
+  EXPECT_FALSE(fs::exists(dir.File("t.WAV")));
+  // A FIFO as the source must not block.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.WAV").c_str(), 0600), 0);
+  result = CleanDataFile(dir.File("pipe.WAV"), dir.File("t.WAV"));
+  EXPECT_EQ(result.message, "Unable to read file '" + dir.File("pipe.WAV") + "'!");
+  EXPECT_FALSE(fs::exists(dir.File("t.WAV")));
 
   WriteBytes(dir.File("s.WAV"), MakeRecording(BlockFields{}));
-  for (const std::string& target : {dir.File("none/t.WAV"), dir.Path().string()}) {
+  // Devices and pipes are no targets: the copy could never be put in place whole.
+  for (const std::string& target : {dir.File("none/t.WAV"), dir.Path().string(),
+                                    std::string("/dev/null"), dir.File("pipe.WAV")}) {
     result = CleanDataFile(dir.File("s.WAV"), target);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "Unable to create file '" + target + "'!");
@@ -192,13 +228,30 @@ TEST(CleanDataFile, NeverTargetsTheSourceItself) {
   EXPECT_EQ(ReadBytes(source), recording);
 }
 
-TEST(CleanDataFile, WriteFailureIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+TEST(CleanDataFile, FullDiskLeavesTheOldTargetByteForByte) {
   TempDir dir;
-  WriteBytes(dir.File("s.WAV"), MakeRecording(BlockFields{}, 244, 3 << 20));
-  CleanResult result = CleanDataFile(dir.File("s.WAV"), "/dev/full");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, "Error while writing file '/dev/full' !");
+  WriteBytes(dir.File("s.WAV"), MakeRecording(BlockFields{}, 244, 64 << 10));
+  const std::vector<uint8_t> old(5000, 'o');
+  WriteBytes(dir.File("t.WAV"), old);
+  const std::string expected = "Error while writing file '" + dir.File("t.WAV") + "' !";
+  const int result = test::RunWithFileSizeLimit(16 << 10, [&] {
+    return CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV")).message == expected;
+  });
+  if (result == 255) GTEST_SKIP() << "no file size limit here";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadBytes(dir.File("t.WAV")), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2) << "no temporary file left";
+}
+
+TEST(CleanDataFile, ExistingTargetIsKeptUnlessReplacing) {
+  TempDir dir;
+  WriteBytes(dir.File("s.WAV"), MakeRecording(BlockFields{}, 244, 3000));
+  WriteBytes(dir.File("t.WAV"), {1, 2, 3});
+  CleanResult result = CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV"), false);
+  EXPECT_EQ(result.message, "Unable to create file '" + dir.File("t.WAV") + "'!");
+  EXPECT_EQ(ReadBytes(dir.File("t.WAV")), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV"), true).ok);
+  EXPECT_EQ(fs::file_size(dir.File("t.WAV")), 44u + 3000u);
 }
 
 TEST(CleanDataFile, LargeRecordingStreamsIdentically) {
@@ -245,7 +298,7 @@ TEST(CleanDataFile, SizeLimitOnSparseRecordings) {
     if (size > largest) {
       EXPECT_FALSE(result.ok);
       EXPECT_EQ(result.message, "File size exceeds maximum '" + source + "'!");
-      EXPECT_EQ(fs::file_size(target), 0u);
+      EXPECT_FALSE(fs::exists(target));
       continue;
     }
     ASSERT_TRUE(result.ok) << result.message;

@@ -6,6 +6,7 @@
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CopyAndRename.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -39,8 +40,27 @@ TEST(DatePrefix, FromRawDateTexts) {
       {"100315", "2010-03-15_"},
       {"10031", "10031_"},
       {"", "_"},
+      // Whatever the file holds, the name stays in the chosen folder.
+      {"10/03/15 12:34:56", "2010-_0-3__5 12_34_56_"},
+      {"../../etc", "20..-_.-.__"},
+      {"100315\t12\n34", "2010-03-15__1_2__34_"},
+      {"10031512\\456", "2010-03-15_12__4_56_"},
   };
   for (const auto& c : cases) EXPECT_EQ(DatePrefixFromRaw(c.raw), c.prefix) << c.raw;
+  for (const auto& c : cases) {
+    const std::string prefix = DatePrefixFromRaw(c.raw);
+    EXPECT_EQ(prefix.find_first_of("/\\\t\n"), std::string::npos) << c.raw;
+  }
+}
+
+TEST(DatePrefix, CopyWithADateHoldingSlashesStaysInTheFolder) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "to");
+  BlockFields f;
+  f.date = "15/03/10 12:34";
+  WriteBytes(dir.File("R.WAV"), MakeRecording(f));
+  const std::string target = MakeTargetName(dir.File("to"), dir.File("R.WAV"), "", "", true);
+  EXPECT_EQ(fs::path(target).parent_path(), dir.Path() / "to");
 }
 
 TEST(DatePrefix, ReadFromTheRecording) {
@@ -278,6 +298,21 @@ TEST(CopyFileNoOverwrite, KeepsBytesAndModificationTime) {
   EXPECT_FALSE(CopyFileNoOverwrite(dir.File("a"), dir.File("b")));
   EXPECT_FALSE(CopyFileNoOverwrite(dir.File("a"), dir.File("a")));
   EXPECT_EQ(ReadBytes(dir.File("a")), bytes);
+}
+
+// A copy that cannot be finished never shows under its name, and a FIFO never blocks.
+TEST(CopyFileNoOverwrite, FailuresLeaveNoTarget) {
+  TempDir dir;
+  WriteBytes(dir.File("a"), test::MakeSamples(64 << 10));
+  const int result = test::RunWithFileSizeLimit(
+      16 << 10, [&] { return CopyFileNoOverwrite(dir.File("a"), dir.File("b")) ? 0 : 1; });
+  if (result != 255) {
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+  }
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(CopyFileNoOverwrite(dir.File("pipe"), dir.File("c")));
+  EXPECT_FALSE(fs::exists(dir.File("c")));
 }
 
 }  // namespace

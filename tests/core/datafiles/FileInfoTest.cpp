@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "core/datafiles/RecordingFixture.h"
+#include "datafiles/DataFileHeader.h"
 #include "datafiles/FileInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -13,6 +17,7 @@ using test::MakeRecording;
 using test::ReadText;
 using test::TempDir;
 using test::WriteBytes;
+namespace fs = std::filesystem;
 
 TEST(LoadFileInfo, GivesTheSevenTexts) {
   TempDir dir;
@@ -89,6 +94,47 @@ TEST(FileInfoText, SaveWritesTheTextAndReportsFailures) {
   if (access("/dev/full", W_OK) == 0) {
     EXPECT_EQ(SaveFileInfoText("/dev/full", t), "Unable to create file '/dev/full'!");
   }
+}
+
+// The text never takes the place of the recording, and a failed write leaves an
+// existing text as it was.
+TEST(FileInfoText, SaveNeverDestroysAFile) {
+  TempDir dir;
+  const std::string recording = dir.File("REC001.WAV");
+  WriteBytes(recording, MakeRecording(BlockFields{}));
+  const auto bytes = test::ReadBytes(recording);
+  fs::create_hard_link(recording, dir.File("hard.WAV"));
+  FileInfoTexts t = LoadFileInfo(recording).texts;
+  for (const std::string& target : {recording, dir.File("hard.WAV")}) {
+    EXPECT_EQ(SaveFileInfoText(target, t), "Unable to create file '" + target + "'!");
+    EXPECT_EQ(test::ReadBytes(recording), bytes);
+  }
+
+  const std::string old = dir.File("old.txt");
+  test::WriteText(old, "kept");
+  EXPECT_EQ(SaveFileInfoText(old, t, false), "Unable to create file '" + old + "'!");
+  EXPECT_EQ(ReadText(old), "kept");
+  const int result = test::RunWithFileSizeLimit(
+      100, [&] { return SaveFileInfoText(old, t) == "Unable to create file '" + old + "'!"; });
+  if (result == 255) GTEST_SKIP() << "no file size limit here";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadText(old), "kept");
+}
+
+// The recorder writes its texts in Windows-1252; they are shown as UTF-8.
+TEST(LoadFileInfo, RecorderTextsAreDecodedFromWindows1252) {
+  TempDir dir;
+  BlockFields f;
+  f.latitude = "N 52\xB0 31.4'";
+  f.recorderName =
+      "M\xDC"
+      "HLE.WAV";
+  WriteBytes(dir.File("R.WAV"), MakeRecording(f));
+  FileInfoLoad load = LoadFileInfo(dir.File("R.WAV"));
+  ASSERT_TRUE(load.ok) << load.message;
+  EXPECT_EQ(load.texts.gpsLatitude, "N 52° 31.4'");
+  EXPECT_EQ(load.texts.recorderFileName, "MÜHLE.WAV");
+  EXPECT_EQ(ReadDataFileHeader(dir.File("R.WAV")).gpsLatitude, "N 52° 31.4'");
 }
 
 TEST(FileInfoText, SuggestedName) {

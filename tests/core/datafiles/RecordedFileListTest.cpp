@@ -8,6 +8,7 @@
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/FileListLayout.h"
 #include "datafiles/RecordedFileList.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -202,9 +203,11 @@ TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
   } cases[] = {
       {{"a", "b,c", "d"}, ',', "a,\"b,c\",d"},
       {{"say \"hi\"", ""}, ',', "\"say \"\"hi\"\"\","},
-      {{"two\nlines", "cr\r"}, ',', "\"two\nlines\",\"cr\r\""},
+      // A tab or line break inside a value never splits a row.
+      {{"two\nlines", "cr\r", "a\r\nb"}, ',', "two lines,cr ,a  b"},
+      {{"two\nlines", "tab\there"}, '\t', "two lines\ttab here"},
       {{"plain", "N 52 31.4"}, ',', "plain,N 52 31.4"},
-      {{"a,b", "q\"", "t\tx"}, '\t', "a,b\tq\"\tt\tx"},
+      {{"a,b", "q\"", "t\tx"}, '\t', "a,b\tq\"\tt x"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatExportLine(c.cells, c.separator), c.line);
 
@@ -225,6 +228,28 @@ TEST(Export, FailuresSayUnableToCreate) {
   if (access("/dev/full", W_OK) == 0) {
     EXPECT_EQ(WriteExportTable("/dev/full", BuildExportRows(files, {}), '\t'), "Unable to create ");
   }
+}
+
+// An export never takes the place of a listed recording, and a failed write leaves an
+// older export as it was.
+TEST(Export, NeverDestroysAFile) {
+  TempDir dir;
+  std::vector<ListedFile> files(1);
+  files[0].name = "REC.txt";
+  files[0].header.path = dir.File("REC.txt");
+  test::WriteText(files[0].header.path, "a recording named like a text");
+  EXPECT_EQ(ExportList(files[0].header.path, "txt", files, {}), "Unable to create ");
+  EXPECT_EQ(ReadText(files[0].header.path), "a recording named like a text");
+
+  const std::string old = dir.File("old.txt");
+  test::WriteText(old, "kept");
+  EXPECT_EQ(ExportList(old, "txt", files, {}, false), "Unable to create ");
+  EXPECT_EQ(ReadText(old), "kept");
+  const int result = test::RunWithFileSizeLimit(
+      64, [&] { return ExportList(old, "txt", files, {}) == "Unable to create "; });
+  if (result == 255) GTEST_SKIP() << "no file size limit here";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadText(old), "kept");
 }
 
 TEST(FileListLayout, ControlsFollowTheClientSize) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "playlist/PlayListFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -84,6 +86,32 @@ TEST_F(PlayListFileTest, MissingFileIsNewAndKeepsItsPathAsName) {
   EXPECT_EQ(data.message, "");
   EXPECT_TRUE(data.names.empty());
   EXPECT_TRUE(ReadPlayListFile("").isNew);
+}
+
+// A file that is there but cannot be read is no new play list: saving must ask first.
+// A FIFO would block a plain open forever.
+TEST_F(PlayListFileTest, ExistingFileThatCannotBeReadIsAnError) {
+  ASSERT_EQ(::mkfifo(dir_.File("pipe.LST").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_.Path() / "folder.LST");
+  for (const std::string& path : {dir_.File("pipe.LST"), dir_.File("folder.LST")}) {
+    const PlayListData data = ReadPlayListFile(path);
+    EXPECT_EQ(data.message, "Can not read file " + path + " !");
+    EXPECT_TRUE(data.isNew) << path;
+    EXPECT_TRUE(data.names.empty()) << path;
+  }
+}
+
+TEST_F(PlayListFileTest, FullDiskLeavesTheOldListByteForByte) {
+  const std::string path = dir_.File("old.LST");
+  const std::vector<uint8_t> old = Entries({"KEEP1.WAV", "KEEP2.WAV"});
+  WriteBytes(path, old);
+  const std::vector<std::string> names{"A.WAV", "B.WAV", "C.WAV", "D.WAV"};
+  const int result = test::RunWithFileSizeLimit(
+      40, [&] { return WritePlayListFile(path, names) == "Can not write to file " + path + " !"; });
+  if (result == 255) GTEST_SKIP() << "no file size limit here";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1);
 }
 
 TEST_F(PlayListFileTest, FullEntryIsReadUpToItsEndAndWrittenBackUnchanged) {

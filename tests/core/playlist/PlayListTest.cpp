@@ -18,7 +18,7 @@ PlayList ListOf(const Lines& names) {
   return list;
 }
 
-TEST(PlayListButtonsTest, MovesOnlyWherePossibleAndAddsBelow999) {
+TEST(PlayListButtonsTest, MovesOnlyWherePossibleAndAddsBelow250) {
   struct Case {
     std::size_t lines;
     std::optional<std::size_t> selected;
@@ -32,8 +32,8 @@ TEST(PlayListButtonsTest, MovesOnlyWherePossibleAndAddsBelow999) {
       {3, 2, {true, true, true, false}},
       {3, std::nullopt, {true, false, false, false}},
       {3, 3, {true, false, false, false}},
-      {998, 997, {true, true, true, false}},
-      {999, 0, {false, true, false, true}},
+      {249, 248, {true, true, true, false}},
+      {250, 0, {false, true, false, true}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PlayListButtons(c.lines, c.selected), c.expected)
@@ -56,16 +56,35 @@ TEST(PlayListTest, AddTakesTheBareNameAndRefusesNamesThatDoNotFit) {
   EXPECT_EQ(list.Lines(), Lines{"FIFTEEN_CHARS.W"});
 }
 
-TEST(PlayListTest, HoldsAt999LinesUntilOneIsDeleted) {
+// No more lines than a play list file may hold when it is read back.
+TEST(PlayListTest, HoldsAt250LinesUntilOneIsDeleted) {
   PlayList list;
-  for (int i = 0; i < 999; ++i) ASSERT_EQ(list.Add(std::to_string(i) + ".WAV"), "");
+  for (int i = 0; i < 250; ++i) ASSERT_EQ(list.Add(std::to_string(i) + ".WAV"), "");
   EXPECT_FALSE(list.CanAdd());
-  EXPECT_EQ(list.Add("MORE.WAV"), PlayList::FullMessage());
-  EXPECT_EQ(list.Count(), 999u);
+  EXPECT_EQ(list.Add("MORE.WAV"), "A play list holds at most 250 files!");
+  EXPECT_EQ(list.Count(), 250u);
   ASSERT_TRUE(list.Remove(0));
   EXPECT_TRUE(list.CanAdd());
   EXPECT_EQ(list.Add("MORE.WAV"), "");
   EXPECT_EQ(list.Lines().back(), "MORE.WAV");
+}
+
+// Names are stored as the recorder reads them: one Windows-1252 byte per character.
+TEST(PlayListTest, NamesAreStoredInTheRecordersCodePage) {
+  PlayList list;
+  EXPECT_EQ(list.Add("/data/Grüße_übr_Ä.WAV"), "");  // 19 bytes of UTF-8, 15 characters
+  EXPECT_EQ(list.Lines(), Lines{"Gr\xFC\xDF"
+                                "e_\xFC"
+                                "br_\xC4.WAV"});
+  EXPECT_EQ(PlayListDisplayName(list.Lines()[0]), "Grüße_übr_Ä.WAV");
+  EXPECT_EQ(list.FindText("Grüße_übr_Ä.WAV"), 0u);
+
+  EXPECT_EQ(list.Add("/data/日本.WAV"),
+            "File name '日本.WAV' can not hold the character '日' (the recorder stores names in "
+            "Windows-1252)!");
+  EXPECT_EQ(list.Add("/data/Grüße_über_Äb.WAV"),
+            "File name 'Grüße_über_Äb.WAV' is too long for a play list (at most 15 characters)!");
+  EXPECT_EQ(list.Count(), 1u);
 }
 
 TEST(PlayListTest, MovesSwapNeighboursAndReportTheNewIndex) {

@@ -109,6 +109,47 @@ TEST(ProfileEditorModelTest, SaveKeepsUneditedBytesClearsOffset30AndCutsTheName)
   EXPECT_EQ(saved[31], 7);
 }
 
+// Names are Windows-1252 bytes in the record and UTF-8 text on screen.
+TEST(ProfileEditorModelTest, NamesAreTypedAndShownInTheRecordersCodePage) {
+  struct Case {
+    const char* typed;
+    std::string stored;  // the name field up to and including its zero byte
+    const char* message;
+  } cases[] = {
+      {"Müller", std::string("M\xFCller\0", 7), ""},
+      // Cut at 8 characters, never inside one: 8 bytes in the record.
+      {"ÄÖÜäöüßé12", std::string("\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xE9\0", 9), ""},
+      {"€uro", std::string("\x80uro\0", 5), ""},
+      {"Łódź", "",
+       "A profile name can not hold the character 'Ł' (the recorder stores names in "
+       "Windows-1252)!"},
+  };
+  const FieldChoices choices = DefaultChoices();
+  for (const Case& c : cases) {
+    const ProfileSaveResult result = BuildSavedProfile(DefaultProfile(), c.typed, choices);
+    EXPECT_EQ(result.message, c.message) << c.typed;
+    if (!result.Ok()) continue;
+    const ProfileBytes saved = ToBytes(result.record);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data()), c.stored.size()), c.stored)
+        << c.typed;
+  }
+}
+
+// A name from a file made on Windows goes through the editor unchanged when the user
+// does not touch it, even bytes the code page leaves undefined.
+TEST(ProfileEditorModelTest, UntouchedNameKeepsItsBytes) {
+  for (const char* name : {"Gr\xFC\xDF"
+                           "e",
+                           "\x81\x8D\x8F\x90\x9D\xFF\xA0x", "\xE9t\xE9"}) {
+    ProfileRec original = DefaultProfile();
+    SetProfileName(original, name);
+    const ProfileSaveResult result =
+        BuildSavedProfile(original, ProfileDisplayName(original), DefaultChoices());
+    ASSERT_TRUE(result.Ok()) << result.message;
+    EXPECT_EQ(result.record, original);
+  }
+}
+
 TEST(ProfileEditorModelTest, ChoicesFromRecordRoundTripTheFields) {
   ProfileRec record = DefaultProfile();
   SetProfileName(record, "A");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "profiles/ProfileFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -100,11 +102,18 @@ TEST_F(ProfileFilesTest, MissingOrUnnamedCollectionIsNewAndEmptyWithoutMessage) 
   }
 }
 
-TEST_F(ProfileFilesTest, FolderIsNotACollection) {
-  const ProfileCollectionData data = ReadProfileCollection(dir_.Path().string());
-  EXPECT_TRUE(data.records.empty());
-  if (!data.isNew) {  // where a folder opens as a file, its length is unknown
-    EXPECT_EQ(data.message, "Unable to read file " + dir_.Path().string() + " - wrong format!");
+// A file that is there but cannot be read is never taken for a missing one: it must not
+// be saved over. A FIFO would block a plain open forever.
+TEST_F(ProfileFilesTest, ExistingFileThatCannotBeReadIsAnError) {
+  ASSERT_EQ(::mkfifo(dir_.File("pipe.kvprof").c_str(), 0600), 0);
+  for (const std::string& path : {dir_.File("pipe.kvprof"), dir_.Path().string()}) {
+    const ProfileCollectionData data = ReadProfileCollection(path);
+    EXPECT_EQ(data.message, "Can not read file " + path + " !");
+    EXPECT_TRUE(data.records.empty()) << path;
+    EXPECT_EQ(data.fileName, "") << "saving asks for a name first";
+    ProfileRec record = DefaultProfile();
+    EXPECT_EQ(ReadSingleProfile(path, record), "Can not read file " + path + " !");
+    EXPECT_EQ(record, DefaultProfile());
   }
 }
 
@@ -201,7 +210,9 @@ struct WriteFailureCase {
   std::string (*write)(const std::string& path);
 };
 // Names the case in test listings (instead of its bytes).
-void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const WriteFailureCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 std::string WriteOneRecordCollection(const std::string& path) {
   ProfileRec record = DefaultProfile();
@@ -223,6 +234,19 @@ TEST_P(WriteFailureTest, MissingFolderIsReported) {
 TEST_P(WriteFailureTest, FullDeviceIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(GetParam().write("/dev/full"), "Can not write to file /dev/full !");
+}
+
+TEST_P(WriteFailureTest, FullDiskLeavesTheOldFileByteForByte) {
+  const std::string path = dir_.File("set.kvprof");
+  const std::vector<uint8_t> old = Concat({RecordBytes("OLD1", 1), RecordBytes("OLD2", 2)});
+  WriteBytes(path, old);
+  const int result = test::RunWithFileSizeLimit(
+      16, [&] { return GetParam().write(path) == "Can not write to file " + path + " !"; });
+  if (result == 255) GTEST_SKIP() << "no file size limit here";
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 1)
+      << "no temporary file is left behind";
 }
 
 TEST_P(WriteFailureTest, ReadOnlyFolderIsReported) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tk6200 {
+
+// Writes a user's file so that it is either complete or untouched: the bytes go to a
+// temporary file in the target's folder, which is flushed to the disk and then renamed
+// over the target. A failure on the way (full disk, quota, lost device) removes the
+// temporary file and leaves an existing target exactly as it was.
+class AtomicFileWriter {
+ public:
+  // What Commit does when the target exists.
+  enum class Existing { kReplace, kKeep };
+
+  explicit AtomicFileWriter(std::string target);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file; 0 or an errno value. A target that exists but is not a
+  // regular file (folder, device, pipe) is refused with EISDIR or EINVAL.
+  int Open();
+  // The temporary file's descriptor for writing, valid after a successful Open.
+  int Fd() const { return fd_; }
+  // Appends bytes to the temporary file; 0 or an errno value.
+  int Write(std::string_view bytes);
+  // Flushes, closes and renames the temporary file to the target; 0 or an errno value
+  // (EEXIST with kKeep when the target exists). The temporary file is gone either way.
+  int Commit(Existing existing = Existing::kReplace);
+
+  const std::string& Target() const { return target_; }
+
+ private:
+  void Discard();
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+// The whole of AtomicFileWriter in one call: 0 or an errno value.
+int WriteFileAtomically(const std::string& target, std::string_view content,
+                        AtomicFileWriter::Existing existing = AtomicFileWriter::Existing::kReplace);
+
+}  // namespace tk6200
