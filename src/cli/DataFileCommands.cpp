@@ -1,7 +1,8 @@
-// Commands for recorded data files: info, list, rename, clean.
+// Commands for recorded data files: info, list, rename, clean, guano.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,7 +13,9 @@
 #include "datafiles/CopyAndRename.h"
 #include "datafiles/FileInfo.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/Guano.h"
 #include "datafiles/RecordedFileList.h"
+#include "datafiles/RecordingJson.h"
 
 namespace tk6200::cli {
 namespace {
@@ -78,6 +81,11 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
   cmd->callback([args, &ctx] {
     FileInfoLoad load = LoadFileInfo(args->file);
     if (!load.ok) {
+      // A cleaned copy has no recorder block, but may carry its metadata as GUANO.
+      if (auto guano = ReadGuanoFields(args->file); guano && args->save.empty()) {
+        ctx.out << GuanoText(*guano);
+        return;
+      }
       ctx.err << load.message << '\n';
       ctx.Fail();
       return;
@@ -99,6 +107,7 @@ void AddList(CLI::App& app, CliContext& ctx) {
   struct Args {
     std::string folder;
     std::string exportPath;
+    std::string format = "tsv";
     bool force = false;
   };
   auto args = std::make_shared<Args>();
@@ -109,7 +118,11 @@ void AddList(CLI::App& app, CliContext& ctx) {
   cmd->add_option("FOLDER", args->folder, "Folder to scan (a file names its folder)")->required();
   cmd->add_option("--export", args->exportPath,
                   "Write the list to a file instead: .txt tab-separated, .csv or .cvs "
-                  "comma-separated, .xls writes nothing");
+                  "comma-separated, .json a JSON array, .xls writes nothing");
+  cmd->add_option("--format", args->format,
+                  "Output on the terminal: tsv (the list's columns) or json (every recording as "
+                  "an object with timestamp, position in degrees, sample format, duration, size)")
+      ->check(CLI::IsMember({"tsv", "json"}));
   cmd->add_flag("--force", args->force, kForceHelp);
   cmd->callback([args, &ctx] {
     const std::string folder = ResolveListFolder(args->folder);
@@ -117,6 +130,16 @@ void AddList(CLI::App& app, CliContext& ctx) {
     if (!args->exportPath.empty() && !MayWriteTarget(ctx, args->exportPath, args->force)) return;
     std::vector<ListedFile> files = ListRecordedFiles(folder);
     SortByFileName(files);
+    const bool jsonExport = LowerExtension(args->exportPath) == "json";
+    if (args->exportPath.empty() && args->format == "json") {
+      ctx.out << RecordingsJson(files);
+      return;
+    }
+    if (jsonExport) {
+      if (!fileio::WriteWholeFile(args->exportPath, RecordingsJson(files), args->force))
+        ReportFailure(ctx, "Unable to create " + args->exportPath);
+      return;
+    }
     if (args->exportPath.empty()) {
       // Thousands of rows are common: they go out in large pieces.
       std::string piece = FormatExportLine(ListHeadingRow(), '\t') + '\n';
@@ -156,31 +179,103 @@ void AddRename(CLI::App& app, CliContext& ctx) {
   });
 }
 
+// Progress of a batch on the terminal only: a line that rewrites itself.
+void ShowProgress(CliContext& ctx, size_t done, size_t total, const std::string& name) {
+  if (&ctx.err != &std::cerr || !::isatty(STDERR_FILENO)) return;
+  ctx.err << "\r\033[K" << done << "/" << total << " " << name;
+  if (done == total) ctx.err << "\r\033[K";
+  ctx.err.flush();
+}
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 void AddClean(CLI::App& app, CliContext& ctx) {
   struct Args {
-    std::string source;
-    std::string target;
+    std::vector<std::string> files;
+    std::string to;
     bool force = false;
+    bool plain = false;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
       "clean",
-      "Write a plain WAV copy of a recording without the recorder's metadata block, with "
-      "corrected sizes");
-  cmd->add_option("SOURCE", args->source, "Recorded WAV file (never changed)")->required();
-  cmd->add_option("TARGET", args->target,
-                  "Output file (default: the name with _c before its extension, beside the "
-                  "source)");
-  cmd->add_flag("--force", args->force, kForceHelp);
+      "Write a WAV copy of a recording without the recorder's metadata block, with corrected "
+      "sizes and the metadata kept as GUANO (the bat-acoustics standard); with --to, of many "
+      "recordings into a folder");
+  cmd->add_option("FILES", args->files,
+                  "SOURCE [TARGET]: the recording (never changed) and the output file (default: "
+                  "the name with _c before its extension, beside the source); with --to, "
+                  "every FILE is a recording to clean")
+      ->required();
+  cmd->add_option("--to", args->to,
+                  "Folder for the copies of all FILES, each under its _c name; existing files "
+                  "are never overwritten");
+  cmd->add_flag("--plain", args->plain,
+                "Write the plain WAV copy without the GUANO metadata chunk");
+  cmd->add_flag("--force", args->force, kForceHelp + std::string(" (not with --to)"));
   cmd->callback([args, &ctx] {
-    std::string target = args->target.empty() ? SuggestCleanPath(args->source) : args->target;
-    // The recording itself is refused as a target even with --force.
-    if (fileio::SameFile(args->source, target) || !MayWriteTarget(ctx, target, args->force)) {
-      if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
+    const CleanMetadata metadata = args->plain ? CleanMetadata::kNone : CleanMetadata::kGuano;
+    if (args->to.empty()) {
+      if (args->files.size() > 2)
+        throw CLI::ValidationError("FILES", "several recordings need --to FOLDER");
+      const std::string& source = args->files[0];
+      std::string target = args->files.size() == 2 ? args->files[1] : SuggestCleanPath(source);
+      // The recording itself is refused as a target even with --force.
+      if (fileio::SameFile(source, target) || !MayWriteTarget(ctx, target, args->force)) {
+        if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
+        return;
+      }
+      CleanResult result = CleanDataFile(source, target, args->force, metadata);
+      if (!result.ok) ReportFailure(ctx, result.message);
       return;
     }
-    CleanResult result = CleanDataFile(args->source, target, args->force);
-    if (!result.ok) ReportFailure(ctx, result.message);
+    struct stat st {};
+    if (::stat(args->to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return ReportFailure(ctx, "Folder '" + args->to + "' not found!");
+    size_t cleaned = 0;
+    for (size_t i = 0; i < args->files.size(); ++i) {
+      const std::string& source = args->files[i];
+      ShowProgress(ctx, i, args->files.size(), BaseName(source));
+      std::string target = args->to + "/" + SuggestCleanName(source);
+      if (::lstat(target.c_str(), &st) == 0) {
+        ReportFailure(ctx, "File '" + target + "' already exists!");
+        continue;
+      }
+      CleanResult result = CleanDataFile(source, target, false, metadata);
+      if (result.ok) {
+        ++cleaned;
+      } else {
+        ReportFailure(ctx, result.message);
+      }
+    }
+    ShowProgress(ctx, args->files.size(), args->files.size(), {});
+    ctx.out << "Cleaned " << cleaned << " of " << args->files.size() << " recordings into "
+            << args->to << "\n";
+  });
+}
+
+void AddGuano(CLI::App& app, CliContext& ctx) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  auto* cmd = app.add_subcommand(
+      "guano",
+      "Print the GUANO metadata that a cleaned copy of each recording gets, one 'Key: value' "
+      "per line");
+  cmd->add_option("FILE", *files, "Recorded WAV files")->required();
+  cmd->callback([files, &ctx] {
+    for (size_t i = 0; i < files->size(); ++i) {
+      const std::string& file = (*files)[i];
+      std::string message;
+      auto fields = GuanoOfCleanedCopy(file, &message);
+      if (!fields) {
+        ReportFailure(ctx, message);
+        continue;
+      }
+      if (files->size() > 1) ctx.out << (i > 0 ? "\n" : "") << "==> " << file << " <==\n";
+      ctx.out << GuanoText(*fields);
+    }
   });
 }
 
@@ -191,6 +286,7 @@ void AddDataFileCommands(CLI::App& app, CliContext& ctx) {
   AddList(app, ctx);
   AddRename(app, ctx);
   AddClean(app, ctx);
+  AddGuano(app, ctx);
 }
 
 }  // namespace tk6200::cli

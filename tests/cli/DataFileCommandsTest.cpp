@@ -201,7 +201,7 @@ TEST(CleanCommand, DefaultTargetBesideTheSource) {
   RecordingFolder fx;
   const std::string source = fx.folder + "/REC1.WAV";
   auto before = ReadBytes(source);
-  Outcome r = Tk6200({"clean", source});
+  Outcome r = Tk6200({"clean", source, "--plain"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out + r.err, "");
   auto cleaned = ReadBytes(fx.folder + "/REC1_c.WAV");
@@ -209,7 +209,7 @@ TEST(CleanCommand, DefaultTargetBesideTheSource) {
   EXPECT_EQ(ReadBytes(source), before);
 
   const std::string explicitTarget = fx.dir.File("out.wav");
-  EXPECT_EQ(Tk6200({"clean", source, explicitTarget}).code, 0);
+  EXPECT_EQ(Tk6200({"clean", source, explicitTarget, "--plain"}).code, 0);
   EXPECT_EQ(ReadBytes(explicitTarget), cleaned);
 }
 
@@ -256,7 +256,7 @@ TEST(CleanCommand, ExistingTargetNeedsForce) {
     EXPECT_EQ(ReadBytes(rec1), rec1Bytes);
   }
 
-  r = Tk6200({"clean", rec1, rec3, "--force"});
+  r = Tk6200({"clean", rec1, rec3, "--force", "--plain"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadBytes(rec3).size(), rec1Bytes.size() - 244);
 }

@@ -1,9 +1,11 @@
 #include "datafiles/CleanFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
@@ -24,6 +26,45 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 CleanResult Failed(std::string message) {
   return {false, std::move(message)};
+}
+
+// The source as cleaning reads it: its header, its checked block and the new sizes.
+struct CleanSource {
+  WaveHeader header{};
+  RecorderBlock block{};
+  uint32_t blockLength = 0;
+  CleanSizes sizes;
+};
+
+// Reads and checks the source's leading bytes; the message when it is refused.
+std::optional<CleanSource> ReadCleanSource(RegularFileReader& in, const std::string& source,
+                                           std::string* message) {
+  const uint64_t sourceSize = in.Size();
+  if (sourceSize >= kCleanSizeLimit) {
+    *message = "File size exceeds maximum '" + source + "'!";
+    return std::nullopt;
+  }
+  CleanSource read;
+  bool accepted = false;
+  if (fileio::ReadUpTo(in.Fd(), read.header.data(), read.header.size()) == read.header.size() &&
+      CheckWaveHeader(read.header)) {
+    std::size_t blockRead = fileio::ReadUpTo(in.Fd(), read.block.data(), read.block.size());
+    accepted = CheckRecorderBlock(blockRead, read.block);
+  }
+  if (!accepted) {
+    *message = "File '" + source + "' has NOT the format of a TK6200 data file!";
+    return std::nullopt;
+  }
+  read.blockLength = RecorderBlockLength(read.block);
+  read.sizes =
+      ComputeCleanSizes(ReadLe32(&read.header[kFormatSizeOffset]),
+                        ReadLe32(&read.header[kDataSizeOffset]), read.blockLength, sourceSize);
+  return read;
+}
+
+GuanoFields GuanoOf(const std::string& source, const CleanSource& read) {
+  return BuildGuanoFields(ParseRecorderBlock(source, read.block), ReadWaveFormat(read.header),
+                          read.sizes.dataSize);
 }
 
 }  // namespace
@@ -67,7 +108,7 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
 }
 
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
-                          bool replaceExisting) {
+                          bool replaceExisting, CleanMetadata metadata) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
   const std::string writeMessage = "Error while writing file '" + target + "' !";
@@ -82,35 +123,48 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
   if (::stat(target.c_str(), &targetStat) == 0 && SameFile(sourceStat, targetStat))
     return Failed(createMessage);
 
-  const uint64_t sourceSize = in.Size();
-  if (sourceSize >= kCleanSizeLimit) return Failed("File size exceeds maximum '" + source + "'!");
-
-  WaveHeader header{};
-  RecorderBlock block{};
-  bool accepted = false;
-  if (fileio::ReadUpTo(in.Fd(), header.data(), header.size()) == header.size() &&
-      CheckWaveHeader(header)) {
-    std::size_t blockRead = fileio::ReadUpTo(in.Fd(), block.data(), block.size());
-    accepted = CheckRecorderBlock(blockRead, block);
+  std::string refusal;
+  std::optional<CleanSource> read = ReadCleanSource(in, source, &refusal);
+  if (!read) return Failed(refusal);
+  WaveHeader& header = read->header;
+  const uint32_t blockLength = read->blockLength;
+  const uint64_t held =
+      in.Size() - std::min<uint64_t>(in.Size(), uint64_t{kWaveHeaderSize} + blockLength);
+  // The GUANO chunk follows the data chunk, after its pad byte when the data is odd; the
+  // RIFF size counts both.
+  std::string trailer;
+  if (metadata == CleanMetadata::kGuano) {
+    if (held % 2 != 0) trailer += '\0';
+    trailer += GuanoChunk(GuanoOf(source, *read));
   }
-  if (!accepted) return Failed("File '" + source + "' has NOT the format of a TK6200 data file!");
-
-  const uint32_t blockLength = RecorderBlockLength(block);
-  CleanSizes sizes = ComputeCleanSizes(ReadLe32(&header[kFormatSizeOffset]),
-                                       ReadLe32(&header[kDataSizeOffset]), blockLength, sourceSize);
-  WriteLe32(&header[kRiffSizeOffset], sizes.riffSize);
-  WriteLe32(&header[kDataSizeOffset], sizes.dataSize);
+  const uint64_t riff = uint64_t{read->sizes.riffSize} + trailer.size();
+  WriteLe32(&header[kRiffSizeOffset], static_cast<uint32_t>(std::min<uint64_t>(riff, UINT32_MAX)));
+  WriteLe32(&header[kDataSizeOffset], read->sizes.dataSize);
 
   AtomicFileWriter out(target);
   if (out.Open() != 0) return Failed(createMessage);
   if (!fileio::WriteAll(out.Fd(), header.data(), header.size()) ||
-      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize))
+      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize) ||
+      // The copy may end on a hole: the trailer goes at the end, wherever the offset is.
+      ::lseek(out.Fd(), 0, SEEK_END) < 0 ||
+      !fileio::WriteAll(out.Fd(), trailer.data(), trailer.size()))
     return Failed(writeMessage);
   const int committed = out.Commit(replaceExisting ? AtomicFileWriter::Existing::kReplace
                                                    : AtomicFileWriter::Existing::kKeep);
   if (committed == EEXIST) return Failed(createMessage);
   if (committed != 0) return Failed(writeMessage);
   return {true, {}};
+}
+
+std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message) {
+  RegularFileReader in;
+  if (in.Open(source) != 0) {
+    *message = "Unable to read file '" + source + "'!";
+    return std::nullopt;
+  }
+  std::optional<CleanSource> read = ReadCleanSource(in, source, message);
+  if (!read) return std::nullopt;
+  return GuanoOf(source, *read);
 }
 
 }  // namespace tk6200

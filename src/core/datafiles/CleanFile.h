@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "datafiles/Guano.h"
 
 namespace tk6200 {
 
@@ -34,11 +37,20 @@ std::string SuggestCleanName(const std::string& sourcePath);
 // The suggested output path beside the source.
 std::string SuggestCleanPath(const std::string& sourcePath);
 
+// What a cleaned copy carries besides the samples: nothing (the plain WAV file), or the
+// recorder block's metadata as a GUANO chunk after the data chunk.
+enum class CleanMetadata { kNone, kGuano };
+
 // Writes a copy of a recording without its recorder block and with corrected sizes, as a
 // new file renamed over the target when complete (an existing target is refused unless
 // replaceExisting). Refuses a target that is the source itself or not a regular file;
 // never changes the source; a refusal or failure leaves the target as it was.
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
-                          bool replaceExisting = true);
+                          bool replaceExisting = true,
+                          CleanMetadata metadata = CleanMetadata::kNone);
+
+// The GUANO fields that a cleaned copy of the recording would carry; nothing when the
+// file would be refused, with the message in *message.
+std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message);
 
 }  // namespace tk6200

@@ -7,24 +7,13 @@
 #include <algorithm>
 #include <array>
 
+#include "datafiles/CleanFile.h"
+
 namespace tk6200 {
 
 double RecordingFacts::DurationSeconds() const {
   if (format.sampleRate == 0 || format.blockAlign == 0) return 0;
   return static_cast<double>(sampleBytes / format.blockAlign) / format.sampleRate;
-}
-
-uint64_t SampleBytesAfterBlock(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
-                               uint64_t fileSize) {
-  uint64_t declared = uint64_t{formatSize} + dataSize + 20;
-  uint64_t held =
-      fileSize >= kWaveHeaderSize + blockLength ? fileSize - kWaveHeaderSize - blockLength : 0;
-  if (declared + 8 == fileSize && dataSize >= blockLength) return dataSize - blockLength;
-  if (declared + blockLength + 8 == fileSize) return dataSize;
-  // Sizes that disagree with the file: never more than the file holds after the block,
-  // and no bytes of a chunk that follows the data.
-  if (dataSize > blockLength && dataSize - blockLength < held) return dataSize - blockLength;
-  return held;
 }
 
 std::optional<RecordingFacts> ReadRecordingFacts(const std::string& path) {
@@ -48,8 +37,9 @@ std::optional<RecordingFacts> ReadRecordingFacts(const std::string& path) {
   // The block's own length as stored: the lenient reader reports some short blocks as
   // 244 bytes long, but the samples start where the stored length says.
   facts.blockLength = ReadLe32(leading.data() + kWaveHeaderSize);
-  facts.sampleBytes = SampleBytesAfterBlock(ReadLe32(&header[16]), ReadLe32(&header[40]),
-                                            facts.blockLength, facts.fileSize);
+  facts.sampleBytes = ComputeCleanSizes(ReadLe32(&header[16]), ReadLe32(&header[40]),
+                                        facts.blockLength, facts.fileSize)
+                          .dataSize;
   return facts;
 }
 

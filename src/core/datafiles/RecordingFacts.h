@@ -10,7 +10,7 @@
 namespace tk6200 {
 
 // What a recording holds besides its recorder block: the sample format, the file's size
-// and the bytes of samples after the block.
+// and the bytes of samples after the block (as many as its cleaned copy gets).
 struct RecordingFacts {
   DataFileHeader header;
   WaveFormat format;
@@ -21,11 +21,6 @@ struct RecordingFacts {
   // Seconds of sound; 0 when the format does not tell.
   double DurationSeconds() const;
 };
-
-// The samples after a block of `blockLength` bytes: as the header's sizes declare them
-// when they are consistent with the file's size, else what the file really holds.
-uint64_t SampleBytesAfterBlock(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
-                               uint64_t fileSize);
 
 // The facts of a recording read by the lenient rule; nothing when the file is not a
 // recording or cannot be read. Only regular files are opened, without blocking.

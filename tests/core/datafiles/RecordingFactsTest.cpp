@@ -12,25 +12,6 @@ namespace {
 
 using test::TempDir;
 
-TEST(SampleBytesAfterBlock, DeclaredWhenConsistentElseWhatTheFileHolds) {
-  struct Case {
-    const char* name;
-    uint32_t format, data, block;
-    uint64_t size, samples;
-  } cases[] = {
-      {"data size counts the block", 16, 1244, 244, 44 + 1244, 1000},
-      {"data size leaves the block out", 16, 1000, 244, 44 + 1244, 1000},
-      {"unfinished: sizes zero", 16, 0, 244, 44 + 1244, 1000},
-      {"cut off inside the samples", 16, 100244, 244, 44 + 1244, 1000},
-      {"cut off inside the block", 16, 1244, 244, 44 + 100, 0},
-      {"a chunk after the data", 16, 1244, 244, 44 + 1244 + 30, 1000},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SampleBytesAfterBlock(c.format, c.data, c.block, c.size), c.samples);
-  }
-}
-
 TEST(RecordingFacts, FormatSizesAndTheStoredBlockLength) {
   TempDir dir;
   test::BlockFields f;
