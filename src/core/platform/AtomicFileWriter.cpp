@@ -86,6 +86,8 @@ int AtomicFileWriter::Open() {
   const bool exists = ::stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return EISDIR;
   if (exists && !S_ISREG(existing.st_mode)) return EINVAL;
+  // A file the user made read-only stays protected, although the rename could replace it.
+  if (exists && ::access(target_.c_str(), W_OK) != 0) return errno;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName(target_);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);

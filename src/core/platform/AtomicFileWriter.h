@@ -20,7 +20,8 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Creates the temporary file; 0 or an errno value. A target that exists but is not a
-  // regular file (folder, device, pipe) is refused with EISDIR or EINVAL.
+  // regular file (folder, device, pipe) is refused with EISDIR or EINVAL, one that the
+  // user may not write with EACCES.
   int Open();
   // The temporary file's descriptor for writing, valid after a successful Open.
   int Fd() const { return fd_; }

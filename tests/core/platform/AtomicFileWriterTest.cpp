@@ -78,6 +78,16 @@ TEST(AtomicFileWriter, RefusesTargetsThatAreNoRegularFiles) {
   EXPECT_EQ(EntryCount(dir), 2u);
 }
 
+TEST(AtomicFileWriter, ReadOnlyFileStaysProtected) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  const std::string path = dir.File("locked.txt");
+  WriteText(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(WriteFileAtomically(path, "new"), EACCES);
+  EXPECT_EQ(ReadText(path), "old");
+}
+
 TEST(AtomicFileWriter, FullDiskLeavesTheOldFileByteForByte) {
   TempDir dir;
   const std::string path = dir.File("set.kvprof");
