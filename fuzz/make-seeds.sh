@@ -57,7 +57,7 @@ recordings = {
     "cut_108": wave(block(244))[:108],
     "text": b"not a recording\n",
 }
-for target in ("recorder_block_lenient", "recorder_block_strict", "file_info"):
+for target in ("recorder_block_lenient", "recorder_block_strict", "file_info", "clean_file"):
     for name, data in recordings.items():
         put(target, name, data)
 

@@ -41,7 +41,9 @@ fi
 
 # The line that names a fault: the failed property, or the sanitizer's summary.
 signature() {
-  "$root/$bin/$1" "$2" 2>&1 | grep -m1 -E '^(fuzz check failed:|SUMMARY:)' || echo "no fault"
+  local output
+  output=$("$root/$bin/$1" "$2" 2>&1) && { echo "no fault"; return; }
+  grep -m1 -E '^(fuzz check failed:|SUMMARY:)' <<<"$output" || echo "exit status without a summary"
 }
 
 pending_signatures() {
@@ -85,13 +87,15 @@ for target in "${targets[@]}"; do
     -dict=fuzz/tk6200.dict -print_final_stats=1 \
     -artifact_prefix="$build/crashes/$target/" \
     "$build/corpus/$target" "$build/seeds/$target" >"$log" 2>&1 || status=$?
-  stats=$(grep -E '^#[0-9]+' "$log" | tail -n1 | sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /')
+  stats=$({ grep -E '^#[0-9]+' "$log" || echo "no runs"; } | tail -n1 |
+    sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /')
   report+=("$target: $stats")
   ((status == 0)) && continue
 
   crash=$(ls -t "$build/crashes/$target"/* 2>/dev/null | head -n1 || true)
   found=$(grep -m1 -E '^(fuzz check failed:|SUMMARY:)' "$log" || echo "exit status $status")
-  if [ -n "$crash" ] && pending_signatures "$target" | grep -qxF -- "$found"; then
+  known=$(pending_signatures "$target")
+  if [ -n "$crash" ] && grep -qxF -- "$found" <<<"$known"; then
     echo "$target: known fault (pending): $found"
     report+=("$target: stopped at a known pending fault: $found")
     continue

@@ -1,0 +1,52 @@
+// Cleaning a recording: the copy without the recorder block and with new sizes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "datafiles/CleanFile.h"
+#include "datafiles/DataFileHeader.h"
+#include "support/FuzzCheck.h"
+#include "support/MemoryFile.h"
+
+using namespace tk6200;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static fuzz::MemoryFile source;
+  static fuzz::MemoryFile target;
+  source.Write(data, size);
+  const uint8_t stale[] = "what the target held before";
+  target.Write(stale, sizeof stale);
+  const CleanResult result = CleanDataFile(source.Path(), target.Path());
+  FUZZ_CHECK(source.Read() == std::vector<uint8_t>(data, data + size), "the source never changes");
+  const std::vector<uint8_t> out = target.Read();
+  if (!result.ok) {
+    FUZZ_CHECK(!result.message.empty() && out.empty(),
+               "a refusal says why and leaves no old content");
+    return 0;
+  }
+
+  FUZZ_CHECK(size >= kWaveHeaderSize + 65, "only a header with a readable block is cleaned");
+  RecorderBlock block{};
+  std::copy_n(data + kWaveHeaderSize, std::min(size - kWaveHeaderSize, block.size()),
+              block.begin());
+  const std::size_t length = RecorderBlockLength(block);
+  const std::size_t tail = size > kWaveHeaderSize + length ? size - kWaveHeaderSize - length : 0;
+  FUZZ_CHECK(out.size() == kWaveHeaderSize + tail, "the copy is shorter by the block");
+  for (std::size_t i = 0; i < kWaveHeaderSize; ++i)
+    if ((i < 4 || i >= 8) && (i < 40 || i >= 44))
+      FUZZ_CHECK(out[i] == data[i], "the header keeps all but its two sizes");
+  FUZZ_CHECK(std::equal(out.begin() + kWaveHeaderSize, out.end(), data + size - tail),
+             "everything after the block follows unchanged");
+
+  const uint32_t format = ReadLe32(data + 16);
+  const uint32_t dataSize = ReadLe32(data + 40);
+  const bool consistent = uint64_t{format} + dataSize + 20 == size - 8;
+  if (consistent && size >= kWaveHeaderSize + length) {
+    FUZZ_CHECK(ReadLe32(&out[4]) == out.size() - 8,
+               "a consistent recording keeps a true RIFF size");
+    FUZZ_CHECK(ReadLe32(&out[40]) == uint64_t{dataSize} - length,
+               "a consistent recording loses the block from its data size");
+  }
+  return 0;
+}
