@@ -1,5 +1,8 @@
 #include "gui/controls/ComboBox.h"
 
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
 namespace tk6200::controls {
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
@@ -55,6 +58,33 @@ int ComboBox::SelectByData(int32_t value) {
     }
   }
   return count();
+}
+
+void ComboBox::SetElideMode(Qt::TextElideMode mode) {
+  elideMode_ = mode;
+  update();
+}
+
+QString ComboBox::ShownText() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  if (elideMode_ == Qt::ElideNone) return option.currentText;
+  QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  return option.fontMetrics.elidedText(option.currentText, elideMode_, field.width());
+}
+
+void ComboBox::paintEvent(QPaintEvent* event) {
+  if (elideMode_ == Qt::ElideNone) {
+    QComboBox::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace tk6200::controls
