@@ -263,13 +263,13 @@ void InteractionTest::bareNameTakesTheChosenType() {
     // The user picks the comma-separated type in the type list, then types a bare name.
     auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types != nullptr);
-    types->setCurrentIndex(1);
-    emit types->activated(1);
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(types->currentIndex(), 1);
     Pick(dialog, QString::fromStdString(dir_.File("table")));
   });
   auto chosen = ui.ChooseFile(request);
   QVERIFY(chosen.has_value());
-  QCOMPARE(chosen->path, dir_.File("table.csv"));
+  QCOMPARE(QString::fromStdString(chosen->path), QString::fromStdString(dir_.File("table.csv")));
   QCOMPARE(chosen->extension, std::string("csv"));
 }
 

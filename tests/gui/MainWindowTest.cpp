@@ -293,6 +293,9 @@ void MainWindowTest::cardGuardWithoutSelection() {
   QVERIFY(!h.ui.shown.empty());
   if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card operations are not in yet");
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"No device selected!"});
+  // What the box said stays in the status pane.
+  QVERIFY(
+      h.window.StatusPaneWidget()->toPlainText().endsWith(QStringLiteral(" No device selected!")));
   // No file dialog comes before the refusal.
   QVERIFY(h.ui.fileRequests.empty());
   QCOMPARE(h.ui.files.size(), size_t{1});

@@ -25,7 +25,10 @@ auto GuiThreadInteraction::OnGuiThread(F&& f) -> decltype(f()) {
 
 MsgResult GuiThreadInteraction::MessageBox(const std::string& text, MsgButtons buttons,
                                            MsgIcon icon) {
-  return OnGuiThread([&] { return target_.MessageBox(text, buttons, icon); });
+  return OnGuiThread([&] {
+    if (boxEcho_ && buttons == MsgButtons::Ok && statusSink_) statusSink_(text);
+    return target_.MessageBox(text, buttons, icon);
+  });
 }
 
 std::optional<ChosenFile> GuiThreadInteraction::ChooseFile(const FileDialogRequest& request) {

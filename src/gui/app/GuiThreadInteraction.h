@@ -29,6 +29,10 @@ class GuiThreadInteraction : public UserInteraction {
   bool ReportProgress(uint64_t done, uint64_t total) override;
   void ShowStatus(const std::string& line) override;
 
+  // With echo on, every message box with only an OK button (a failure or a final word)
+  // is also written as a status line, so the pane keeps what the boxes said.
+  void SetBoxEcho(bool echo) { boxEcho_ = echo; }
+
   // Where status lines go (on the user-interface thread); none: to the target.
   void SetStatusSink(std::function<void(const std::string&)> sink) {
     statusSink_ = std::move(sink);
@@ -56,6 +60,7 @@ class GuiThreadInteraction : public UserInteraction {
   std::atomic<uint64_t> done_{0};
   std::atomic<uint64_t> total_{0};
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> boxEcho_{false};
 };
 
 }  // namespace tk6200::gui

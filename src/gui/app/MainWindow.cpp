@@ -201,7 +201,9 @@ void MainWindow::RunCardJob(const CardJob& job) {
   if (busy_) return;
   const CardChoice card = SelectedCard();
   SetBusy(true);
+  workUi_.SetBoxEcho(true);
   RunInBackground([&] { job(card, *pane_, workUi_); });
+  workUi_.SetBoxEcho(false);
   SetBusy(false);
 }
 
