@@ -753,7 +753,8 @@ void MainWindowTest::cardSelectorShortensLongPaths() {
   const QString shown = cards->ShownText();
   QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
   QVERIFY(shown.startsWith(whole.left(4)));
-  QVERIFY(shown.endsWith(whole.right(12)));
+  const QString tail = whole.mid(QString::fromStdString(image).size());  // label, file system
+  QVERIFY2(shown.endsWith(tail), qPrintable(shown));
   QVERIFY(cards->fontMetrics().horizontalAdvance(shown) <= cards->width());
   // Nothing selected: no tooltip.
   Click(h.Ctl(kIdRefresh));

@@ -153,6 +153,9 @@ int MainWindow::FillCardList() {
     const QString text = controls::ToQString(card.Text());
     int index = cards_->AddSorted(text, controls::PathToQString(card.root));
     cards_->setItemData(index, text, Qt::ToolTipRole);
+    // Of a long image path the middle is left out; label and file system stay.
+    cards_->setItemData(index, static_cast<int>(controls::ToQString(card.root).size()),
+                        controls::ComboBox::kShortenableLengthRole);
     ++added;
   }
   UpdateCardToolTip();

@@ -71,7 +71,20 @@ QString ComboBox::ShownText() const {
   if (elideMode_ == Qt::ElideNone) return option.currentText;
   QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  return option.fontMetrics.elidedText(option.currentText, elideMode_, field.width());
+  const QString& text = option.currentText;
+  const QFontMetrics& metrics = option.fontMetrics;
+  const int width = field.width();
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  bool known = false;
+  const int headLength = itemData(currentIndex(), kShortenableLengthRole).toInt(&known);
+  if (known && headLength > 0 && headLength < text.size()) {
+    // Shorten only the head (a long path) while the tail (label, file system) fits.
+    const QString tail = text.mid(headLength);
+    const int tailWidth = metrics.horizontalAdvance(tail);
+    if (tailWidth < width * 2 / 3)
+      return metrics.elidedText(text.left(headLength), elideMode_, width - tailWidth) + tail;
+  }
+  return metrics.elidedText(text, elideMode_, width);
 }
 
 void ComboBox::paintEvent(QPaintEvent* event) {
