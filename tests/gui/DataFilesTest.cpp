@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -219,7 +220,9 @@ void DataFilesTest::listShowsRecordingsInNameOrder() {
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
   QVERIFY(dialog.InitDialog());
-  QCOMPARE(dialog.windowTitle(), QStringLiteral("File management"));
+  // The folder listed is in the title.
+  QCOMPARE(dialog.windowTitle(),
+           QStringLiteral("File management - ") + QString::fromStdString(folder));
   QTreeWidget* view = dialog.View();
   QCOMPARE(Column(view, 0), (QStringList{".hidden.WAV", "A.WAV", "b.wav", "c.WAV"}));
   QCOMPARE(Column(view, 6).at(1).toStdString(), folder + "/A.WAV");
@@ -231,7 +234,13 @@ void DataFilesTest::listShowsRecordingsInNameOrder() {
   QCOMPARE(view->columnCount(), 7);
   for (int i = 0; i < 7; ++i) {
     QCOMPARE(view->headerItem()->text(i), QString::fromUtf8(headings[i]));
-    QCOMPARE(view->columnWidth(i), widths[i]);
+    // At least the template width, and wide enough for the heading and every cell.
+    QVERIFY(view->columnWidth(i) >= widths[i]);
+    int needed = view->header()->fontMetrics().horizontalAdvance(view->headerItem()->text(i));
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+      needed =
+          std::max(needed, view->fontMetrics().horizontalAdvance(view->topLevelItem(row)->text(i)));
+    QVERIFY2(view->columnWidth(i) >= needed, headings[i]);
   }
   QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
   QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -367,6 +376,15 @@ void DataFilesTest::resizeRuleFollowsReference() {
   QTRY_COMPARE(dialog.size(), start - QSize(40, 20));
   QCOMPARE(list->geometry(), QRect(list0.topLeft(), list0.size() - QSize(40, 20)));
   QCOMPARE(close->geometry(), close0.translated(-40, -20));
+
+  // Asked to be tiny, the window stops at a size where no control covers another.
+  dialog.resize(60, 40);
+  QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+  QVERIFY(dialog.minimumSize() == dialog.MinimumSizeWithoutOverlap());
+  QVERIFY(close->geometry().left() > exportButton->geometry().right());
+  QVERIFY(exportButton->geometry().left() > copy->geometry().right());
+  QVERIFY(list->geometry().bottom() < copy->geometry().top());
+  QVERIFY(list->height() >= 3 * list->fontMetrics().height());
 }
 
 void DataFilesTest::copyAndRenameGetsSelectedPaths() {

@@ -2,6 +2,7 @@
 // answers), file dialogs (filters, default extension, modes, the create prompt), the
 // folder picker and the wait cursor. Each modal dialog is answered by a timer.
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -60,6 +61,11 @@ class InteractionTest : public QObject {
   void createPromptAsksBeforeANewFile();
   void folderPicker();
   void waitCursor();
+  void bareNameTakesTheChosenType();
+  void suffixOfFilter_data();
+  void suffixOfFilter();
+  void openDialogThatMayCreateIsTitledOpen();
+  void questionsShowThePointerDuringWork();
 
  private:
   test::TempDir dir_;
@@ -244,6 +250,77 @@ void InteractionTest::waitCursor() {
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
   }
   QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void InteractionTest::bareNameTakesTheChosenType() {
+  QtUserInteraction ui;
+  FileDialogRequest request;
+  request.save = true;
+  request.defaultExtension = ".txt";
+  request.filters = ParseFilter("Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv||");
+  request.options = kHideReadOnly | kOverwritePrompt;
+  AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+    // The user picks the comma-separated type in the type list, then types a bare name.
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types != nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    QCOMPARE(types->currentIndex(), 1);
+    Pick(dialog, QString::fromStdString(dir_.File("table")));
+  });
+  auto chosen = ui.ChooseFile(request);
+  QVERIFY(chosen.has_value());
+  QCOMPARE(QString::fromStdString(chosen->path), QString::fromStdString(dir_.File("table.csv")));
+  QCOMPARE(chosen->extension, std::string("csv"));
+}
+
+void InteractionTest::suffixOfFilter_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("one pattern") << "Comma Separated Files (*.csv)"
+                               << "csv";
+  QTest::newRow("first of several") << "Wave Files (*.WAV *.wav)"
+                                    << "WAV";
+  QTest::newRow("every file") << "All Files (*)"
+                              << "";
+  QTest::newRow("no pattern") << "Anything"
+                              << "";
+}
+
+void InteractionTest::suffixOfFilter() {
+  QFETCH(QString, filter);
+  QFETCH(QString, suffix);
+  QCOMPARE(SuffixOfFilter(filter), suffix);
+}
+
+void InteractionTest::openDialogThatMayCreateIsTitledOpen() {
+  QtUserInteraction ui;
+  FileDialogRequest request;
+  request.defaultExtension = "kvprof";
+  request.filters = ParseFilter("Profile Files (*.kvprof)|*.kvprof|All Files (*.*)|*.*||");
+  request.options = kHideReadOnly | kCreatePrompt;
+  QString title;
+  int acceptMode = -1;
+  AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    acceptMode = dialog.acceptMode();
+    dialog.reject();
+  });
+  QVERIFY(!ui.ChooseFile(request).has_value());
+  QCOMPARE(title, QStringLiteral("Open"));
+  QCOMPARE(acceptMode, int(QFileDialog::AcceptOpen));
+}
+
+void InteractionTest::questionsShowThePointerDuringWork() {
+  QtUserInteraction ui;
+  WaitCursor wait(ui);
+  int shape = -1;
+  AnswerNext<QMessageBox>([&](QMessageBox& box) {
+    shape = QGuiApplication::overrideCursor()->shape();
+    box.button(QMessageBox::Ok)->click();
+  });
+  ui.MessageBox("Please remove disk/memory card!");
+  QCOMPARE(shape, int(Qt::ArrowCursor));
+  QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 }
 
 QTEST_MAIN(InteractionTest)

@@ -3,12 +3,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "GuiFixtures.h"
@@ -46,9 +53,22 @@ int IndexOfRoot(QComboBox* combo, const std::string& root) {
   return -1;
 }
 
+// The script, and besides it what the status pane held when each box was shown and
+// whether every box was shown by the user-interface thread.
+struct RecordingUi : test::ScriptedInteraction {
+  std::function<QString()> paneText;
+  std::vector<QString> paneAtBox;
+  bool allOnGuiThread = true;
+  MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override {
+    allOnGuiThread = allOnGuiThread && QThread::currentThread() == qApp->thread();
+    if (paneText) paneAtBox.push_back(paneText());
+    return ScriptedInteraction::MessageBox(text, buttons, icon);
+  }
+};
+
 // A main window whose dialogs are initialised and recorded instead of run.
 struct Harness {
-  test::ScriptedInteraction ui;
+  RecordingUi ui;
   MainWindow window;
   std::vector<QString> opened;  // captions of the dialogs that were run
   std::vector<bool> initialised;
@@ -63,6 +83,7 @@ struct Harness {
       return int(QDialog::Rejected);
     });
     window.InitDialog();
+    ui.paneText = [this] { return window.StatusPaneWidget()->toPlainText(); };
   }
   QWidget* Ctl(int id) { return window.Control(id); }
 };
@@ -105,6 +126,11 @@ class MainWindowTest : public QObject {
   void formatOnImageEndsWithRemoveCard();
   void transferFirmwareLogsIntoThePane();
   void transferListCopiesToTheCardRoot();
+  void windowKeepsRunningDuringTransferFile();
+  void enterStartsNoCardWrite();
+  void cardSelectorShortensLongPaths();
+  void statusPaneScrollsLongLines();
+  void infoSaveAddsStatusLine();
 
  private:
   test::TempDir dir_;
@@ -267,6 +293,9 @@ void MainWindowTest::cardGuardWithoutSelection() {
   QVERIFY(!h.ui.shown.empty());
   if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card operations are not in yet");
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"No device selected!"});
+  // What the box said stays in the status pane.
+  QVERIFY(
+      h.window.StatusPaneWidget()->toPlainText().endsWith(QStringLiteral(" No device selected!")));
   // No file dialog comes before the refusal.
   QVERIFY(h.ui.fileRequests.empty());
   QCOMPARE(h.ui.files.size(), size_t{1});
@@ -327,7 +356,8 @@ void MainWindowTest::editFileShowsReadMessageThenOpens() {
   QCOMPARE(h.opened.size(), size_t{1});
   QVERIFY(!isNew);
   const FileDialogRequest& request = h.ui.fileRequests.at(0);
-  QVERIFY(request.save);
+  // An open dialog (titled "Open") that may create a new file.
+  QVERIFY(!request.save);
   QCOMPARE(request.defaultExtension, std::string("kvprof"));
   QCOMPARE(request.options, unsigned(kHideReadOnly | kCreatePrompt));
   QCOMPARE(request.filters.at(0).first, std::string("Profile Files (*.kvprof)"));
@@ -434,8 +464,10 @@ void MainWindowTest::fileManagementUsesChosenOrFallbackFolder() {
     folders.push_back(dynamic_cast<FileManagementDialog&>(dialog).Folder());
   };
   h.ui.folders.push_back(dir_.Path().string());
+  h.ui.folders.push_back(std::string());  // a choice without a usable name
   Click(h.Ctl(kIdFileManagement));
-  Click(h.Ctl(kIdFileManagement));  // cancelled: the fallback folder
+  Click(h.Ctl(kIdFileManagement));
+  Click(h.Ctl(kIdFileManagement));  // cancelled: nothing is listed
   QCOMPARE(h.opened.size(), size_t{2});
   QCOMPARE(folders.at(0), dir_.Path().string());
   QCOMPARE(folders.at(1), ListFallbackFolder());
@@ -593,10 +625,165 @@ void MainWindowTest::transferListCopiesToTheCardRoot() {
                             &onCard),
            0);
   QVERIFY2(onCard.find("R E C 0 0 1") != std::string::npos, onCard.c_str());
+  // The copy shows no box; the status pane tells it happened.
+  QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
+      QStringLiteral(" Play list copied to the card ")));
   // A second transfer asks before it overwrites; "No" (the default answer) copies nothing.
   Click(h.Ctl(kIdTransferList));
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Overwrite existing file on the memory card."});
   QCOMPARE(h.ui.shown[0].buttons, MsgButtons::YesNo);
+}
+
+void MainWindowTest::windowKeepsRunningDuringTransferFile() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  const std::string image = dir_.File("responsive.img");
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  const std::string profiles = dir_.File("responsive.kvprof");
+  QCOMPARE(WriteProfileCollection(profiles, std::vector<ProfileRec>{DefaultProfile()}),
+           std::string());
+
+  Harness h({image});
+  h.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  h.ui.files.push_back(profiles);
+  h.ui.answers.push_back(MsgResult::Yes);
+
+  // The format pause takes 3 s, on the working thread.
+  int pauses = 0;
+  SetPauseHook([&pauses](int) {
+    if (pauses++ == 0) QThread::msleep(3000);
+  });
+  const int controls[] = {kIdExit,         kIdRefresh,      kIdTransferFirmware, kIdEditFile,
+                          kIdNewFile,      kIdTransferFile, kIdEditList,         kIdNewList,
+                          kIdTransferList, kIdInfo,         kIdCleanFile,        kIdFileManagement,
+                          kIdFormat,       kIdCardSelector};
+  int ticks = 0;
+  bool allDisabled = true;
+  bool stayedOpen = true;
+  bool barMoved = false;
+  QTimer timer;
+  timer.setInterval(50);
+  connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    for (int id : controls) allDisabled = allDisabled && !h.Ctl(id)->isEnabled();
+    // Escape and the close box wait for the work.
+    h.window.reject();
+    h.window.close();
+    stayedOpen = stayedOpen && h.window.isVisible();
+    barMoved = barMoved || h.window.ProgressBar()->maximum() == 0;
+  });
+  QElapsedTimer clock;
+  clock.start();
+  timer.start();
+  Click(h.Ctl(kIdTransferFile));
+  timer.stop();
+  SetPauseHook([](int) {});
+
+  QVERIFY(clock.elapsed() >= 3000);
+  QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+  QVERIFY(allDisabled);
+  QVERIFY(stayedOpen);
+  QVERIFY(barMoved);
+  // Afterwards every control is as it was, the bar is empty and the cursor normal.
+  for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
+  QVERIFY(h.window.ProgressBar()->maximum() != 0);
+  QCOMPARE(h.window.ProgressBar()->value(), 0);
+  QCOMPARE(h.ui.waitDepth, 0);
+  QVERIFY(!h.window.IsBusy());
+
+  // The boxes come in their order, from the user-interface thread, and each finds the
+  // log lines written before it already in the pane.
+  QVERIFY(h.ui.allOnGuiThread);
+  QCOMPARE(h.ui.Texts().size(), size_t{2});
+  QCOMPARE(h.ui.Texts().back(), std::string("Please remove disk/memory card!"));
+  QVERIFY(h.ui.paneAtBox.at(0).isEmpty());
+  const QString atEnd = h.ui.paneAtBox.at(1);
+  qsizetype last = -1;
+  for (const char* line : {" Format started!", " Please wait (format) ", " Clean started!",
+                           " Please wait (clean) ", "Please remove disk/memory card!"}) {
+    qsizetype at = atEnd.indexOf(QString::fromUtf8(line));
+    QVERIFY2(at > last, line);
+    last = at;
+  }
+  QCOMPARE(h.window.StatusPaneWidget()->toPlainText(), atEnd);
+}
+
+void MainWindowTest::enterStartsNoCardWrite() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
+  Harness h({fat32Image_});
+  h.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, fat32Image_));
+  cards->setFocus();
+  QTest::keyClick(cards, Qt::Key_Return);
+  QTest::keyClick(cards, Qt::Key_Enter);
+  QVERIFY(h.ui.shown.empty());
+  QVERIFY(h.ui.fileRequests.empty());
+  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList, kIdFormat})
+    QVERIFY2(!qobject_cast<QPushButton*>(h.Ctl(id))->isDefault(), qPrintable(QString::number(id)));
+  // A focused button answers Enter itself.
+  h.Ctl(kIdNewList)->setFocus();
+  QTest::keyClick(h.Ctl(kIdNewList), Qt::Key_Return);
+  QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("TK6200 Play list file")});
+}
+
+void MainWindowTest::cardSelectorShortensLongPaths() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  const std::string folder = dir_.File(std::string(150, 'd'));
+  std::filesystem::create_directories(folder);
+  const std::string image = folder + "/long.img";
+  QVERIFY(test::MakeFatImage(image, "32"));
+  if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
+  Harness h({image});
+  h.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  auto* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  const QString whole = cards->currentText();
+  QVERIFY(whole.endsWith(QStringLiteral("FAT32")));
+  QCOMPARE(cards->toolTip(), whole);
+  QCOMPARE(cards->itemData(cards->currentIndex(), Qt::ToolTipRole).toString(), whole);
+  // Shortened in the middle: the start of the path, and the label and file system at
+  // the end, stay visible.
+  const QString shown = cards->ShownText();
+  QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+  QVERIFY(shown.startsWith(whole.left(4)));
+  const QString tail = whole.mid(QString::fromStdString(image).size());  // label, file system
+  QVERIFY2(shown.endsWith(tail), qPrintable(shown));
+  QVERIFY(cards->fontMetrics().horizontalAdvance(shown) <= cards->width());
+  // Nothing selected: no tooltip.
+  Click(h.Ctl(kIdRefresh));
+  QVERIFY(cards->toolTip().isEmpty());
+}
+
+void MainWindowTest::statusPaneScrollsLongLines() {
+  Harness h;
+  h.window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+  StatusPaneView* pane = h.window.StatusPaneWidget();
+  pane->Append("\n" + std::string(400, 'x') + " end");
+  QTRY_VERIFY(pane->horizontalScrollBar()->maximum() > 0);
+  // Lines are kept whole, one per line.
+  QCOMPARE(pane->document()->blockCount(), 2);
+}
+
+void MainWindowTest::infoSaveAddsStatusLine() {
+  Harness h;
+  const std::string path = dir_.File("REC009.WAV");
+  const std::string text = dir_.File("REC009.txt");
+  test::WriteBytes(path, test::RecordingBytes());
+  h.ui.files = {path, text};
+  h.onRun = [](controls::TemplateDialog& dialog) { Click(dialog.Control(kIdInfoSave)); };
+  Click(h.Ctl(kIdInfo));
+  QVERIFY(h.ui.shown.empty());
+  QVERIFY(std::filesystem::exists(text));
+  QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
+      QStringLiteral(" Information saved to %1").arg(QString::fromStdString(text))));
 }
 
 QTEST_MAIN(MainWindowTest)

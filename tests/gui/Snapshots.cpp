@@ -1,5 +1,8 @@
 // Pictures of the main window and every dialog, for a look by eye:
-//   gui_snapshots OUTDIR [IMAGE...]   each window as OUTDIR/<name>.png
+//   gui_snapshots OUTDIR [--format IMAGE] [--recordings FOLDER] [IMAGE...]
+//       each window as OUTDIR/<name>.png; --format formats IMAGE (it is erased) and
+//       takes the main window while the work runs; --recordings lists FOLDER in File
+//       management
 //   gui_snapshots --screen FILE.png  the whole screen (a running program included)
 #include <QApplication>
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -56,7 +60,16 @@ int main(int argc, char** argv) {
   const QString out = args[0];
   QDir().mkpath(out);
   std::vector<std::string> images;
-  for (const QString& image : args.mid(1)) images.push_back(image.toStdString());
+  std::string formatImage;
+  std::string recordings;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--format") && i + 1 < args.size())
+      formatImage = args[++i].toStdString();
+    else if (args[i] == QStringLiteral("--recordings") && i + 1 < args.size())
+      recordings = args[++i].toStdString();
+    else
+      images.push_back(args[i].toStdString());
+  }
 
   test::TempDir dir;
   test::ScriptedInteraction ui;
@@ -70,6 +83,25 @@ int main(int argc, char** argv) {
   window.StatusPaneWidget()->Append(
       "\n12:00:00 Format started!\n12:00:04 Please wait (format) 4000 ms");
   Save(window, out, "main-window");
+
+  if (!formatImage.empty()) {
+    // The main window while a format runs: the pause after the format is long enough
+    // to take the picture in the middle of the work.
+    qputenv("TK6200_FORMAT_SLEEP", "3000");
+    test::ScriptedInteraction formatUi;
+    formatUi.answers.push_back(MsgResult::Yes);
+    MainWindow busy(formatUi, {formatImage});
+    busy.InitDialog();
+    busy.CardSelector()->setCurrentIndex(0);
+    emit busy.CardSelector()->activated(0);
+    busy.show();
+    if (!QTest::qWaitForWindowExposed(&busy)) std::fprintf(stderr, "main window not shown\n");
+    QTimer::singleShot(2000, &busy, [&busy, &out] {
+      busy.grab().save(out + QStringLiteral("/main-window-during-format.png"));
+    });
+    QTest::mouseClick(busy.Control(kIdFormat), Qt::LeftButton);
+    Save(busy, out, "main-window-after-format");
+  }
 
   AboutDialog about;
   about.InitDialog();
@@ -116,6 +148,12 @@ int main(int argc, char** argv) {
   list.InitDialog();
   list.View()->topLevelItem(1)->setSelected(true);
   Save(list, out, "file-management");
+
+  if (!recordings.empty()) {
+    FileManagementDialog demo(recordings, ui);
+    demo.InitDialog();
+    Save(demo, out, "file-management-demo");
+  }
 
   CopyAndRenameDialog copy({folder + "/REC002.WAV"}, folder, ui);
   copy.InitDialog();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,17 @@ class UserInteraction {
                                                   const std::string& startFolder) = 0;
   virtual void BeginWaitCursor() = 0;
   virtual void EndWaitCursor() = 0;
+
+  // Work of a known amount tells how far it is: `done` of `total` units. Returns false
+  // once the person asked to stop; work stops only where that is safe (between files,
+  // never within a card write). May be called from a working thread.
+  virtual bool ReportProgress(uint64_t done, uint64_t total) {
+    (void)done;
+    (void)total;
+    return true;
+  }
+  // A success that shows nothing else is told with one status line.
+  virtual void ShowStatus(const std::string& line) { (void)line; }
 };
 
 // Shows the wait cursor for the lifetime of the object.

@@ -1,16 +1,26 @@
 #include "gui/app/MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
+#include "app/OperationLog.h"
 #include "card/CardOperations.h"
 #include "datafiles/CleanFile.h"
 #include "datafiles/FileInfo.h"
 #include "datafiles/RecordedFileList.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/AppIcon.h"
+#include "gui/app/BackgroundTask.h"
+#include "gui/app/CardJobs.h"
 #include "gui/app/StatusPaneView.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ComboBox.h"
@@ -24,9 +34,20 @@
 namespace tk6200::gui {
 namespace {
 
-QWidget* MakeStatusPane(const controls::TemplateControl&, QWidget* parent) {
+QWidget* MakeCustomControl(const controls::TemplateControl& control, QWidget* parent) {
+  if (control.id == kIdProgress) {
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    bar->setFocusPolicy(Qt::NoFocus);
+    return bar;
+  }
   return new StatusPaneView(parent);
 }
+
+// Work that has run this long gets a moving progress bar.
+constexpr int kProgressDelayMs = 1000;
 
 }  // namespace
 
@@ -36,23 +57,25 @@ const controls::DialogTemplate& MainWindow::Template() {
   static const controls::DialogTemplate table{
       "Orvanet TK6200 Utility",
       320,
-      287,
+      297,
       controls::DialogFrame::Sizing,
       {
           {kIdExit, ControlKind::PushButton, "Exit", 253, 21, 50, 16},
           {kNoId, ControlKind::GroupBox, "Status", 6, 163, 305, 120},
           {kIdCardSelector, ControlKind::DropList, nullptr, 17, 20, 117, 50, controls::kSorted},
-          {kIdTransferFirmware, ControlKind::DefPushButton, "Transfer", 16, 62, 50, 16},
+          {kIdTransferFirmware, ControlKind::PushButton, "Transfer", 16, 62, 50, 16},
           {kNoId, ControlKind::GroupBox, "Transfer TK6200 firmware to CF card", 7, 50, 153, 35},
           {kIdStatusPane, ControlKind::Custom, nullptr, 6, 173, 305, 110},
+          // Below the status pane: how far long work is.
+          {kIdProgress, ControlKind::Custom, nullptr, 6, 286, 305, 8},
           {kIdRefresh, ControlKind::PushButton, "Refresh", 130, 8, 29, 10},
           {kNoId, ControlKind::GroupBox, "Select CF card", 6, 3, 154, 39},
           {kIdEditFile, ControlKind::DefPushButton, "Edit file", 165, 62, 37, 16},
           {kNoId, ControlKind::GroupBox, "Recording profiles handling", 158, 50, 153, 35},
-          {kIdTransferFile, ControlKind::DefPushButton, "Transfer file", 253, 62, 50, 16},
+          {kIdTransferFile, ControlKind::PushButton, "Transfer file", 253, 62, 50, 16},
           {kIdEditList, ControlKind::DefPushButton, "Edit list", 166, 98, 37, 16},
           {kNoId, ControlKind::GroupBox, "Play list handling", 158, 85, 153, 35},
-          {kIdTransferList, ControlKind::DefPushButton, "Transfer list", 252, 98, 50, 16},
+          {kIdTransferList, ControlKind::PushButton, "Transfer list", 252, 98, 50, 16},
           {kIdNewFile, ControlKind::DefPushButton, "New file", 209, 62, 37, 16},
           {kIdNewList, ControlKind::DefPushButton, "New list", 209, 98, 37, 16},
           {kNoId, ControlKind::GroupBox, "Recorded data files", 6, 85, 153, 71},
@@ -60,14 +83,15 @@ const controls::DialogTemplate& MainWindow::Template() {
           {kIdCleanFile, ControlKind::DefPushButton, "Clean file", 105, 98, 50, 16},
           {kIdFileManagement, ControlKind::DefPushButton, "File management", 14, 126, 85, 16},
           {kNoId, ControlKind::GroupBox, "Format CF card", 162, 124, 149, 32},
-          {kIdFormat, ControlKind::DefPushButton, "Format", 166, 137, 50, 16},
+          {kIdFormat, ControlKind::PushButton, "Format", 166, 137, 50, 16},
       }};
   return table;
 }
 
 MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent)
-    : controls::TemplateDialog(Template(), parent, MakeStatusPane),
+    : controls::TemplateDialog(Template(), parent, MakeCustomControl),
       ui_(ui),
+      workUi_(ui, this),
       images_(std::move(images)),
       runModal_([](controls::TemplateDialog& dialog) { return dialog.DoModal(); }) {
   // The main window is a window of its own with a taskbar button, sizable, without
@@ -78,14 +102,33 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
 
   cards_ = ControlAs<controls::ComboBox>(kIdCardSelector);
   pane_ = qobject_cast<StatusPaneView*>(Control(kIdStatusPane));
+  progress_ = ControlAs<QProgressBar>(kIdProgress);
+  // A dialog gives the default-button role to its first button when no button has it,
+  // and hands it back whenever a focused button loses the focus: in the template order
+  // that is "Transfer". A hidden button holds the role, so Enter outside a button does
+  // nothing and the buttons that write to the card are never the default.
+  noDefault_ = new QPushButton(this);
+  noDefault_->setObjectName(QStringLiteral("noDefaultButton"));
+  noDefault_->setFocusPolicy(Qt::NoFocus);
+  noDefault_->setEnabled(false);
+  noDefault_->hide();
+  noDefault_->setDefault(true);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(100);
+  connect(progressTimer_, &QTimer::timeout, this, [this] { ShowProgress(); });
+  workUi_.SetStatusSink([this](const std::string& line) { AddStatusLine(line); });
+  // The selector shows long image paths shortened in the middle; the whole text is the
+  // tooltip.
+  cards_->SetElideMode(Qt::ElideMiddle);
+  connect(cards_, &QComboBox::currentIndexChanged, this, [this] { UpdateCardToolTip(); });
 
   connect(cards_, &QComboBox::activated, this, [this] { OnCardSelected(); });
   OnClicked(kIdRefresh, [this] { FillCardList(); });
   OnClicked(kIdExit, [this] { reject(); });
-  OnClicked(kIdFormat, [this] { PrepareCard(SelectedCard(), std::string(), pane_, ui_); });
-  OnClicked(kIdTransferFile, [this] { TransferProfileButton(SelectedCard(), pane_, ui_); });
-  OnClicked(kIdTransferFirmware, [this] { TransferFirmwareButton(SelectedCard(), pane_, ui_); });
-  OnClicked(kIdTransferList, [this] { TransferPlayListButton(SelectedCard(), ui_); });
+  OnClicked(kIdFormat, [this] { RunCardJob(card_jobs::Format); });
+  OnClicked(kIdTransferFile, [this] { RunCardJob(card_jobs::TransferProfile); });
+  OnClicked(kIdTransferFirmware, [this] { RunCardJob(card_jobs::TransferFirmware); });
+  OnClicked(kIdTransferList, [this] { RunCardJob(card_jobs::TransferPlayList); });
   OnClicked(kIdEditFile, [this] { OnEditFile(); });
   OnClicked(kIdNewFile, [this] { OnNewFile(); });
   OnClicked(kIdEditList, [this] { OnEditList(); });
@@ -107,9 +150,15 @@ int MainWindow::FillCardList() {
   cards_->ResetContent();
   int added = 0;
   for (const CardItem& card : ListCards(images_)) {
-    cards_->AddSorted(controls::ToQString(card.Text()), controls::PathToQString(card.root));
+    const QString text = controls::ToQString(card.Text());
+    int index = cards_->AddSorted(text, controls::PathToQString(card.root));
+    cards_->setItemData(index, text, Qt::ToolTipRole);
+    // Of a long image path the middle is left out; label and file system stay.
+    cards_->setItemData(index, static_cast<int>(controls::ToQString(card.root).size()),
+                        controls::ComboBox::kShortenableLengthRole);
     ++added;
   }
+  UpdateCardToolTip();
   // Image paths are longer than drive letters: the opened list shows whole item texts.
   cards_->view()->setMinimumWidth(cards_->view()->sizeHintForColumn(0) + 24);
   return added;
@@ -129,7 +178,7 @@ void MainWindow::OnCardSelected() {
 void MainWindow::CheckSelection() {
   if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
     if (GetCardFileSystem(SelectedCard().root) != "FAT32") {
-      ui_.MessageBox(kNotFat32OnSelection);
+      workUi_.MessageBox(kNotFat32OnSelection);
       cards_->setCurrentIndex(-1);
     }
   }
@@ -143,22 +192,104 @@ int MainWindow::RunModal(controls::TemplateDialog& dialog) {
   return runModal_(dialog);
 }
 
+void MainWindow::UpdateCardToolTip() {
+  cards_->setToolTip(cards_->currentIndex() >= 0 ? cards_->currentText() : QString());
+}
+
+void MainWindow::AddStatusLine(const std::string& text) {
+  pane_->Append("\n" + TimeOfDayText() + " " + text);
+}
+
+void MainWindow::RunCardJob(const CardJob& job) {
+  if (busy_) return;
+  const CardChoice card = SelectedCard();
+  SetBusy(true);
+  workUi_.SetBoxEcho(true);
+  RunInBackground([&] { job(card, *pane_, workUi_); });
+  workUi_.SetBoxEcho(false);
+  SetBusy(false);
+}
+
+void MainWindow::SetBusy(bool busy) {
+  busy_ = busy;
+  if (busy) {
+    // Every button and the card selector wait for the work; Enter and Escape do nothing.
+    enabledBefore_.clear();
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (qobject_cast<QAbstractButton*>(widget) == nullptr && widget != cards_) continue;
+      enabledBefore_.emplace_back(widget, widget->isEnabled());
+      widget->setEnabled(false);
+    }
+    workUi_.ResetProgress();
+    progressTimer_->start();
+    progressTimer_->setProperty("startedAt", QDateTime::currentMSecsSinceEpoch());
+  } else {
+    progressTimer_->stop();
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    for (const auto& [widget, enabled] : enabledBefore_) widget->setEnabled(enabled);
+    enabledBefore_.clear();
+  }
+}
+
+void MainWindow::ShowProgress() {
+  const qint64 startedAt = progressTimer_->property("startedAt").toLongLong();
+  if (QDateTime::currentMSecsSinceEpoch() - startedAt < kProgressDelayMs) return;
+  GuiThreadInteraction::Progress amount = workUi_.CurrentProgress();
+  if (amount.total == 0) {
+    progress_->setRange(0, 0);  // busy, amount unknown
+  } else {
+    progress_->setRange(0, 1000);
+    progress_->setValue(PerMille(WorkAmount{amount.done, amount.total}));
+  }
+}
+
+void MainWindow::reject() {
+  if (busy_) return;
+  controls::TemplateDialog::reject();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  controls::TemplateDialog::closeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter does what the focused button does (the button takes the key itself); anywhere
+  // else it does nothing, so that no default button starts a card write.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  controls::TemplateDialog::keyPressEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  controls::TemplateDialog::showEvent(event);
+  // Only the focused button may answer Enter.
+  for (QPushButton* button : findChildren<QPushButton*>())
+    if (button != focusWidget() && button != noDefault_) button->setDefault(false);
+}
+
 void MainWindow::OnEditFile() {
+  // An open dialog: the file is chosen to be edited (a new name may be created).
   FileDialogRequest request;
-  request.save = true;
   request.defaultExtension = "kvprof";
   request.filters = ParseFilter(kProfileCollectionFilter);
   request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = workUi_.ChooseFile(request);
   if (!chosen) return;
-  ProfileCollectionDialog dialog(ui_);
+  ProfileCollectionDialog dialog(workUi_);
   std::string message = dialog.OpenCollection(chosen->path);
-  if (!message.empty()) ui_.MessageBox(message);
+  if (!message.empty()) workUi_.MessageBox(message);
   RunModal(dialog);
 }
 
 void MainWindow::OnNewFile() {
-  ProfileCollectionDialog dialog(ui_);
+  ProfileCollectionDialog dialog(workUi_);
   dialog.OpenCollection(std::string());
   RunModal(dialog);
 }
@@ -168,16 +299,16 @@ void MainWindow::OnEditList() {
   request.defaultExtension = "LST";
   request.filters = ParseFilter(kPlayListOpenFilter);
   request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = workUi_.ChooseFile(request);
   if (!chosen) return;
-  PlayListDialog dialog(ui_, this);
+  PlayListDialog dialog(workUi_, this);
   std::string message = dialog.OpenPlayList(chosen->path);
-  if (!message.empty()) ui_.MessageBox(message);
+  if (!message.empty()) workUi_.MessageBox(message);
   RunModal(dialog);
 }
 
 void MainWindow::OnNewList() {
-  PlayListDialog dialog(ui_, this);
+  PlayListDialog dialog(workUi_, this);
   RunModal(dialog);
 }
 
@@ -186,9 +317,9 @@ void MainWindow::OnInfo() {
   request.defaultExtension = kWaveDefaultExtension;
   request.filters = ParseFilter(kWaveFileFilter);
   request.options = kFileMustExist;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = workUi_.ChooseFile(request);
   if (!chosen) return;
-  FileInfoDialog dialog(chosen->path, ui_);
+  FileInfoDialog dialog(chosen->path, workUi_);
   RunModal(dialog);
 }
 
@@ -197,7 +328,7 @@ void MainWindow::OnCleanFile() {
   open.defaultExtension = kWaveDefaultExtension;
   open.filters = ParseFilter(kWaveFileFilter);
   open.options = kFileMustExist;
-  auto source = ui_.ChooseFile(open);
+  auto source = workUi_.ChooseFile(open);
   if (!source) return;
 
   FileDialogRequest save;
@@ -206,17 +337,34 @@ void MainWindow::OnCleanFile() {
   save.initialName = SuggestCleanName(source->path);
   save.filters = ParseFilter(kWaveFileFilter);
   save.options = kHideReadOnly | kOverwritePrompt;
-  auto target = ui_.ChooseFile(save);
+  auto target = workUi_.ChooseFile(save);
   if (!target) return;
 
-  CleanResult result = CleanDataFile(source->path, target->path);
-  if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
+  // A recording of gigabytes takes a while: the copy runs off the user-interface thread
+  // and its progress is the size the cleaned copy has reached.
+  const QString targetPath = controls::PathToQString(target->path);
+  const uint64_t sourceSize = static_cast<uint64_t>(
+      std::max<qint64>(0, QFileInfo(controls::PathToQString(source->path)).size()));
+  CleanResult result;
+  SetBusy(true);
+  RunWithProgressDialog(
+      this, QStringLiteral("Cleaning %1").arg(QFileInfo(targetPath).fileName()),
+      [&] { result = CleanDataFile(source->path, target->path); },
+      [&]() -> std::optional<WorkAmount> {
+        QFileInfo written(targetPath);
+        written.refresh();
+        return WorkAmount{static_cast<uint64_t>(std::max<qint64>(0, written.size())), sourceSize};
+      });
+  SetBusy(false);
+  if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
+  if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
 }
 
 void MainWindow::OnFileManagement() {
-  auto folder = ui_.ChooseFolder(std::string(), std::string());
-  FileManagementDialog dialog(folder && !folder->empty() ? *folder : ListFallbackFolder(), ui_,
-                              this);
+  auto folder = workUi_.ChooseFolder(std::string(), std::string());
+  // A cancelled choice lists nothing (it used to list the system drive's root).
+  if (!folder) return;
+  FileManagementDialog dialog(!folder->empty() ? *folder : ListFallbackFolder(), workUi_, this);
   RunModal(dialog);
 }
 

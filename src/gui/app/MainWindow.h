@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/StatusPane.h"
 #include "app/UserInteraction.h"
 #include "card/CardGuard.h"
+#include "gui/app/GuiThreadInteraction.h"
 #include "gui/controls/TemplateDialog.h"
 
 class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 
 namespace tk6200::controls {
 class ComboBox;
@@ -35,6 +40,7 @@ enum MainControl : int {
   kIdStatusPane = 1001,
   kIdExit = 1003,
   kIdRefresh = 1004,
+  kIdProgress = 1005,
 };
 
 inline constexpr const char* kAboutMenuText = "&About TK6200...";
@@ -42,14 +48,17 @@ inline constexpr const char* kNotFat32OnSelection =
     "Memory card must have a filesystem of type FAT32!";
 
 // The program's main window: the card selector, one button per operation and the status
-// pane into which the card operations log. Every handler runs its operation to the end
-// inside the click.
+// pane into which the card operations log. Card work and long file work run on a working
+// thread; the window keeps painting, shows the log lines as they come and keeps its
+// buttons and card selector disabled until the work is done.
 class MainWindow : public controls::TemplateDialog {
   Q_OBJECT
 
  public:
   // Runs a dialog that a button opened; tests put their own runner in place of exec().
   using ModalRunner = std::function<int(controls::TemplateDialog&)>;
+  // Card work of one button, run on a working thread.
+  using CardJob = std::function<void(const CardChoice&, StatusPane&, UserInteraction&)>;
 
   // images: card images named on the command line, listed beside the removable cards.
   MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent = nullptr);
@@ -68,10 +77,22 @@ class MainWindow : public controls::TemplateDialog {
   // The window's context menu, which carries the About entry.
   QMenu* CreateContextMenu();
   void ShowAbout();
+  QProgressBar* ProgressBar() const { return progress_; }
+  // True while a button's work runs.
+  bool IsBusy() const { return busy_; }
+  // Adds one time-stamped line to the status pane.
+  void AddStatusLine(const std::string& text);
+
+ public slots:
+  // Closing is refused while work runs; the work must finish first.
+  void reject() override;
 
  protected:
   bool OnInitDialog() override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnCardSelected();
@@ -84,12 +105,24 @@ class MainWindow : public controls::TemplateDialog {
   void OnCleanFile();
   void OnFileManagement();
   int RunModal(controls::TemplateDialog& dialog);
+  void RunCardJob(const CardJob& job);
+  void SetBusy(bool busy);
+  void ShowProgress();
+  void UpdateCardToolTip();
 
   UserInteraction& ui_;
+  // What the buttons' work asks of the user; also the one given to the dialogs.
+  GuiThreadInteraction workUi_;
   std::vector<std::string> images_;
   ModalRunner runModal_;
   controls::ComboBox* cards_ = nullptr;
   StatusPaneView* pane_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QPushButton* noDefault_ = nullptr;
+  QTimer* progressTimer_ = nullptr;
+  bool busy_ = false;
+  // Enabled states of the controls before the work began.
+  std::vector<std::pair<QWidget*, bool>> enabledBefore_;
 };
 
 }  // namespace tk6200::gui

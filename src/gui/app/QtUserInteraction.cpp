@@ -62,7 +62,29 @@ bool AskToCreate(QWidget* owner, const QString& path) {
   return box.exec() == QMessageBox::Yes;
 }
 
+// While the wait cursor shows, a question gets the normal pointer for its own time.
+class PointerWhileAsking {
+ public:
+  explicit PointerWhileAsking(bool waiting) : active_(waiting) {
+    if (active_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~PointerWhileAsking() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+  }
+  PointerWhileAsking(const PointerWhileAsking&) = delete;
+  PointerWhileAsking& operator=(const PointerWhileAsking&) = delete;
+
+ private:
+  bool active_;
+};
+
 }  // namespace
+
+QString SuffixOfFilter(const QString& qtFilter) {
+  static const QRegularExpression firstPattern(QStringLiteral("\\(\\s*\\*\\.([^\\s;()*?]+)"));
+  QRegularExpressionMatch match = firstPattern.match(qtFilter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
 
 QString MessageBoxCaption() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -89,6 +111,7 @@ MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons butt
   QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), controls::ToQString(text),
                   ButtonsFor(buttons), QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  PointerWhileAsking pointer(waitDepth_ > 0);
   switch (box.exec()) {
     case QMessageBox::Ok:
       return MsgResult::Ok;
@@ -111,11 +134,22 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
   dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   if (request.save && (request.options & kOverwritePrompt) == 0)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // An open dialog says "Open" also when it may create the file it is given.
+  if (dialog.acceptMode() == QFileDialog::AcceptOpen) dialog.setWindowTitle(QStringLiteral("Open"));
   QString suffix = QString::fromStdString(request.defaultExtension);
   while (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);
   const QStringList filters = QtFilters(request.filters);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (request.save) {
+    // A bare name gets the extension of the type chosen, not always the first type's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffix](const QString& filter) {
+                       QString chosen = SuffixOfFilter(filter);
+                       dialog.setDefaultSuffix(chosen.isEmpty() ? suffix : chosen);
+                     });
+  }
+  PointerWhileAsking pointer(waitDepth_ > 0);
   if (!request.initialName.empty()) dialog.selectFile(controls::PathToQString(request.initialName));
 
   for (;;) {
@@ -132,15 +166,19 @@ std::optional<std::string> QtUserInteraction::ChooseFolder(const std::string& ti
                                                            const std::string& startFolder) {
   QFileDialog dialog(nullptr, controls::ToQString(title), controls::PathToQString(startFolder));
   dialog.setFileMode(QFileDialog::Directory);
+  PointerWhileAsking pointer(waitDepth_ > 0);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return controls::PathToStdString(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 
 void QtUserInteraction::BeginWaitCursor() {
+  ++waitDepth_;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void QtUserInteraction::EndWaitCursor() {
+  if (waitDepth_ == 0) return;
+  --waitDepth_;
   QGuiApplication::restoreOverrideCursor();
 }
 

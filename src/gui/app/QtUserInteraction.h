@@ -14,6 +14,10 @@ QString MessageBoxCaption();
 // an extension) becomes "*", and patterns separated by ';' are separated by blanks.
 QStringList QtFilters(const std::vector<std::pair<std::string, std::string>>& filters);
 
+// The extension a bare name gets under a file dialog filter such as "Comma Separated
+// Files (*.csv)": its first "*.ext" pattern; empty for "*" or no pattern.
+QString SuffixOfFilter(const QString& qtFilter);
+
 // The person at the screen, asked through Qt's message boxes and file dialogs.
 class QtUserInteraction : public UserInteraction {
  public:
@@ -24,6 +28,9 @@ class QtUserInteraction : public UserInteraction {
                                           const std::string& startFolder) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+
+ private:
+  int waitDepth_ = 0;
 };
 
 }  // namespace tk6200::gui

@@ -8,7 +8,7 @@
 namespace tk6200::gui {
 
 // The main window's status pane: a read-only text view that the card operations log
-// into. Operations run on the user-interface thread, so every Append repaints at once.
+// into. Append may be called from the thread that runs a card operation.
 class StatusPaneView : public QPlainTextEdit, public StatusPane {
   Q_OBJECT
 
@@ -18,6 +18,9 @@ class StatusPaneView : public QPlainTextEdit, public StatusPane {
 
   // Inserts the text at the end, without a line feed of its own, and shows it.
   void Append(std::string_view text) override;
+
+ private:
+  void AppendOnOwnThread(std::string_view text);
 };
 
 }  // namespace tk6200::gui

@@ -1,5 +1,8 @@
 #include "gui/controls/ComboBox.h"
 
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
 namespace tk6200::controls {
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent) {}
@@ -55,6 +58,46 @@ int ComboBox::SelectByData(int32_t value) {
     }
   }
   return count();
+}
+
+void ComboBox::SetElideMode(Qt::TextElideMode mode) {
+  elideMode_ = mode;
+  update();
+}
+
+QString ComboBox::ShownText() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  if (elideMode_ == Qt::ElideNone) return option.currentText;
+  QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QString& text = option.currentText;
+  const QFontMetrics& metrics = option.fontMetrics;
+  const int width = field.width();
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  bool known = false;
+  const int headLength = itemData(currentIndex(), kShortenableLengthRole).toInt(&known);
+  if (known && headLength > 0 && headLength < text.size()) {
+    // Shorten only the head (a long path) while the tail (label, file system) fits.
+    const QString tail = text.mid(headLength);
+    const int tailWidth = metrics.horizontalAdvance(tail);
+    if (tailWidth < width * 2 / 3)
+      return metrics.elidedText(text.left(headLength), elideMode_, width - tailWidth) + tail;
+  }
+  return metrics.elidedText(text, elideMode_, width);
+}
+
+void ComboBox::paintEvent(QPaintEvent* event) {
+  if (elideMode_ == Qt::ElideNone) {
+    QComboBox::paintEvent(event);
+    return;
+  }
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace tk6200::controls

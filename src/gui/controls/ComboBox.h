@@ -34,6 +34,21 @@ class ComboBox : public QComboBox {
   // Selects the first entry carrying value and returns its index; when none does the
   // selection stays and the number of entries is returned.
   int SelectByData(int32_t value);
+
+  // Item data role: how many leading characters of an entry's text may be shortened
+  // (the rest is kept whole while it fits); without it the whole text may be.
+  static constexpr int kShortenableLengthRole = Qt::UserRole + 1;
+
+  // How a text too long for the closed list is shortened (ElideNone: cut at the edge).
+  void SetElideMode(Qt::TextElideMode mode);
+  // The selected text as the closed list shows it.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Qt::TextElideMode elideMode_ = Qt::ElideNone;
 };
 
 }  // namespace tk6200::controls

@@ -1,9 +1,12 @@
 #include "gui/datafiles/CopyAndRenameDialog.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include "datafiles/CopyAndRename.h"
+#include "gui/app/BackgroundTask.h"
+#include "gui/app/GuiThreadInteraction.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
@@ -80,7 +83,26 @@ void CopyAndRenameDialog::OnOk() {
   request.prefix = ControlAs<controls::LineEdit>(kIdCopyPrefix)->GetText();
   request.suffix = ControlAs<controls::LineEdit>(kIdCopySuffix)->GetText();
   request.withDate = ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked();
-  if (CopyAndRenameFiles(request, ui_).ran) accept();
+
+  // Hundreds of recordings take a while: they are copied off the user-interface thread,
+  // and how far the copy is shows in the new files that have appeared.
+  std::vector<QString> pending;
+  for (const std::string& source : request.sources) {
+    QString target = controls::PathToQString(MakeTargetName(
+        request.destination, source, request.prefix, request.suffix, request.withDate));
+    if (!QFileInfo::exists(target)) pending.push_back(target);
+  }
+  GuiThreadInteraction workUi(ui_, this);
+  CopyOutcome outcome;
+  RunWithProgressDialog(
+      this, QStringLiteral("Copying %1 files").arg(request.sources.size()),
+      [&] { outcome = CopyAndRenameFiles(request, workUi); },
+      [&]() -> std::optional<WorkAmount> {
+        uint64_t done = 0;
+        for (const QString& target : pending) done += QFileInfo::exists(target) ? 1 : 0;
+        return WorkAmount{done, pending.size()};
+      });
+  if (outcome.ran) accept();
 }
 
 }  // namespace tk6200::gui

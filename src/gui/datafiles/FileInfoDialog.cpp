@@ -82,7 +82,10 @@ void FileInfoDialog::OnSave() {
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
   std::string message = SaveFileInfoText(chosen->path, texts);
-  if (!message.empty()) ui_.MessageBox(message);
+  if (!message.empty())
+    ui_.MessageBox(message);
+  else
+    ui_.ShowStatus("Information saved to " + chosen->path);
 }
 
 }  // namespace tk6200::gui

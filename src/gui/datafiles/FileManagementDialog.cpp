@@ -3,7 +3,9 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "gui/app/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 
@@ -45,6 +47,26 @@ FileManagementDialog::FileManagementDialog(const std::string& folder, UserIntera
   OnClicked(kIdListCopyRename, [this] { OnCopyAndRename(); });
   OnClicked(kIdListExport, [this] { OnExport(); });
   OnClicked(kIdListClose, [this] { accept(); });
+  // The folder listed is part of the title.
+  setWindowTitle(QStringLiteral("%1 - %2").arg(QString::fromUtf8(Template().caption),
+                                               controls::PathToQString(folder_)));
+  setMinimumSize(MinimumSizeWithoutOverlap());
+}
+
+QSize FileManagementDialog::MinimumSizeWithoutOverlap() const {
+  // The controls follow the window from their template places: "Close" moves with the
+  // right edge, the buttons with the bottom edge. Below this size "Close" would reach
+  // "Export" or the list would vanish behind the buttons.
+  const auto& controls = Template().controls;
+  const QRect list = TemplateRect(controls[0]);
+  const QRect exportButton = TemplateRect(controls[2]);
+  const QRect close = TemplateRect(controls[3]);
+  const int gap = Units().X(4);
+  const int minimumListHeight = 4 * fontMetrics().height();
+  const QSize full = Units().ToPixels(Template().width, Template().height);
+  const int width = full.width() - (close.left() - (exportButton.right() + 1 + gap));
+  const int height = full.height() - (list.height() - minimumListHeight);
+  return QSize(width, height);
 }
 
 FileManagementDialog::~FileManagementDialog() = default;
@@ -59,7 +81,11 @@ bool FileManagementDialog::OnInitDialog() {
 
   {
     WaitCursor wait(ui_);
-    files_ = ListRecordedFiles(folder_);
+    // A folder of thousands of recordings takes a while to read: the window keeps
+    // painting meanwhile.
+    RunWithProgressDialog(parentWidget(),
+                          QStringLiteral("Reading %1").arg(controls::PathToQString(folder_)),
+                          [this] { files_ = ListRecordedFiles(folder_); }, {});
     // The list keeps its items in ascending order of the file name.
     SortByFileName(files_);
     QList<QTreeWidgetItem*> items;
@@ -69,6 +95,7 @@ bool FileManagementDialog::OnInitDialog() {
       items << new QTreeWidgetItem(cells);
     }
     view_->addTopLevelItems(items);
+    WidenColumnsToContent();
     Control(kIdListCopyRename)->setEnabled(false);
   }
   return true;
@@ -92,6 +119,16 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
   copy->setGeometry(ToQRect(placed.copyButton));
   exportButton->setGeometry(ToQRect(placed.exportButton));
   close->setGeometry(ToQRect(placed.closeButton));
+}
+
+void FileManagementDialog::WidenColumnsToContent() {
+  // The template widths were made for another system's font: a column is at least that
+  // wide and as wide as its heading and its widest text.
+  for (int i = 0; i < view_->columnCount(); ++i) {
+    view_->resizeColumnToContents(i);  // heading and cells
+    const int content = view_->columnWidth(i);
+    view_->setColumnWidth(i, std::max(kListColumns[static_cast<size_t>(i)].width, content));
+  }
 }
 
 void FileManagementDialog::RunCopyAndRename(const std::vector<std::string>& paths,
@@ -120,7 +157,10 @@ void FileManagementDialog::OnExport() {
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
   std::string message = ExportList(chosen->path, chosen->extension, files_, SelectedRows());
-  if (!message.empty()) ui_.MessageBox(message);
+  if (!message.empty())
+    ui_.MessageBox(message);
+  else if (ExportFormatForExtension(chosen->extension).kind != ExportKind::Nothing)
+    ui_.ShowStatus("List exported to " + chosen->path);
 }
 
 void FileManagementDialog::OnCopyAndRename() {

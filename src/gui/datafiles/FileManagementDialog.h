@@ -36,6 +36,8 @@ class FileManagementDialog : public controls::TemplateDialog {
   const std::vector<ListedFile>& Files() const { return files_; }
   QTreeWidget* View() const { return view_; }
   bool HasLayoutReference() const { return referenceTaken_; }
+  // The smallest size at which no control covers another.
+  QSize MinimumSizeWithoutOverlap() const;
 
  protected:
   bool OnInitDialog() override;
@@ -46,6 +48,7 @@ class FileManagementDialog : public controls::TemplateDialog {
 
  private:
   std::vector<size_t> SelectedRows() const;
+  void WidenColumnsToContent();
   void OnSelectionChanged();
   void OnExport();
   void OnCopyAndRename();

@@ -169,7 +169,10 @@ void ProfileCollectionDialog::OnSaveProfile() {
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
   std::string message = collection_.SaveProfile(*line, chosen->path);
-  if (!message.empty()) ui_.MessageBox(message);
+  if (!message.empty())
+    ui_.MessageBox(message);
+  else
+    ui_.ShowStatus("Profile saved to " + chosen->path);
 }
 
 void ProfileCollectionDialog::OnSaveFile() {
