@@ -10,6 +10,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   build=build/sanitize
   flags=(-DCMAKE_BUILD_TYPE=Debug -DTK6200_SANITIZE=ON)
 fi
+# A compiler cache, where the machine has one, makes rebuilds of a fresh clone quick.
+if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$build" "${flags[@]}"
 cmake --build "$build" -j"$(nproc)"
 cd "$build"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
 #include "datafiles/CopyAndRename.h"
 #include "datafiles/FileInfo.h"
@@ -130,14 +131,8 @@ void AddList(CLI::App& app, CliContext& ctx) {
     if (!args->exportPath.empty() && !MayWriteTarget(ctx, args->exportPath, args->force)) return;
     std::vector<ListedFile> files = ListRecordedFiles(folder);
     SortByFileName(files);
-    const bool jsonExport = LowerExtension(args->exportPath) == "json";
     if (args->exportPath.empty() && args->format == "json") {
       ctx.out << RecordingsJson(files);
-      return;
-    }
-    if (jsonExport) {
-      if (!fileio::WriteWholeFile(args->exportPath, RecordingsJson(files), args->force))
-        ReportFailure(ctx, "Unable to create " + args->exportPath);
       return;
     }
     if (args->exportPath.empty()) {
@@ -235,24 +230,15 @@ void AddClean(CLI::App& app, CliContext& ctx) {
     struct stat st {};
     if (::stat(args->to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return ReportFailure(ctx, "Folder '" + args->to + "' not found!");
-    size_t cleaned = 0;
-    for (size_t i = 0; i < args->files.size(); ++i) {
-      const std::string& source = args->files[i];
-      ShowProgress(ctx, i, args->files.size(), BaseName(source));
-      std::string target = args->to + "/" + SuggestCleanName(source);
-      if (::lstat(target.c_str(), &st) == 0) {
-        ReportFailure(ctx, "File '" + target + "' already exists!");
-        continue;
-      }
-      CleanResult result = CleanDataFile(source, target, false, metadata);
-      if (result.ok) {
-        ++cleaned;
-      } else {
-        ReportFailure(ctx, result.message);
-      }
-    }
-    ShowProgress(ctx, args->files.size(), args->files.size(), {});
-    ctx.out << "Cleaned " << cleaned << " of " << args->files.size() << " recordings into "
+    BatchCleanOutcome outcome =
+        CleanIntoFolder(args->files, args->to, metadata,
+                        [&ctx](size_t done, size_t total, const std::string& source) {
+                          ShowProgress(ctx, done, total, BaseName(source));
+                          return true;
+                        });
+    for (const auto& item : outcome.items)
+      if (!item.result.ok) ReportFailure(ctx, item.result.message);
+    ctx.out << "Cleaned " << outcome.cleaned << " of " << args->files.size() << " recordings into "
             << args->to << "\n";
   });
 }

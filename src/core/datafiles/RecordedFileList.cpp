@@ -10,6 +10,7 @@
 
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
+#include "datafiles/RecordingJson.h"
 
 namespace tk6200 {
 namespace {
@@ -138,6 +139,7 @@ ExportFormat ExportFormatForExtension(const std::string& extension) {
   std::string lower = LowerCase(extension);
   if (lower == "txt") return {ExportKind::Tab, '\t', {}};
   if (lower == "csv" || lower == "cvs") return {ExportKind::Comma, ',', {}};
+  if (lower == "json") return {ExportKind::Json, '\t', {}};
   if (lower == "xls") return {ExportKind::Nothing, '\t', {}};
   return {ExportKind::Unknown, '\t', "Unknown file type " + extension};
 }
@@ -184,6 +186,7 @@ std::string ExportList(const std::string& path, const std::string& extension,
       return format.message;
     case ExportKind::Tab:
     case ExportKind::Comma:
+    case ExportKind::Json:
       break;
   }
   struct stat target {};
@@ -191,6 +194,15 @@ std::string ExportList(const std::string& path, const std::string& extension,
     // The list must never take the place of one of the recordings it lists.
     for (const auto& file : files)
       if (fileio::SameFile(path, file.header.path)) return "Unable to create ";
+  }
+  if (format.kind == ExportKind::Json) {
+    std::vector<ListedFile> chosen;
+    if (selected.empty()) chosen = files;
+    for (std::size_t index : selected)
+      if (index < files.size()) chosen.push_back(files[index]);
+    return fileio::WriteWholeFile(path, RecordingsJson(chosen), replaceExisting)
+               ? std::string()
+               : "Unable to create ";
   }
   return WriteExportTable(path, BuildExportRows(files, selected), format.separator,
                           replaceExisting);

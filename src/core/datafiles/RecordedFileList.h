@@ -36,7 +36,7 @@ inline constexpr int kListPathColumn = 6;
 // Save dialog of "Export": comma-separated output is offered under both extensions.
 inline constexpr const char* kExportFilter =
     "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv|"
-    "Comma Separated Files (*.cvs)|*.cvs||";
+    "Comma Separated Files (*.cvs)|*.cvs|JSON Files (*.json)|*.json||";
 inline constexpr const char* kExportDefaultExtension = "txt";
 inline constexpr const char* kNoFilesSelectedMessage = "No files selected!";
 inline constexpr const char* kFolderNameFailedMessage = "Getting directory name failed";
@@ -67,14 +67,15 @@ std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFi
                                                       const std::vector<std::size_t>& selected);
 
 // What an export extension asks for.
-enum class ExportKind { Tab, Comma, Nothing, Unknown };
+enum class ExportKind { Tab, Comma, Json, Nothing, Unknown };
 struct ExportFormat {
   ExportKind kind = ExportKind::Unknown;
   char separator = '\t';  // for Tab and Comma
   std::string message;    // "Unknown file type " + extension for Unknown
 };
 
-// "txt" -> tab, "csv" or "cvs" -> comma, "xls" -> nothing, else unknown; case ignored.
+// "txt" -> tab, "csv" or "cvs" -> comma, "json" -> JSON, "xls" -> nothing, else unknown;
+// case ignored.
 ExportFormat ExportFormatForExtension(const std::string& extension);
 
 // One line of the table without its line end; a tab or line break inside a cell becomes

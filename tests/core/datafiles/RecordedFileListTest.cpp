@@ -178,6 +178,7 @@ TEST(Export, ExtensionChoosesTheFormat) {
       {"cvs", ExportKind::Comma, ""},
       {"CSV", ExportKind::Comma, ""},
       {"xls", ExportKind::Nothing, ""},
+      {"Json", ExportKind::Json, ""},
       {"doc", ExportKind::Unknown, "Unknown file type doc"},
       {"", ExportKind::Unknown, "Unknown file type "},
   };
@@ -188,7 +189,9 @@ TEST(Export, ExtensionChoosesTheFormat) {
     EXPECT_EQ(ExportFormatForExtension(c.extension).kind, c.kind) << c.extension;
     EXPECT_EQ(ExportList(path, c.extension, files, {}), c.message) << c.extension;
     bool written = fs::exists(path);
-    EXPECT_EQ(written, c.kind == ExportKind::Tab || c.kind == ExportKind::Comma) << c.extension;
+    EXPECT_EQ(written, c.kind == ExportKind::Tab || c.kind == ExportKind::Comma ||
+                           c.kind == ExportKind::Json)
+        << c.extension;
     if (c.kind == ExportKind::Comma) {
       EXPECT_EQ(ReadText(path).substr(0, 30), "File name,Recorded date,GPS La");
     }
