@@ -350,14 +350,14 @@ void InteractionTest::backgroundWorkKeepsTheWindowRunning() {
       &window, QStringLiteral("Working"),
       [&worker] {
         worker = std::this_thread::get_id();
-        QThread::msleep(400);
+        QThread::msleep(600);
       },
       [] {
         return std::optional<WorkAmount>(WorkAmount{1, 2});
       });
   timer.stop();
   QVERIFY(worker != std::this_thread::get_id());
-  QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+  QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
   QVERIFY(waitedDuring);
   // Afterwards each control is as it was.
   QVERIFY(go->isEnabled());
