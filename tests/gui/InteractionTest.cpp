@@ -9,10 +9,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
+#include "gui/app/BackgroundTask.h"
+#include "gui/app/GuiThreadInteraction.h"
 #include "gui/app/QtUserInteraction.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 using namespace tk6200;
@@ -66,6 +72,8 @@ class InteractionTest : public QObject {
   void suffixOfFilter();
   void openDialogThatMayCreateIsTitledOpen();
   void questionsShowThePointerDuringWork();
+  void backgroundWorkKeepsTheWindowRunning();
+  void questionsFromWorkAreAskedOnTheWindowThread();
 
  private:
   test::TempDir dir_;
@@ -321,6 +329,76 @@ void InteractionTest::questionsShowThePointerDuringWork() {
   ui.MessageBox("Please remove disk/memory card!");
   QCOMPARE(shape, int(Qt::ArrowCursor));
   QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+void InteractionTest::backgroundWorkKeepsTheWindowRunning() {
+  QDialog window;
+  auto* go = new QPushButton(QStringLiteral("Go"), &window);
+  auto* off = new QPushButton(QStringLiteral("Off"), &window);
+  off->setEnabled(false);
+  int ticks = 0;
+  bool waitedDuring = true;
+  QTimer timer;
+  timer.setInterval(20);
+  connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    waitedDuring = waitedDuring && !go->isEnabled();
+  });
+  timer.start();
+  std::thread::id worker;
+  RunWithProgressDialog(
+      &window, QStringLiteral("Working"),
+      [&worker] {
+        worker = std::this_thread::get_id();
+        QThread::msleep(600);
+      },
+      [] {
+        return std::optional<WorkAmount>(WorkAmount{1, 2});
+      });
+  timer.stop();
+  QVERIFY(worker != std::this_thread::get_id());
+  QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+  QVERIFY(waitedDuring);
+  // Afterwards each control is as it was.
+  QVERIFY(go->isEnabled());
+  QVERIFY(!off->isEnabled());
+
+  // A failure of the work reaches the caller.
+  bool thrown = false;
+  try {
+    RunInBackground([] { throw std::runtime_error("disk gone"); });
+  } catch (const std::runtime_error&) {
+    thrown = true;
+  }
+  QVERIFY(thrown);
+}
+
+void InteractionTest::questionsFromWorkAreAskedOnTheWindowThread() {
+  // The script records the thread of each question; the work waits for the answers.
+  struct ThreadCheckingUi : test::ScriptedInteraction {
+    bool onWindowThread = true;
+    MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override {
+      onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+      return ScriptedInteraction::MessageBox(text, buttons, icon);
+    }
+  } script;
+  script.answers = {MsgResult::Yes, MsgResult::No};
+  QObject context;
+  GuiThreadInteraction ui(script, &context);
+  std::vector<MsgResult> answers;
+  RunInBackground([&] {
+    answers.push_back(ui.MessageBox("first?", MsgButtons::YesNo));
+    answers.push_back(ui.MessageBox("second?", MsgButtons::YesNo));
+    ui.ReportProgress(3, 4);
+  });
+  QVERIFY(script.onWindowThread);
+  QCOMPARE(script.Texts(), (std::vector<std::string>{"first?", "second?"}));
+  QCOMPARE(answers, (std::vector<MsgResult>{MsgResult::Yes, MsgResult::No}));
+  QCOMPARE(ui.CurrentProgress().done, uint64_t{3});
+  QCOMPARE(ui.CurrentProgress().total, uint64_t{4});
+  // A stop asked for is seen by the work at its next report.
+  ui.RequestStop();
+  QVERIFY(!ui.ReportProgress(4, 4));
 }
 
 QTEST_MAIN(InteractionTest)

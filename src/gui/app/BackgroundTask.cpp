@@ -30,12 +30,42 @@ void RunInBackground(const std::function<void()>& work) {
 
 }  // namespace tk6200::gui
 
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <utility>
+#include <vector>
 
 #include "gui/app/GuiThreadInteraction.h"
 
 namespace tk6200::gui {
+
+namespace {
+
+// The controls of a window wait while its work runs, so that no button starts the work
+// a second time before the progress dialog shows.
+class ControlsWaiting {
+ public:
+  explicit ControlsWaiting(QWidget* window) {
+    if (window == nullptr) return;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;
+      before_.emplace_back(child, child->isEnabled());
+      child->setEnabled(false);
+    }
+  }
+  ~ControlsWaiting() {
+    for (const auto& [child, enabled] : before_)
+      if (child != nullptr) child->setEnabled(enabled);
+  }
+  ControlsWaiting(const ControlsWaiting&) = delete;
+  ControlsWaiting& operator=(const ControlsWaiting&) = delete;
+
+ private:
+  std::vector<std::pair<QPointer<QWidget>, bool>> before_;
+};
+
+}  // namespace
 
 int PerMille(const WorkAmount& amount) {
   if (amount.total == 0) return 0;
@@ -73,7 +103,10 @@ void RunWithProgressDialog(QWidget* parent, const QString& label, const std::fun
   timer.start();
   // The dialog shows itself after minimumDuration only while its value is being set.
   dialog.setValue(0);
-  RunInBackground(work);
+  {
+    ControlsWaiting waiting(parent);
+    RunInBackground(work);
+  }
   timer.stop();
   dialog.reset();
   dialog.hide();
