@@ -9,6 +9,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build/sanitize
   flags=(-DCMAKE_BUILD_TYPE=Debug -DTK6200_SANITIZE=ON)
+  # A report names the code that led to it; leaks are looked for in every test, GUI included.
+  export UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1
 fi
 cmake -S . -B "$build" "${flags[@]}"
 cmake --build "$build" -j"$(nproc)"
