@@ -88,7 +88,7 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$build/crashes/$target/" \
     "$build/corpus/$target" "$build/seeds/$target" >"$log" 2>&1 || status=$?
   stats=$({ grep -E '^#[0-9]+' "$log" || echo "no runs"; } | tail -n1 |
-    sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /')
+    sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /; s/(rss: [0-9]+Mb).*/\1/')
   report+=("$target: $stats")
   ((status == 0)) && continue
 

@@ -9,6 +9,8 @@ flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build/sanitize
   flags=(-DCMAKE_BUILD_TYPE=Debug -DTK6200_SANITIZE=ON)
+  # A report names the code that led to it; leaks are looked for in every test, GUI included.
+  export UBSAN_OPTIONS=print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1
 fi
 # A compiler cache, where the machine has one, makes rebuilds of a fresh clone quick.
 if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
