@@ -20,6 +20,7 @@
 
 #include "GuiFixtures.h"
 #include "app/Pause.h"
+#include "datafiles/Guano.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
@@ -118,6 +119,7 @@ class MainWindowTest : public QObject {
   void infoRefusesForeignFile();
   void infoShowsRecording();
   void cleanFileWritesCopy();
+  void cleanFileTakesSeveralRecordingsIntoAFolder();
   void cleanFileRefusesItsOwnSource();
   void fileManagementUsesChosenOrFallbackFolder();
   void aboutBoxFromContextMenu();
@@ -441,8 +443,35 @@ void MainWindowTest::cleanFileWritesCopy() {
   QCOMPARE(save.initialName, std::string("REC002_c.WAV"));
   QCOMPARE(save.defaultExtension, std::string("WAVE"));
   QCOMPARE(save.options, unsigned(kHideReadOnly | kOverwritePrompt));
-  // The cleaned copy lacks the 244-byte block.
-  QCOMPARE(test::ReadBytes(target).size(), test::ReadBytes(source).size() - 244);
+  QVERIFY((h.ui.fileRequests[0].options & kAllowMultiSelect) != 0);
+  // The cleaned copy lacks the 244-byte block and keeps the metadata as GUANO.
+  auto copy = test::ReadBytes(target);
+  const size_t dataSize =
+      size_t{copy[40]} | size_t{copy[41]} << 8 | size_t{copy[42]} << 16 | size_t{copy[43]} << 24;
+  QCOMPARE(dataSize, test::ReadBytes(source).size() - 44 - 244);
+  QVERIFY(ReadGuanoFields(target).has_value());
+}
+
+void MainWindowTest::cleanFileTakesSeveralRecordingsIntoAFolder() {
+  Harness h;
+  const std::string out = dir_.File("cleaned");
+  std::filesystem::create_directories(out);
+  std::vector<std::string> sources;
+  for (const char* name : {"M1.WAV", "M2.WAV", "M3.WAV"}) {
+    sources.push_back(dir_.File(name));
+    test::WriteBytes(sources.back(), test::RecordingBytes());
+  }
+  test::WriteText(out + "/M2_c.WAV", "keep");
+  h.ui.files.push_back(sources[0] + "\n" + sources[1] + "\n" + sources[2]);
+  h.ui.folders.push_back(out);
+  Click(h.Ctl(kIdCleanFile));
+  QCOMPARE(h.ui.fileRequests.size(), size_t{1});  // no save dialog: the folder names them all
+  QVERIFY(ReadGuanoFields(out + "/M1_c.WAV").has_value());
+  QVERIFY(ReadGuanoFields(out + "/M3_c.WAV").has_value());
+  QCOMPARE(test::ReadText(out + "/M2_c.WAV"), std::string("keep"));
+  QCOMPARE(
+      h.ui.Texts(),
+      (std::vector<std::string>{"1 of 3 recordings were not cleaned; the status pane says why."}));
 }
 
 void MainWindowTest::cleanFileRefusesItsOwnSource() {

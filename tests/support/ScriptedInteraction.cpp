@@ -1,5 +1,7 @@
 #include "support/ScriptedInteraction.h"
 
+#include <algorithm>
+
 namespace tk6200::test {
 
 MsgResult ScriptedInteraction::MessageBox(const std::string& text, MsgButtons buttons,
@@ -25,7 +27,17 @@ std::optional<ChosenFile> ScriptedInteraction::ChooseFile(const FileDialogReques
   auto next = files.front();
   files.pop_front();
   if (!next) return std::nullopt;
-  ChosenFile chosen{*next, ""};
+  ChosenFile chosen{*next, "", {}};
+  // Several files of one multiple choice are scripted as one text, a line each.
+  if ((request.options & kAllowMultiSelect) != 0 && next->find('\n') != std::string::npos) {
+    for (size_t at = 0; at <= next->size();) {
+      size_t end = std::min(next->find('\n', at), next->size());
+      chosen.paths.push_back(next->substr(at, end - at));
+      at = end + 1;
+    }
+    chosen.path = chosen.paths.front();
+    next = chosen.path;
+  }
   auto slash = next->find_last_of('/');
   auto dot = next->find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))

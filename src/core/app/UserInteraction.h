@@ -19,6 +19,8 @@ enum FileDialogOption : unsigned {
   kOverwritePrompt = 1u << 1,
   kHideReadOnly = 1u << 2,
   kCreatePrompt = 1u << 3,
+  // An open dialog that takes several existing files at once (ChosenFile::paths).
+  kAllowMultiSelect = 1u << 4,
   kLongNames = 1u << 4,
   kEnableSizing = 1u << 5,
 };
@@ -35,6 +37,8 @@ struct FileDialogRequest {
 struct ChosenFile {
   std::string path;
   std::string extension;  // the text after the last full stop of the chosen name
+  // Every file chosen in a multiple choice, the first being `path`; empty otherwise.
+  std::vector<std::string> paths;
 };
 
 // Everything a button press asks of the person at the screen. The desktop program shows

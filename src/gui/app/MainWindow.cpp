@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 
 #include "app/OperationLog.h"
 #include "card/CardOperations.h"
+#include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
+#include "datafiles/CopyAndRename.h"
 #include "datafiles/FileInfo.h"
 #include "datafiles/RecordedFileList.h"
 #include "gui/app/AboutDialog.h"
@@ -327,9 +330,10 @@ void MainWindow::OnCleanFile() {
   FileDialogRequest open;
   open.defaultExtension = kWaveDefaultExtension;
   open.filters = ParseFilter(kWaveFileFilter);
-  open.options = kFileMustExist;
+  open.options = kFileMustExist | kAllowMultiSelect;
   auto source = workUi_.ChooseFile(open);
   if (!source) return;
+  if (source->paths.size() > 1) return CleanIntoChosenFolder(source->paths);
 
   FileDialogRequest save;
   save.save = true;
@@ -349,7 +353,7 @@ void MainWindow::OnCleanFile() {
   SetBusy(true);
   RunWithProgressDialog(
       this, QStringLiteral("Cleaning %1").arg(QFileInfo(targetPath).fileName()),
-      [&] { result = CleanDataFile(source->path, target->path); },
+      [&] { result = CleanDataFile(source->path, target->path, true, CleanMetadata::kGuano); },
       [&]() -> std::optional<WorkAmount> {
         QFileInfo written(targetPath);
         written.refresh();
@@ -358,6 +362,39 @@ void MainWindow::OnCleanFile() {
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
+}
+
+void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) {
+  auto folder = workUi_.ChooseFolder("Folder for the cleaned copies", FolderOfPath(sources[0]));
+  if (!folder || folder->empty()) return;
+  std::atomic<size_t> done{0};
+  BatchCleanOutcome outcome;
+  SetBusy(true);
+  // Between two recordings is a safe place to stop: each copy is whole or not there.
+  GuiThreadInteraction stopper(workUi_, this);
+  RunWithProgressDialog(
+      this, QStringLiteral("Cleaning %1 recordings").arg(sources.size()),
+      [&] {
+        outcome = CleanIntoFolder(sources, *folder, CleanMetadata::kGuano,
+                                  [&](size_t count, size_t, const std::string&) {
+                                    done = count;
+                                    return !stopper.StopRequested();
+                                  });
+      },
+      [&]() -> std::optional<WorkAmount> {
+        return WorkAmount{done.load(), sources.size()};
+      },
+      &stopper);
+  SetBusy(false);
+  for (const auto& item : outcome.items)
+    AddStatusLine(item.result.ok ? "Cleaned copy written to " + item.target : item.result.message);
+  AddStatusLine("Cleaned " + std::to_string(outcome.cleaned) + " of " +
+                std::to_string(sources.size()) + " recordings into " + *folder +
+                (outcome.stopped ? " (stopped)" : ""));
+  if (outcome.cleaned != sources.size() && !outcome.stopped)
+    workUi_.MessageBox(std::to_string(sources.size() - outcome.cleaned) + " of " +
+                       std::to_string(sources.size()) +
+                       " recordings were not cleaned; the status pane says why.");
 }
 
 void MainWindow::OnFileManagement() {

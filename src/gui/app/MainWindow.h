@@ -103,6 +103,8 @@ class MainWindow : public controls::TemplateDialog {
   void OnNewList();
   void OnInfo();
   void OnCleanFile();
+  // "Clean file" with several recordings chosen: all into one folder, under their _c names.
+  void CleanIntoChosenFolder(const std::vector<std::string>& sources);
   void OnFileManagement();
   int RunModal(controls::TemplateDialog& dialog);
   void RunCardJob(const CardJob& job);

@@ -131,7 +131,10 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
   // A save-kind dialog that accepts only existing files is an open dialog here.
   dialog.setAcceptMode(request.save && !mustExist ? QFileDialog::AcceptSave
                                                   : QFileDialog::AcceptOpen);
-  dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const bool several = (request.options & kAllowMultiSelect) != 0 && !request.save;
+  dialog.setFileMode(several     ? QFileDialog::ExistingFiles
+                     : mustExist ? QFileDialog::ExistingFile
+                                 : QFileDialog::AnyFile);
   if (request.save && (request.options & kOverwritePrompt) == 0)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   // An open dialog says "Open" also when it may create the file it is given.
@@ -158,7 +161,12 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
     if ((request.options & kCreatePrompt) != 0 && !QFileInfo::exists(path) &&
         !AskToCreate(&dialog, path))
       continue;
-    return ChosenFile{controls::PathToStdString(QDir::toNativeSeparators(path)), ExtensionOf(path)};
+    ChosenFile chosen{
+        controls::PathToStdString(QDir::toNativeSeparators(path)), ExtensionOf(path), {}};
+    if (several)
+      for (const QString& each : dialog.selectedFiles())
+        chosen.paths.push_back(controls::PathToStdString(QDir::toNativeSeparators(each)));
+    return chosen;
   }
 }
 
