@@ -21,6 +21,16 @@
 #include "gui/profiles/TK6200ProfFileCls.h"
 #include "platform/CardList.h"
 
+namespace {
+
+// What the three card buttons offer in their open dialogs.
+constexpr const char* kProfileFilter = "Profile Files (*.kvprof)|*.kvprof|All Files (*.*)|*.*||";
+constexpr const char* kFirmwareFilter =
+    "TK6200 Program Files (*.TK6200)|*.TK6200|All Files (*.*)|*.*||";
+constexpr const char* kPlayListFilter = "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
+
+}  // namespace
+
 namespace tk6200::gui {
 namespace {
 
@@ -82,10 +92,31 @@ CTK6200Dlg::CTK6200Dlg(UserInteraction& ui, std::vector<std::string> images, QWi
   connect(cards_, &QComboBox::activated, this, [this] { OnCardSelected(); });
   OnClicked(kIdRefresh, [this] { FillCardList(); });
   OnClicked(kIdExit, [this] { reject(); });
-  OnClicked(kIdFormat, [this] { PrepareCard(SelectedCard(), std::string(), pane_, ui_); });
-  OnClicked(kIdTransferFile, [this] { TransferProfileButton(SelectedCard(), pane_, ui_); });
-  OnClicked(kIdTransferFirmware, [this] { TransferFirmwareButton(SelectedCard(), pane_, ui_); });
-  OnClicked(kIdTransferList, [this] { TransferPlayListButton(SelectedCard(), ui_); });
+  OnClicked(kIdFormat, [this] { FormatCard(SelectedCard(), pane_, ui_); });
+  OnClicked(kIdTransferFile, [this] {
+    // The card must be chosen before the profile is.
+    CardChoice card = SelectedCard();
+    if (card.Empty()) {
+      ui_.MessageBox(kNoDeviceSelected);
+      return;
+    }
+    auto chosen = ui_.ChooseFile(OpenExistingFileRequest("kvprof", kProfileFilter));
+    if (!chosen) return;
+    WaitCursor wait(ui_);
+    TransferProfile(card, chosen->path, pane_, ui_);
+  });
+  OnClicked(kIdTransferFirmware, [this] {
+    CardChoice card = SelectedCard();
+    if (!PassesCardGuard(card, ui_, GuardWording::Transfer)) return;
+    auto chosen = ui_.ChooseFile(OpenExistingFileRequest("TK6200", kFirmwareFilter));
+    if (chosen) WriteFirmware(card, chosen->path, pane_, ui_);
+  });
+  OnClicked(kIdTransferList, [this] {
+    CardChoice card = SelectedCard();
+    if (!PassesCardGuard(card, ui_, GuardWording::Transfer)) return;
+    auto chosen = ui_.ChooseFile(OpenExistingFileRequest("LST", kPlayListFilter));
+    if (chosen) TransferPlayList(card, chosen->path, ui_);
+  });
   OnClicked(kIdEditFile, [this] { OnEditFile(); });
   OnClicked(kIdNewFile, [this] { OnNewFile(); });
   OnClicked(kIdEditList, [this] { OnEditList(); });
