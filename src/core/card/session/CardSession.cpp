@@ -198,7 +198,10 @@ uint16_t CardSession::WriteCluster(uint32_t cluster, const std::vector<uint8_t>&
   if (!boot_.IsDataCluster(cluster)) return 2;
   // A short byte list would write whatever lies behind it in memory.
   if (bytes.size() < boot_.ClusterBytes()) {
-    writeFailed_ = true;
+    uint32_t sector = boot_.ClusterFirstSector(cluster);
+    LogMessage("\nPC_write_sectors: Write failed at sector: %lu count:%lu length:%lu: 0x%08x \n",
+               static_cast<unsigned long>(sector),
+               static_cast<unsigned long>(boot_.sectorsPerCluster), 0ul, Code(EINVAL));
     return 2;
   }
   return WriteSectors(boot_.ClusterFirstSector(cluster), boot_.sectorsPerCluster, bytes.data());

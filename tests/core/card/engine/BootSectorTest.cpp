@@ -1,8 +1,7 @@
 #include <cerrno>
 
 #include "EngineTestBase.h"
-#include "card/engine/Fat32Dir.h"
-#include "card/engine/Fat32Table.h"
+#include "card/fat/SlotRecord.h"
 
 namespace tk6200::test {
 namespace {
@@ -17,10 +16,10 @@ class BootSectorTest : public EngineTest {
   }
 
   // Opens the image, clears the pane and runs bpb_is_sane.
-  int16_t Judge(Fat32DiskCls& disk) {
-    if (!disk.OpenDevice(image_.Path(), true)) return 99;
+  int16_t Judge(TestSession& disk) {
+    if (!disk.Open(image_.Path(), true)) return 99;
     pane_.Clear();
-    return disk.bpb_is_sane();
+    return disk.CheckBootSector();
   }
 
   FatImage image_{dir_};
@@ -34,7 +33,7 @@ TEST_F(BootSectorTest, FreshVolumeIsSaneAndItsGeometryMatchesTheImage) {
   EXPECT_EQ(pane_.Text(), kVolumeId);
   EXPECT_STREQ(disk->VolumeLabel(), "KORVANEL   ");
 
-  const Fat32BootRec& b = disk->Boot();
+  const fat::BootSector& b = disk->Boot();
   EXPECT_STREQ(b.oemName, "mkfs.fat");
   EXPECT_EQ(b.bytesPerSector, 512);
   EXPECT_EQ(b.sectorsPerCluster, layout.sectorsPerCluster);
@@ -77,12 +76,13 @@ TEST_F(BootSectorTest, BootSectorFieldsDecideTheResultAndTheMessages) {
   };
   const std::vector<Case> cases = {
       {"sector size 4096", 11, 2, 4096, -3,
-       "bpb_is_sane() - Error: sector size is not 512 (4096)\nError bpb_is_sane returns false\n"},
+       "CheckBootSector() - Error: sector size is not 512 (4096)\nError bpb_is_sane returns "
+       "false\n"},
       {"signature", 510, 2, 0x1234, -3,
-       "bpb_is_sane() - Error: Last word is not 0xaa55 (0x1234)\nError bpb_is_sane returns "
+       "CheckBootSector() - Error: Last word is not 0xaa55 (0x1234)\nError bpb_is_sane returns "
        "false\n"},
       {"media 0xF7", 21, 1, 0xF7, 0,
-       "bpb_is_sane() - Warning: Non-standard media type (0xf7)\n" + kVolumeId},
+       "CheckBootSector() - Warning: Non-standard media type (0xf7)\n" + kVolumeId},
       {"media 0xF0", 21, 1, 0xF0, 0, kVolumeId},
       {"media 0xFF", 21, 1, 0xFF, 0, kVolumeId},
       {"root cluster past the data area", 44, 4, 66922 + 2, -6,
@@ -118,9 +118,9 @@ TEST_F(BootSectorTest, WarningsForReservedSectorsAndFatCountDoNotStopTheMount) {
     std::string pane;
   };
   const std::vector<Case> cases = {
-      {"-R 16", "bpb_is_sane() - Warning: Reserved sectors is not 32 (16)\n" + kVolumeId},
+      {"-R 16", "CheckBootSector() - Warning: Reserved sectors is not 32 (16)\n" + kVolumeId},
       {"-R 38", kVolumeId},
-      {"-f 1", "bpb_is_sane() - Warning: NumFATS is not 2 (1)\n" + kVolumeId},
+      {"-f 1", "CheckBootSector() - Warning: NumFATS is not 2 (1)\n" + kVolumeId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -144,9 +144,9 @@ TEST_F(BootSectorTest, ZeroFatEntryOneIsRefusedAndTheMountFails) {
   image_.SetFatEntry(1, 0);
   auto disk = NewDisk();
   EXPECT_EQ(Judge(*disk), -9);
-  disk->CloseDevice();
-  EXPECT_FALSE(disk->fat_mount(image_.Path()));
-  EXPECT_EQ(disk->FatTable(), nullptr);
+  disk->Close();
+  EXPECT_FALSE(disk->Mount(image_.Path()));
+  EXPECT_EQ(disk->Table(), nullptr);
 }
 
 TEST_F(BootSectorTest, ReadFailuresGiveTheirResults) {
@@ -175,53 +175,59 @@ TEST_F(BootSectorTest, ReadFailuresGiveTheirResults) {
   }
 }
 
-TEST_F(BootSectorTest, MountLoadsTheFatAndTheRootDirectory) {
+TEST_F(BootSectorTest, MountHoldsTheWholeRootDirectoryAndReadsNoFatItDoesNotNeed) {
   for (int spc : {1, 8}) {
     SCOPED_TRACE(spc);
     ASSERT_TRUE(image_.Make(FatImageOptions::Clustered(spc, spc == 1 ? 34000 : 270000)));
     ASSERT_TRUE(image_.AddFile("::/A.TXT", "alpha"));
     ImageLayout layout = image_.Layout();
     pane_.Clear();
+    script_ = std::make_shared<DeviceScript>();
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->fat_mount(image_.Path()));
+    ASSERT_TRUE(disk->Mount(image_.Path()));
     EXPECT_EQ(Pane(), kPaneOpen + kVolumeId);
+    // Boot sector, FSInfo, first root sector, first FAT sector, the root's cluster.
+    EXPECT_EQ(script_->TraceOf("Read").size(), 5u);
 
-    ASSERT_NE(disk->FatTable(), nullptr);
-    const std::vector<uint32_t>& fat = disk->FatTable()->Entries();
-    ASSERT_EQ(fat.size(), layout.fatSectors * 128ull);
-    EXPECT_EQ(disk->FatTable()->EntryCount(), fat.size());
-    for (uint32_t n : {0u, 1u, 2u, 3u, 4u}) EXPECT_EQ(fat[n], image_.FatEntry(n)) << n;
+    ASSERT_NE(disk->Table(), nullptr);
+    for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(disk->Table()->Entry(n), image_.FatEntry(n)) << n;
 
-    ASSERT_NE(disk->RootDir(), nullptr);
-    const Fat32SlotList& slots = disk->RootDir()->Slots();
-    EXPECT_EQ(slots.size(), 16u * spc);
-    EXPECT_EQ(disk->RootDir()->FirstCluster(), layout.rootCluster);
-    EXPECT_EQ(Fat32DirCls::ParseEntry(slots[1]).name, "A.TXT");
+    ASSERT_NE(disk->Root(), nullptr);
+    EXPECT_EQ(disk->Root()->SlotCount(), 16u * spc);
+    EXPECT_EQ(disk->Root()->Clusters(), std::vector<uint32_t>{layout.rootCluster});
+    fat::DirListing listing = disk->Root()->List();
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[1].ShortName(), "A.TXT");
 
-    disk->CloseDevice();
-    EXPECT_EQ(disk->FatTable(), nullptr);
-    EXPECT_EQ(disk->RootDir(), nullptr);
+    disk->Close();
+    EXPECT_EQ(disk->Table(), nullptr);
+    EXPECT_EQ(disk->Root(), nullptr);
   }
 }
 
-TEST_F(BootSectorTest, MountFailsWhenTheFatCannotBeReadButNotForTheRootDirectory) {
+TEST_F(BootSectorTest, MountFailsWhenTheRootDirectoryCannotBeReadOrItsChainIsBroken) {
   ASSERT_TRUE(image_.Make());
-  script_->Fail(DeviceOp::Read, 5, EIO);  // the whole FAT
+  script_->Fail(DeviceOp::Read, 5, EIO);  // the root directory's cluster
   auto disk = NewDisk();
-  EXPECT_FALSE(disk->fat_mount(image_.Path()));
-  EXPECT_TRUE(disk->FatTable()->Entries().empty());
+  EXPECT_FALSE(disk->Mount(image_.Path()));
+  EXPECT_EQ(disk->Root(), nullptr);
+  disk.reset();
 
+  // A root chain that loops back on itself is refused before anything is written.
+  image_.SetFatEntry(image_.Layout().rootCluster, image_.Layout().rootCluster, 0);
   script_ = std::make_shared<DeviceScript>();
-  script_->Fail(DeviceOp::Read, 6, EIO);  // the root directory's first cluster
+  pane_.Clear();
   disk = NewDisk();
-  EXPECT_TRUE(disk->fat_mount(image_.Path()));
-  EXPECT_TRUE(disk->RootDir()->Slots().empty());
+  EXPECT_FALSE(disk->Mount(image_.Path()));
+  EXPECT_NE(pane_.Text().find("Root directory cannot be read: its cluster chain is damaged."),
+            std::string::npos);
+  EXPECT_TRUE(script_->writeOffsets.empty());
 }
 
 TEST_F(BootSectorTest, MountFailsWithoutAHandle) {
   auto disk = NewDisk();
-  EXPECT_FALSE(disk->fat_mount(dir_.File("missing.img")));
-  EXPECT_EQ(disk->FatTable(), nullptr);
+  EXPECT_FALSE(disk->Mount(dir_.File("missing.img")));
+  EXPECT_EQ(disk->Table(), nullptr);
 }
 
 TEST_F(BootSectorTest, ClustersAreAddressedFromTheFirstDataSector) {
@@ -232,20 +238,20 @@ TEST_F(BootSectorTest, ClustersAreAddressedFromTheFirstDataSector) {
   ASSERT_GE(cluster, 3u);
 
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->fat_mount(image_.Path()));
+  ASSERT_TRUE(disk->Mount(image_.Path()));
   EXPECT_EQ(disk->ReadCluster(cluster), std::vector<uint8_t>(1024, 'd'));
-  EXPECT_EQ(disk->ReadRootDirCluster(),
+  EXPECT_EQ(disk->ReadCluster(layout.rootCluster),
             image_.ReadAt(layout.ClusterOffset(layout.rootCluster), layout.ClusterBytes()));
   std::vector<uint8_t> fresh(1024, 'e');
   EXPECT_EQ(disk->WriteCluster(cluster, fresh), 0);
-  disk->CloseDevice();
+  disk->Close();
   EXPECT_EQ(image_.Type("::/DATA.BIN"), std::string(1024, 'e'));
 }
 
 TEST_F(BootSectorTest, ClustersOutsideTheDataAreaAndShortListsAreRefused) {
   ASSERT_TRUE(image_.Make());
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->fat_mount(image_.Path()));
+  ASSERT_TRUE(disk->Mount(image_.Path()));
   size_t reads = script_->TraceOf("Read").size();
   uint32_t last = disk->Boot().dataClusterCount + 1;
   EXPECT_TRUE(disk->ReadCluster(0).empty());
@@ -257,13 +263,9 @@ TEST_F(BootSectorTest, ClustersOutsideTheDataAreaAndShortListsAreRefused) {
   pane_.Clear();
   EXPECT_EQ(disk->WriteCluster(1, std::vector<uint8_t>(512)), 2);
   EXPECT_EQ(disk->WriteCluster(3, std::vector<uint8_t>(100)), 2);
-  EXPECT_EQ(disk->WriteRootDirCluster({}), 2);
   EXPECT_TRUE(script_->writeOffsets.empty());
   uint32_t sector3 = disk->Boot().firstDataSector + 1;
   EXPECT_EQ(pane_.Text(), "\nPC_write_sectors: Write failed at sector: " + std::to_string(sector3) +
-                              " count:1 length:0: 0x00000016 \n"
-                              "\nPC_write_sectors: Write failed at sector: " +
-                              std::to_string(disk->Boot().rootDirSector) +
                               " count:1 length:0: 0x00000016 \n");
 }
 

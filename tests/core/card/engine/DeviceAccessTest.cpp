@@ -27,9 +27,9 @@ class DeviceAccessTest : public EngineTest {
 
 TEST_F(DeviceAccessTest, OpenWaitsAndLocksThenCloseRunsTheWayOutInOrder) {
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
+  ASSERT_TRUE(disk->Open(image_, true));
   EXPECT_TRUE(disk->IsLocked());
-  EXPECT_TRUE(disk->CloseDevice());
+  EXPECT_TRUE(disk->Close());
   EXPECT_EQ(disk->Device(), nullptr);
 
   EXPECT_EQ(script_->trace, (std::vector<std::string>{"Open rw", "Lock", "Dismount", "Eject",
@@ -44,9 +44,9 @@ TEST_F(DeviceAccessTest, OpenWaitsAndLocksThenCloseRunsTheWayOutInOrder) {
 
 TEST_F(DeviceAccessTest, OpenWithoutLockIsReadOnlyAndNeverUnlocks) {
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, false));
+  ASSERT_TRUE(disk->Open(image_, false));
   EXPECT_FALSE(disk->IsLocked());
-  disk->CloseDevice();
+  disk->Close();
   EXPECT_EQ(script_->trace,
             (std::vector<std::string>{"Open ro", "Dismount", "Eject", "Flush", "Close"}));
 }
@@ -69,7 +69,7 @@ TEST_F(DeviceAccessTest, FailedOpenNamesTheErrorAndKeepsNoHandle) {
     script_ = std::make_shared<DeviceScript>();
     script_->Fail(DeviceOp::Open, 1, c.error);
     auto disk = NewDisk();
-    EXPECT_FALSE(disk->OpenDevice(image_, true));
+    EXPECT_FALSE(disk->Open(image_, true));
     EXPECT_EQ(disk->Device(), nullptr);
     EXPECT_EQ(Pane(), kPaneOpen + "\nError: Open device hDisk \"" + image_ + "\" " + c.message);
     // Nothing was open, so the close logs nothing.
@@ -79,9 +79,9 @@ TEST_F(DeviceAccessTest, FailedOpenNamesTheErrorAndKeepsNoHandle) {
 }
 
 TEST_F(DeviceAccessTest, MissingImageFailsWithItsOwnErrno) {
-  Fat32DiskCls disk(&pane_);
+  TestSession disk(&pane_);
   std::string missing = dir_.File("no-such.img");
-  EXPECT_FALSE(disk.OpenDevice(missing, true));
+  EXPECT_FALSE(disk.Open(missing, true));
   EXPECT_EQ(Pane(),
             kPaneOpen + "\nError: Open device hDisk \"" + missing + "\" failed : 00000002\n");
 }
@@ -89,12 +89,12 @@ TEST_F(DeviceAccessTest, MissingImageFailsWithItsOwnErrno) {
 TEST_F(DeviceAccessTest, LockRefusedByAnotherProgramGoesOnUnlocked) {
   script_->Fail(DeviceOp::Lock, 1, EBUSY);
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
+  ASSERT_TRUE(disk->Open(image_, true));
   EXPECT_NE(disk->Device(), nullptr);
   EXPECT_FALSE(disk->IsLocked());
   EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ + "\" failed : 00000010" +
                         kAccessViolationTail);
-  disk->CloseDevice();
+  disk->Close();
   EXPECT_TRUE(script_->TraceOf("Unlock").empty());
   EXPECT_EQ(script_->TraceOf("Close").size(), 1u);
 }
@@ -102,17 +102,17 @@ TEST_F(DeviceAccessTest, LockRefusedByAnotherProgramGoesOnUnlocked) {
 TEST_F(DeviceAccessTest, LockRefusedForAnotherReasonClosesAndFails) {
   script_->Fail(DeviceOp::Lock, 1, EAGAIN);
   auto disk = NewDisk();
-  EXPECT_FALSE(disk->OpenDevice(image_, true));
+  EXPECT_FALSE(disk->Open(image_, true));
   EXPECT_EQ(disk->Device(), nullptr);
   EXPECT_EQ(script_->trace, (std::vector<std::string>{"Open rw", "Lock", "Close"}));
   EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ + "\" failed : 0000000b\n");
 }
 
 TEST_F(DeviceAccessTest, RealImageLockHeldElsewhereIsRefused) {
-  Fat32DiskCls holder(&pane_);
-  ASSERT_TRUE(holder.OpenDevice(image_, true));
-  Fat32DiskCls second(&pane_);
-  EXPECT_FALSE(second.OpenDevice(image_, true));
+  TestSession holder(&pane_);
+  ASSERT_TRUE(holder.Open(image_, true));
+  TestSession second(&pane_);
+  EXPECT_FALSE(second.Open(image_, true));
   EXPECT_EQ(second.Device(), nullptr);
   EXPECT_NE(pane_.Text().find("\nLocking device hDisk \"" + image_ + "\" failed : 0000000b\n"),
             std::string::npos);
@@ -121,8 +121,8 @@ TEST_F(DeviceAccessTest, RealImageLockHeldElsewhereIsRefused) {
 TEST_F(DeviceAccessTest, FailedDismountSkipsEjectButStillReleases) {
   script_->Fail(DeviceOp::Dismount, 1, EBUSY);
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
-  EXPECT_TRUE(disk->CloseDevice());
+  ASSERT_TRUE(disk->Open(image_, true));
+  EXPECT_TRUE(disk->Close());
   EXPECT_EQ(script_->trace,
             (std::vector<std::string>{"Open rw", "Lock", "Dismount", "Flush", "Unlock", "Close"}));
   EXPECT_EQ(Pane(), kPaneOpen +
@@ -134,8 +134,8 @@ TEST_F(DeviceAccessTest, FailedDismountSkipsEjectButStillReleases) {
 TEST_F(DeviceAccessTest, FailedEjectIsLoggedAndCloseGoesOn) {
   script_->Fail(DeviceOp::Eject, 1, EIO);
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
-  disk->CloseDevice();
+  ASSERT_TRUE(disk->Open(image_, true));
+  disk->Close();
   EXPECT_EQ(Pane(), kPaneOpen +
                         "Error: Eject Media FAILED (result: 0, hDisk:5)!\n"
                         "\nError: Eject device failed (hDisk: 00001234)\n"
@@ -159,7 +159,7 @@ TEST_F(DeviceAccessTest, FailedUnlockIsLoggedAndTheHandleStillCloses) {
     script_ = std::make_shared<DeviceScript>();
     script_->Fail(DeviceOp::Unlock, 1, c.error);
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->OpenDevice(image_, true));
+    ASSERT_TRUE(disk->Open(image_, true));
     EXPECT_TRUE(disk->ReleaseHandle());
     EXPECT_EQ(Pane(), kPaneOpen + "\nHH:MM:SS Please wait (flushing)400 ms" + c.message);
     EXPECT_EQ(script_->trace.back(), "Close");
@@ -170,12 +170,12 @@ TEST_F(DeviceAccessTest, FailedUnlockIsLoggedAndTheHandleStillCloses) {
 TEST_F(DeviceAccessTest, ReleaseHandleReportsAFailedCloseAndNothingWithoutAHandle) {
   auto disk = NewDisk();
   EXPECT_FALSE(disk->ReleaseHandle());
-  EXPECT_TRUE(disk->CloseDevice());
+  EXPECT_TRUE(disk->Close());
   EXPECT_EQ(pane_.Text(), "");
   EXPECT_TRUE(pauses_.empty());
 
   script_->Fail(DeviceOp::Close, 1, EIO);
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
+  ASSERT_TRUE(disk->Open(image_, true));
   EXPECT_FALSE(disk->ReleaseHandle());
   EXPECT_EQ(disk->Device(), nullptr);
 }
@@ -191,7 +191,7 @@ TEST_F(DeviceAccessTest, FlushWaitComesFromTheEnvironmentWithinItsRange) {
     pane_.Clear();
     pauses_.clear();
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->OpenDevice(image_, true));
+    ASSERT_TRUE(disk->Open(image_, true));
     disk->ReleaseHandle();
     EXPECT_EQ(pauses_, (std::vector<int>{1000, c.wait}));
     EXPECT_EQ(Pane(),
@@ -202,13 +202,13 @@ TEST_F(DeviceAccessTest, FlushWaitComesFromTheEnvironmentWithinItsRange) {
 TEST_F(DeviceAccessTest, DestructionClosesOnceAndAfterAnExplicitCloseRepeatsNothing) {
   {
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->OpenDevice(image_, true));
+    ASSERT_TRUE(disk->Open(image_, true));
   }
   EXPECT_EQ(script_->TraceOf("Close").size(), 1u);
   {
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->OpenDevice(image_, true));
-    disk->CloseDevice();
+    ASSERT_TRUE(disk->Open(image_, true));
+    disk->Close();
     pane_.Clear();
   }
   EXPECT_EQ(script_->TraceOf("Close").size(), 2u);
@@ -217,9 +217,9 @@ TEST_F(DeviceAccessTest, DestructionClosesOnceAndAfterAnExplicitCloseRepeatsNoth
 
 TEST_F(DeviceAccessTest, SectorsRoundTripAtTheirByteOffsets) {
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
+  ASSERT_TRUE(disk->Open(image_, true));
   std::vector<uint8_t> two(1024);
-  ASSERT_EQ(disk->PC_read_sectors(5, 2, two.data()), 0);
+  ASSERT_EQ(disk->ReadSectors(5, 2, two.data()), 0);
   EXPECT_EQ(two[0], 5);
   EXPECT_EQ(two[1023], 6);
 
@@ -227,12 +227,12 @@ TEST_F(DeviceAccessTest, SectorsRoundTripAtTheirByteOffsets) {
   std::vector<uint8_t> raw(1024 + 1);
   uint8_t* odd = raw.data() + 1;
   std::memset(odd, 0xAB, 1024);
-  ASSERT_EQ(disk->PC_write_sectors(7, 2, odd), 0);
+  ASSERT_EQ(disk->WriteSectors(7, 2, odd), 0);
   std::memset(odd, 0, 1024);
-  ASSERT_EQ(disk->PC_read_sectors(7, 2, odd), 0);
+  ASSERT_EQ(disk->ReadSectors(7, 2, odd), 0);
   EXPECT_EQ(odd[0], 0xAB);
   EXPECT_EQ(odd[1023], 0xAB);
-  disk->CloseDevice();
+  disk->Close();
 
   std::vector<uint8_t> file = ReadBytes(image_);
   EXPECT_EQ(file[7 * 512 - 1], 6);
@@ -263,11 +263,11 @@ TEST_F(DeviceAccessTest, SectorFailuresGiveTheirStatusAndMessage) {
     script_ = std::make_shared<DeviceScript>();
     script_->Fail(c.op, 1, c.error, c.done);
     auto disk = NewDisk();
-    ASSERT_TRUE(disk->OpenDevice(image_, true));
+    ASSERT_TRUE(disk->Open(image_, true));
     pane_.Clear();
     std::vector<uint8_t> buffer(1024);
-    uint16_t status = c.write ? disk->PC_write_sectors(7, 2, buffer.data())
-                              : disk->PC_read_sectors(7, 2, buffer.data());
+    uint16_t status =
+        c.write ? disk->WriteSectors(7, 2, buffer.data()) : disk->ReadSectors(7, 2, buffer.data());
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(pane_.Text(), c.message);
     // The handle stays open for the caller to decide.
@@ -276,10 +276,10 @@ TEST_F(DeviceAccessTest, SectorFailuresGiveTheirStatusAndMessage) {
 }
 
 TEST_F(DeviceAccessTest, SectorCallsWithoutAHandleFailToPosition) {
-  Fat32DiskCls disk(&pane_);
+  TestSession disk(&pane_);
   std::vector<uint8_t> buffer(512);
-  EXPECT_EQ(disk.PC_read_sectors(0, 1, buffer.data()), 1);
-  EXPECT_EQ(disk.PC_write_sectors(0, 1, buffer.data()), 1);
+  EXPECT_EQ(disk.ReadSectors(0, 1, buffer.data()), 1);
+  EXPECT_EQ(disk.WriteSectors(0, 1, buffer.data()), 1);
   EXPECT_EQ(pane_.Text(),
             "\nPC_read_sectors: Seek failed: 0x00000009\n"
             "\nPC_write_sectors: Seek failed: 0x00000009\n");
@@ -287,10 +287,10 @@ TEST_F(DeviceAccessTest, SectorCallsWithoutAHandleFailToPosition) {
 
 TEST_F(DeviceAccessTest, ReadingPastTheEndOfTheImageFails) {
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(image_, true));
+  ASSERT_TRUE(disk->Open(image_, true));
   pane_.Clear();
   std::vector<uint8_t> buffer(1024);
-  EXPECT_EQ(disk->PC_read_sectors(63, 2, buffer.data()), 2);
+  EXPECT_EQ(disk->ReadSectors(63, 2, buffer.data()), 2);
   EXPECT_EQ(pane_.Text(), "\nPC_read_sectors: Read failed at 512: 0x00000005\n");
 }
 
@@ -306,13 +306,13 @@ TEST_F(DeviceAccessTest, SectorsBeyondFourGibibytesAddressTheRightPlace) {
   ::close(fd);
   constexpr uint32_t kSector = 0x00900000;  // 4.5 GiB
   auto disk = NewDisk();
-  ASSERT_TRUE(disk->OpenDevice(big, true));
+  ASSERT_TRUE(disk->Open(big, true));
   std::vector<uint8_t> sector(512, 0x5A);
-  ASSERT_EQ(disk->PC_write_sectors(kSector, 1, sector.data()), 0);
+  ASSERT_EQ(disk->WriteSectors(kSector, 1, sector.data()), 0);
   std::vector<uint8_t> back(512);
-  ASSERT_EQ(disk->PC_read_sectors(kSector, 1, back.data()), 0);
+  ASSERT_EQ(disk->ReadSectors(kSector, 1, back.data()), 0);
   EXPECT_EQ(back, sector);
-  disk->CloseDevice();
+  disk->Close();
   EXPECT_EQ(script_->writeOffsets, (std::vector<int64_t>{int64_t{kSector} * 512}));
 
   fd = ::open(big.c_str(), O_RDONLY);
@@ -327,7 +327,7 @@ TEST_F(DeviceAccessTest, LongPathsAreLoggedWhole) {
   std::string longPath = dir_.File(std::string(600, 'x') + ".img");
   script_->Fail(DeviceOp::Open, 1, ENOENT);
   auto disk = NewDisk();
-  EXPECT_FALSE(disk->OpenDevice(longPath, true));
+  EXPECT_FALSE(disk->Open(longPath, true));
   EXPECT_EQ(Pane(),
             kPaneOpen + "\nError: Open device hDisk \"" + longPath + "\" failed : 00000002\n");
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/FatImage.h"
 #include "FaultyDevice.h"
-#include "app/Pause.h"
 #include "app/OperationLog.h"
-#include "card/engine/Fat32Disk.h"
+#include "app/Pause.h"
+#include "card/session/CardSession.h"
+#include "support/FatImage.h"
 #include "support/TempDir.h"
 
 namespace tk6200::test {
@@ -35,11 +35,9 @@ class EngineTest : public ::testing::Test {
     RestoreEnv("TK6200_FLUSH_SLEEP", oldFlush_);
   }
 
-  // A context that opens cards through the scripted device.
-  std::unique_ptr<Fat32DiskCls> NewDisk() {
-    auto disk = std::make_unique<Fat32DiskCls>(&pane_);
-    disk->SetDeviceOpener(FaultyOpener(script_));
-    return disk;
+  // A session that opens cards through the scripted device, with a log of its own.
+  std::unique_ptr<TestSession> NewDisk() {
+    return std::make_unique<TestSession>(&pane_, FaultyOpener(script_));
   }
 
   // The pane with every time of day replaced by HH:MM:SS.

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "EngineTestBase.h"
-#include "card/engine/Fat32Dir.h"
+#include "card/operations/RootCleanup.h"
 
 namespace tk6200::test {
 namespace {
@@ -25,9 +25,9 @@ class FaultSweepTest : public EngineTest {
     ASSERT_TRUE(master_.AddFile("::/AFTER.TXT", "a"));
   }
 
-  bool CleanStage(Fat32DiskCls& disk) {
-    if (!disk.fat_mount(card_.Path())) return false;
-    Fat32DirCls& root = *disk.RootDir();
+  bool CleanStage(TestSession& disk) {
+    if (!disk.Mount(card_.Path())) return false;
+    RootCleanup root(disk);
     if (!root.PlaceProfileFirst("p.kvprof")) return false;
     if (!root.RemoveAllButProfile("p.kvprof")) return false;
     root.MoveFatForFile("PROFILE.INI");

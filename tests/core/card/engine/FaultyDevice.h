@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "card/engine/Fat32Disk.h"
+#include "card/session/CardSession.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200::test {
@@ -58,7 +58,21 @@ class FaultyDevice : public BlockDevice {
   int64_t position_ = 0;
 };
 
-// An opener for Fat32DiskCls that opens the path as an image and wraps it.
+// An opener that opens the path as an image and wraps it.
 DeviceOpener FaultyOpener(std::shared_ptr<DeviceScript> script);
+
+// The log a session writes on lives beside it, opened first and closed last.
+struct SessionLog {
+  explicit SessionLog(StatusPane* pane) : log(pane) {}
+  OperationLog log;
+};
+
+// A card session with its own log, as one operation uses it.
+class TestSession : private SessionLog, public CardSession {
+ public:
+  explicit TestSession(StatusPane* pane, DeviceOpener opener = OpenCardDevice)
+      : SessionLog(pane), CardSession(SessionLog::log, std::move(opener)) {}
+  ~TestSession() override { Close(); }
+};
 
 }  // namespace tk6200::test

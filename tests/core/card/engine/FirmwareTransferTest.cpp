@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "EngineTestBase.h"
+#include "card/operations/FirmwareTransfer.h"
 
 namespace tk6200::test {
 namespace {
@@ -24,7 +25,7 @@ class FirmwareTransferTest : public EngineTest {
   // Runs a transfer on a fresh context, as the button does.
   int Transfer(const std::string& drive, const std::string& image) {
     auto disk = NewDisk();
-    return disk->TransferFirmware(drive, image);
+    return TransferFirmware(*disk, drive, image);
   }
 
   std::string Started() const { return "Transfer of " + firmware_ + " started.\n"; }

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "card/format/Fat32Layout.h"
+#include "card/fat/VolumeLayout.h"
 
-namespace tk6200::fatfmt {
+namespace tk6200::fat {
 namespace {
 
 constexpr uint64_t kMiB = 1024ull * 1024;
 constexpr uint64_t kGiB = 1024 * kMiB;
 
 uint32_t Sectors(uint64_t bytes) {
-  return static_cast<uint32_t>(bytes / kFatSectorSize);
+  return static_cast<uint32_t>(bytes / kSectorBytes);
 }
 
 struct TableCase {
@@ -31,23 +31,23 @@ const TableCase kTableCases[] = {
     {32 * kGiB + 512, 32768, 32768}, {128 * kGiB, 32768, 32768},
 };
 
-TEST(Fat32Layout, ClusterSizeFollowsTheTableAndFallsBackWhereTooFewClusters) {
+TEST(VolumeLayout, ClusterSizeFollowsTheTableAndFallsBackWhereTooFewClusters) {
   for (const auto& c : kTableCases) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(TableClusterBytes(c.bytes), c.tableCluster);
     auto layout = ChooseFat32Layout(Sectors(c.bytes));
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->ClusterBytes(), c.chosenCluster);
-    EXPECT_GE(layout->clusterCount, kFat32MinClusters);
+    EXPECT_GE(layout->clusterCount, kMinFat32Clusters);
   }
 }
 
-TEST(Fat32Layout, FatIsTheSmallestThatCoversEveryClusterAndDataFillsTheVolume) {
+TEST(VolumeLayout, FatIsTheSmallestThatCoversEveryClusterAndDataFillsTheVolume) {
   for (const auto& c : kTableCases) {
     SCOPED_TRACE(c.bytes);
     auto layout = ChooseFat32Layout(Sectors(c.bytes));
     ASSERT_TRUE(layout.has_value());
-    const uint64_t entriesPerSector = kFatSectorSize / 4;
+    const uint64_t entriesPerSector = kSectorBytes / 4;
     EXPECT_GE(uint64_t{layout->fatSectors} * entriesPerSector, uint64_t{layout->clusterCount} + 2);
     // One sector less would leave room for more clusters than it could hold.
     uint64_t smallerFat = layout->fatSectors - 1;
@@ -64,7 +64,7 @@ TEST(Fat32Layout, FatIsTheSmallestThatCoversEveryClusterAndDataFillsTheVolume) {
   }
 }
 
-TEST(Fat32Layout, VolumesTooSmallForFat32HaveNoLayout) {
+TEST(VolumeLayout, VolumesTooSmallForFat32HaveNoLayout) {
   // 65525 clusters of 512 bytes need a little over 32 MiB with reserved area and FATs.
   uint32_t smallest = 0;
   for (uint32_t sectors = 65525 + 32; sectors < 70000; ++sectors) {
@@ -75,17 +75,17 @@ TEST(Fat32Layout, VolumesTooSmallForFat32HaveNoLayout) {
   }
   ASSERT_NE(smallest, 0u);
   auto layout = ChooseFat32Layout(smallest);
-  EXPECT_EQ(layout->clusterCount, kFat32MinClusters);
+  EXPECT_EQ(layout->clusterCount, kMinFat32Clusters);
   EXPECT_FALSE(ChooseFat32Layout(smallest - 1).has_value());
   EXPECT_FALSE(ChooseFat32Layout(Sectors(32 * kMiB)).has_value());
   EXPECT_FALSE(ChooseFat32Layout(0).has_value());
   EXPECT_FALSE(ChooseFat32Layout(40).has_value());
 }
 
-TEST(Fat32Layout, LayoutWithClusterRefusesTooFewClusters) {
+TEST(VolumeLayout, LayoutWithClusterRefusesTooFewClusters) {
   EXPECT_FALSE(LayoutWithCluster(Sectors(256 * kMiB + 512), 8).has_value());
   EXPECT_TRUE(LayoutWithCluster(Sectors(256 * kMiB + 512), 4).has_value());
 }
 
 }  // namespace
-}  // namespace tk6200::fatfmt
+}  // namespace tk6200::fat

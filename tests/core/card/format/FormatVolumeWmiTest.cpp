@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "card/format/FormatVolumeWmi.h"
+#include "card/operations/FormatVolumeWmi.h"
 #include "core/card/format/FatImageTools.h"
 #include "support/TempDir.h"
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "card/format/Fat32Layout.h"
-#include "card/format/VolumeFormatService.h"
+#include "card/fat/VolumeLayout.h"
+#include "card/operations/VolumeFormatService.h"
 #include "core/card/format/FatImageTools.h"
 #include "support/TempDir.h"
 

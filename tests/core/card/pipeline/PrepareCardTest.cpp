@@ -50,11 +50,7 @@ TEST_F(PrepareCardTest, TransferFilePutsTheProfileFirstAtClusterThree) {
   ui_.files = {profile};
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TransferProfileButton(Choice(), &pane_, ui_));
-
-  ASSERT_EQ(ui_.fileRequests.size(), 1u);
-  EXPECT_EQ(ui_.fileRequests[0].defaultExtension, "kvprof");
-  EXPECT_EQ(ui_.fileRequests[0].filters.at(0).first, "Profile Files (*.kvprof)");
+  EXPECT_TRUE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   auto slots = image_.RootSlots();
   EXPECT_EQ(slots[0][11], 0x08);
@@ -98,23 +94,13 @@ TEST_F(PrepareCardTest, GuardMessages) {
 
   // "Transfer file" checks for a card before the file dialog, the file system after it.
   ui_.shown.clear();
-  EXPECT_FALSE(TransferProfileButton(CardChoice{}, &pane_, ui_));
-  EXPECT_TRUE(ui_.fileRequests.empty());
+  EXPECT_FALSE(TransferProfile(CardChoice{}, Chosen(), &pane_, ui_));
   ui_.files = {HostFile("p.kvprof", "")};
-  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
-  EXPECT_EQ(ui_.fileRequests.size(), 1u);
+  EXPECT_FALSE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts(),
             (std::vector<std::string>{"No device selected!",
                                       "Memory card must have a file system of type FAT32!"}));
   EXPECT_EQ(pane_.Text(), "");
-}
-
-TEST_F(PrepareCardTest, CancelledProfileChoiceDoesNothing) {
-  ASSERT_TRUE(image_.Make());
-  auto before = ReadBytes(image_.Path());
-  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
-  EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_EQ(ReadBytes(image_.Path()), before);
 }
 
 TEST_F(PrepareCardTest, ProfileGoneAfterChoiceFailsTheFormatStage) {

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <sstream>
 
-#include "card/format/VolumeFormatService.h"
-#include "card/rootfile/CardRootFile.h"
+#include "card/operations/RootFileCopy.h"
+#include "card/operations/VolumeFormatService.h"
 #include "core/card/format/FatImageTools.h"
 #include "support/TempDir.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <set>
 
-#include "card/rootfile/DirNames.h"
+#include "card/fat/DirectoryNames.h"
 
-namespace tk6200::rootfile {
+namespace tk6200::fat {
 namespace {
 
 std::string FieldText(const ShortField& field) {
@@ -158,4 +158,4 @@ TEST(DirNames, CaseIsIgnoredForAsciiLettersOnly) {
 }
 
 }  // namespace
-}  // namespace tk6200::rootfile
+}  // namespace tk6200::fat
