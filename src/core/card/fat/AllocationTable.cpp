@@ -140,7 +140,11 @@ bool AllocationTable::LoadFsInfo() {
   fsInfoLoaded_ = true;
   // An FSInfo sector must lie in the reserved area, never on sector 0.
   if (boot_.fsInfoSector == 0 || boot_.fsInfoSector >= boot_.reservedSectors) return false;
-  if (io_.ReadSectors(boot_.fsInfoSector, 1, fsInfo_.data()) != 0) return false;
+  if (io_.ReadSectors(boot_.fsInfoSector, 1, fsInfo_.data()) != 0) {
+    // A count that cannot be read cannot be kept true: nothing may be written.
+    failed_ = true;
+    return false;
+  }
   FsInfo info = DecodeFsInfo(fsInfo_.data());
   fsInfoValid_ = info.signaturesValid;
   if (fsInfoValid_) {
@@ -194,7 +198,7 @@ uint16_t AllocationTable::WriteChanges() {
 }
 
 uint16_t AllocationTable::MarkFsInfoUnknown() {
-  if (!LoadFsInfo()) return 0;
+  if (!LoadFsInfo()) return failed_ ? 2 : 0;
   FreeCount();  // known before the card's copy is marked unknown
   Sector marked = fsInfo_;
   PutLe32(&marked[kFsInfoFreeCountOffset], kUnknownCount);

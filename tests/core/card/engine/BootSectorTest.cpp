@@ -76,13 +76,13 @@ TEST_F(BootSectorTest, BootSectorFieldsDecideTheResultAndTheMessages) {
   };
   const std::vector<Case> cases = {
       {"sector size 4096", 11, 2, 4096, -3,
-       "CheckBootSector() - Error: sector size is not 512 (4096)\nError bpb_is_sane returns "
+       "bpb_is_sane() - Error: sector size is not 512 (4096)\nError bpb_is_sane returns "
        "false\n"},
       {"signature", 510, 2, 0x1234, -3,
-       "CheckBootSector() - Error: Last word is not 0xaa55 (0x1234)\nError bpb_is_sane returns "
+       "bpb_is_sane() - Error: Last word is not 0xaa55 (0x1234)\nError bpb_is_sane returns "
        "false\n"},
       {"media 0xF7", 21, 1, 0xF7, 0,
-       "CheckBootSector() - Warning: Non-standard media type (0xf7)\n" + kVolumeId},
+       "bpb_is_sane() - Warning: Non-standard media type (0xf7)\n" + kVolumeId},
       {"media 0xF0", 21, 1, 0xF0, 0, kVolumeId},
       {"media 0xFF", 21, 1, 0xFF, 0, kVolumeId},
       {"root cluster past the data area", 44, 4, 66922 + 2, -6,
@@ -118,9 +118,9 @@ TEST_F(BootSectorTest, WarningsForReservedSectorsAndFatCountDoNotStopTheMount) {
     std::string pane;
   };
   const std::vector<Case> cases = {
-      {"-R 16", "CheckBootSector() - Warning: Reserved sectors is not 32 (16)\n" + kVolumeId},
+      {"-R 16", "bpb_is_sane() - Warning: Reserved sectors is not 32 (16)\n" + kVolumeId},
       {"-R 38", kVolumeId},
-      {"-f 1", "CheckBootSector() - Warning: NumFATS is not 2 (1)\n" + kVolumeId},
+      {"-f 1", "bpb_is_sane() - Warning: NumFATS is not 2 (1)\n" + kVolumeId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -158,9 +158,7 @@ TEST_F(BootSectorTest, ReadFailuresGiveTheirResults) {
   };
   const std::vector<Case> cases = {
       {DeviceOp::Read, 1, -1, "\nPC_read_sectors: Read failed at 0: 0x00000005\nerr: 2\n"},
-      {DeviceOp::Seek, 1, -1, "\nPC_read_sectors: Seek failed: 0x00000005\nerr: 1\n"},
       {DeviceOp::Read, 2, -4, "\nPC_read_sectors: Read failed at 0: 0x00000005\nRead error 1: 2\n"},
-      {DeviceOp::Seek, 2, -4, "\nPC_read_sectors: Seek failed: 0x00000005\nRead error 1: 1\n"},
       {DeviceOp::Read, 3, -6, "\nPC_read_sectors: Read failed at 0: 0x00000005\n"},
       {DeviceOp::Read, 4, -6, kVolumeId + "\nPC_read_sectors: Read failed at 0: 0x00000005\n"},
   };
@@ -186,8 +184,9 @@ TEST_F(BootSectorTest, MountHoldsTheWholeRootDirectoryAndReadsNoFatItDoesNotNeed
     auto disk = NewDisk();
     ASSERT_TRUE(disk->Mount(image_.Path()));
     EXPECT_EQ(Pane(), kPaneOpen + kVolumeId);
-    // Boot sector, FSInfo, first root sector, first FAT sector, the root's cluster.
-    EXPECT_EQ(script_->TraceOf("Read").size(), 5u);
+    // Boot sector, FSInfo, first root sector, first FAT sector, the FAT block of the
+    // root's chain, the root's cluster: nothing of the rest of the FAT.
+    EXPECT_EQ(script_->TraceOf("Read").size(), 6u);
 
     ASSERT_NE(disk->Table(), nullptr);
     for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(disk->Table()->Entry(n), image_.FatEntry(n)) << n;

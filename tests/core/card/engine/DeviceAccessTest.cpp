@@ -252,9 +252,7 @@ TEST_F(DeviceAccessTest, SectorFailuresGiveTheirStatusAndMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {false, DeviceOp::Seek, EINVAL, 0, 1, "\nPC_read_sectors: Seek failed: 0x00000016\n"},
       {false, DeviceOp::Read, EIO, 512, 2, "\nPC_read_sectors: Read failed at 512: 0x00000005\n"},
-      {true, DeviceOp::Seek, EINVAL, 0, 1, "\nPC_write_sectors: Seek failed: 0x00000016\n"},
       {true, DeviceOp::Write, ENOSPC, 512, 2,
        "\nPC_write_sectors: Write failed at sector: 7 count:2 length:512: 0x0000001c \n"},
   };

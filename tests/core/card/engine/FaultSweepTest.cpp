@@ -59,7 +59,6 @@ TEST_F(FaultSweepTest, EveryFailingTransferIsReportedAndNothingCrashes) {
     std::string message;
   };
   const std::vector<Op> ops = {
-      {DeviceOp::Seek, "Seek failed: 0x00000005"},
       {DeviceOp::Read, "PC_read_sectors: Read failed at 0: 0x00000005"},
       {DeviceOp::Write, "PC_write_sectors: Write failed at sector: "},
   };

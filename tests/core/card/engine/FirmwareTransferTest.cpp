@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "EngineTestBase.h"
+#include "card/operations/CardMessages.h"
 #include "card/operations/FirmwareTransfer.h"
 
 namespace tk6200::test {
@@ -28,7 +29,11 @@ class FirmwareTransferTest : public EngineTest {
     return TransferFirmware(*disk, drive, image);
   }
 
-  std::string Started() const { return "Transfer of " + firmware_ + " started.\n"; }
+  std::string Started() const {
+    return "Transfer of " + firmware_ + " started.\n" +
+           "The image is written raw at card sector 4096, over the file system on cards of "
+           "about 1 GB and more: format the card after the update.\n";
+  }
   std::string Done() const { return "Transfer of " + firmware_ + " performed without errors.\n"; }
   std::string Failed() const { return "Transfer of " + firmware_ + " FAILED!\n"; }
 
@@ -58,7 +63,11 @@ TEST_F(FirmwareTransferTest, ImageLandsAtCardSector4096WhateverThePartitionOffse
     EXPECT_EQ(script_->writeOffsets,
               (std::vector<int64_t>{int64_t(at), int64_t(at + 1024), int64_t(at + 2048)}));
     EXPECT_EQ(Pane(),
-              kPaneOpen + "Volume id:      KORVANEL   \n" + Started() + kPaneClose + Done());
+              kPaneOpen + "Volume id:      KORVANEL   \n" + Started() +
+                  (hidden == 4096u ? "The firmware range overlaps the boot sectors of the file "
+                                     "system.\n"
+                                   : "") +
+                  kPaneClose + Done());
   }
 }
 
@@ -101,7 +110,7 @@ TEST_F(FirmwareTransferTest, ShortAndExactImagesAreWrittenInWholeChunks) {
   }
 }
 
-TEST_F(FirmwareTransferTest, ImageThatCannotBeOpenedFailsAndStillClosesTheCard) {
+TEST_F(FirmwareTransferTest, ImageThatCannotBeOpenedFailsBeforeTheCardIsTouched) {
   for (std::string path : {dir_.File("missing.TK6200"), dir_.Path().string()}) {
     SCOPED_TRACE(path);
     pane_.Clear();
@@ -109,8 +118,8 @@ TEST_F(FirmwareTransferTest, ImageThatCannotBeOpenedFailsAndStillClosesTheCard) 
     firmware_ = path;
     EXPECT_EQ(Transfer(card_.Path(), path), 1);
     EXPECT_TRUE(script_->writeOffsets.empty());
-    EXPECT_EQ(Pane(), kPaneOpen + "Volume id:      KORVANEL   \n" + "Cannot open " + path + ".\n" +
-                          kPaneClose + Failed());
+    EXPECT_TRUE(script_->trace.empty());
+    EXPECT_EQ(Pane(), "Cannot open " + path + ".\n" + Failed());
   }
 }
 
@@ -131,7 +140,8 @@ TEST_F(FirmwareTransferTest, FailedWriteStopsWithTheBytesWrittenSoFar) {
   EXPECT_EQ(script_->writeOffsets, (std::vector<int64_t>{4096 * 512}));
   EXPECT_EQ(card_.ReadAt(4096ull * 512, 1024), Pattern(1024));
   EXPECT_EQ(Pane(), kPaneOpen + "Volume id:      KORVANEL   \n" + Started() +
-                        "Write failed at 1536, (600): 0x00000005\n" + kPaneClose + Failed());
+                        "Write failed at 1536, (600): 0x00000005\n" + kPaneClose + Failed() +
+                        std::string(kFormatAgain));
 }
 
 TEST_F(FirmwareTransferTest, CardWithoutAFileSystemTakesTheImageAtSector4096) {
@@ -152,7 +162,7 @@ TEST_F(FirmwareTransferTest, LogFileHoldsTheTransferOfTheLatestContext) {
   Transfer(card_.Path(), firmware_);
   std::string log = LogFile();
   EXPECT_EQ(log.rfind("\n\nPlease wait!\n", 0), 0u);
-  EXPECT_NE(log.find(Started() + "\n"), std::string::npos);
+  EXPECT_NE(log.find("Transfer of " + firmware_ + " started.\n\n"), std::string::npos);
   EXPECT_EQ(log.substr(log.size() - Done().size() - 1), Done() + "\n");
 }
 

@@ -318,13 +318,17 @@ TEST_F(ProfileReorderTest, FolderThatLeadsBackIsClearedOnceAndTheRootSurvives) {
     image_.SetFatEntry(loop, 0, 0);
     image_.SetFatEntry(loop, 0, 1);
 
+    // A folder that shares its cluster with the root or an ancestor is a damaged card:
+    // the clean names it and writes nothing.
+    auto before = ReadBytes(image_.Path());
     auto disk = NewDisk();
-    ASSERT_TRUE(Clean(*disk, ""));
+    pane_.Clear();
+    EXPECT_FALSE(Clean(*disk, ""));
+    EXPECT_NE(pane_.Text().find("The cluster chain of SUB/LOOP is shared with another entry"),
+              std::string::npos)
+        << pane_.Text();
     disk.reset();
-    EXPECT_NE(image_.FatEntry(layout.rootCluster), 0u);
-    EXPECT_TRUE(image_.ListAll().empty());
-    ExpectOnlyLabel(1);
-    ExpectCardConsistent();
+    EXPECT_EQ(ReadBytes(image_.Path()), before);
   }
 }
 
@@ -334,8 +338,8 @@ TEST_F(ProfileReorderTest, FailedFatWriteIsReportedAfterTheDirectoryAndLeavesOnl
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"p.kvprof", "\nRemoveAll(ButProfile): Write FAT failed!\n" + std::string(kFormatAgain)},
-      {"", "\nRemoveAllButProfile: Write FAT failed!\n" + std::string(kFormatAgain)},
+      {"p.kvprof", "\nRemoveAll(ButProfile): Write FAT failed!"},
+      {"", "\nRemoveAllButProfile: Write FAT failed!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.profile);
@@ -352,12 +356,15 @@ TEST_F(ProfileReorderTest, FailedFatWriteIsReportedAfterTheDirectoryAndLeavesOnl
     pane_.Clear();
     EXPECT_FALSE(root.WriteRootDir());
     EXPECT_NE(pane_.Text().find(c.message), std::string::npos) << pane_.Text();
+    EXPECT_NE(pane_.Text().find(kFormatAgain), std::string::npos);
     disk.reset();
     for (const std::string& line : image_.Fsck().complaints) {
       if (line.find("Reclaimed") != std::string::npos ||
           line.find("unused cluster") != std::string::npos)
         continue;
-      if (line.find("orphan") != std::string::npos || line.find("Orphan") != std::string::npos)
+      // The advisory free count is marked unknown until the last write.
+      if (line.find("Free cluster summary uninitialized") != std::string::npos ||
+          line.find("Leaving filesystem unchanged") != std::string::npos)
         continue;
       ADD_FAILURE() << line;
     }

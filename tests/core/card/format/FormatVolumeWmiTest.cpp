@@ -97,7 +97,8 @@ TEST_F(FormatStep, MissingCardIsAFailedQuery) {
 TEST_F(FormatStep, NonZeroReturnValueIsLoggedAndFailsWithoutSeedingTheProfile) {
   MakeSparseFile(card, 16 * kMiB);  // too small for FAT32
   EXPECT_FALSE(Run(card, profile));
-  EXPECT_EQ(pane.Text(), Head(card, "") + "\nFormat result code: 1\n ");
+  EXPECT_EQ(pane.Text(),
+            Head(card, "") + "\nFormat result code: 1 (volume too small for FAT32)\n ");
   EXPECT_EQ(AllocatedBytes(card), 0u);
 }
 

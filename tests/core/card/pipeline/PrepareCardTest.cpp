@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "PipelineTestBase.h"
 #include "card/CardOperations.h"
@@ -103,23 +104,21 @@ TEST_F(PrepareCardTest, GuardMessages) {
   EXPECT_EQ(pane_.Text(), "");
 }
 
-TEST_F(PrepareCardTest, ProfileGoneAfterChoiceFailsTheFormatStage) {
+TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouched) {
   ASSERT_TRUE(image_.Make());
-  std::string missing = dir_.File("deleted.kvprof");
-  ui_.answers = {MsgResult::Yes};
-
-  EXPECT_FALSE(PrepareCard(Choice(), missing, &pane_, ui_));
-
-  EXPECT_EQ(ui_.Texts().back(), "Format failed!");
-  ExpectInOrder({"PROFILE.INI creation from " + missing + " FAILED.",
-                 "\nHH:MM:SS Please wait (format) 4000 ms"});
-  EXPECT_EQ(Pane().find("Clean started!"), std::string::npos);
-  EXPECT_EQ(pauses_, (std::vector<int>{4000}));
-  EXPECT_EQ(ui_.waitDepth, 0);
-  // The format stage's lines are all the log file holds.
-  EXPECT_NE(LogFile().find("Format started!"), std::string::npos);
+  auto before = ReadBytes(image_.Path());
+  std::string fifo = dir_.File("pipe.kvprof");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_.File("deleted.kvprof"), fifo}) {
+    SCOPED_TRACE(path);
+    ui_.shown.clear();
+    ui_.answers = {MsgResult::Yes};
+    EXPECT_FALSE(PrepareCard(Choice(), path, &pane_, ui_));
+    EXPECT_EQ(ui_.Texts().back(), "Unable to read file '" + path + "'!");
+    EXPECT_EQ(Pane().find("Format started!"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(image_.Path()), before);
 }
-
 TEST_F(PrepareCardTest, PausesComeFromTheEnvironment) {
   struct Case {
     const char* format;

@@ -185,19 +185,21 @@ TEST_P(CardRootFile, FileSizesAroundTheClusterSize) {
   EXPECT_EQ(ReadImage(card, g.FatOffset(0), 8192), ReadImage(card, g.FatOffset(1), 8192));
 }
 
-TEST_P(CardRootFile, ClustersAreTakenLowestFirstAcrossHoles) {
-  // Three files, the middle one deleted by mtools: the next copy fills its hole first.
+TEST_P(CardRootFile, ClustersAreTakenFromTheFsInfoHintOnward) {
+  // Three files, the middle one deleted by mtools: the copy starts where the card's
+  // next-free hint says, without reading the FAT below it.
   ASSERT_EQ(Mcopy(card, HostFile("a", 3 * 512), "A.DAT"), 0);
   ASSERT_EQ(Mcopy(card, HostFile("b", 2 * 512), "B.DAT"), 0);
   ASSERT_EQ(Mcopy(card, HostFile("c", 512), "C.DAT"), 0);
   Fat32Geometry g = ReadGeometry(card);
   ASSERT_EQ(g.ClusterBytes(), 512u);
   ASSERT_EQ(RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i " + ShellQuote(card) + " ::B.DAT"), 0);
-  std::vector<uint32_t> lowestFree;
-  for (uint32_t cluster = 2; lowestFree.size() < 4; ++cluster) {
-    if (FatEntry(card, g, cluster) == 0) lowestFree.push_back(cluster);
+  uint32_t hint = ReadLe32(card, uint64_t{g.fsInfoSector} * 512 + 492);
+  if (hint < 2) hint = 2;
+  std::vector<uint32_t> expected;
+  for (uint32_t cluster = hint; expected.size() < 4; ++cluster) {
+    if (FatEntry(card, g, cluster) == 0) expected.push_back(cluster);
   }
-  ASSERT_GT(lowestFree.back() - lowestFree.front(), 3u) << "no hole left by the deleted file";
 
   std::string host = HostFile("d", 4 * 512);
   ASSERT_EQ(CopyFileToCardRoot(card, host, "D.DAT"), 0);
@@ -206,11 +208,9 @@ TEST_P(CardRootFile, ClustersAreTakenLowestFirstAcrossHoles) {
   std::vector<uint32_t> chain = {FirstCluster("D       DAT")};
   while (chain.size() < 10 && FatEntry(card, g, chain.back()) < 0x0FFFFFF8)
     chain.push_back(FatEntry(card, g, chain.back()));
-  EXPECT_EQ(chain, lowestFree);
-  // FSInfo points at the lowest free cluster.
-  uint32_t next = 2;
-  while (FatEntry(card, g, next) != 0) ++next;
-  EXPECT_EQ(ReadLe32(card, uint64_t{g.fsInfoSector} * 512 + 492), next);
+  EXPECT_EQ(chain, expected);
+  // FSInfo points past the clusters just taken.
+  EXPECT_EQ(ReadLe32(card, uint64_t{g.fsInfoSector} * 512 + 492), expected.back() + 1);
 }
 
 TEST_P(CardRootFile, ReplacingAFileFreesItsOldChainAndReusesItsSlots) {
@@ -290,10 +290,11 @@ TEST_P(CardRootFile, CardTooFullIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(CopyFileToCardRoot(card, fits, "FITS.BIN"), 0);
   EXPECT_EQ(FsInfoFree(), 0u);
   EXPECT_EQ(FsckProblems(card), "");
-  // Replacing a file may use the clusters it frees.
+  // A replacement is written in full before the old file's clusters are freed, so that a
+  // copy stopped half-way never loses the old file: on a full card it is refused.
   std::string replacement = HostFile("replacement", 10 * 512, 'r');
-  EXPECT_EQ(CopyFileToCardRoot(card, replacement, "FITS.BIN"), 0);
-  EXPECT_EQ(Mtype("FITS.BIN"), ReadText(replacement));
+  EXPECT_EQ(CopyFileToCardRoot(card, replacement, "FITS.BIN"), ENOSPC);
+  EXPECT_EQ(Mtype("FITS.BIN"), ReadText(fits));
   EXPECT_EQ(FsckProblems(card), "");
 }
 
