@@ -66,9 +66,7 @@ std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t
   fat::BootSector boot = fat::DecodeBootSector(sector);
   if (boot.fatSize16 != 0) return std::nullopt;  // FAT12/16 keep their FAT size here
   if (boot.signatureWord != fat::kBootSignature) return std::nullopt;
-  // The type text is only a hint; a volume without it is FAT32 by its geometry.
-  bool typed = std::memcmp(boot.fileSystemType, "FAT32", 5) == 0;
-  if (!typed && !(fat::IsPlausibleFatVolume(boot) && boot.IsFat32())) return std::nullopt;
+  if (boot.rawTypeText.compare(0, 5, "FAT32") != 0) return std::nullopt;
   VolumeIdentity info{"", "FAT32"};
   if (boot.extBootSignature == fat::kExtendedBootSignature) {
     std::string label = TrimTrailingBlanks(boot.rawBootLabel);

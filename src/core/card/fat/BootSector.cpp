@@ -87,6 +87,7 @@ BootSector DecodeBootSector(const uint8_t* s) {
   }
   b.driveNumber = s[ext];
   b.extBootSignature = s[ext + 2];
+  b.rawTypeText.assign(reinterpret_cast<const char*>(s + ext + 18), 8);
   if (b.extBootSignature == kExtendedBootSignature) {
     CopyText(b.serialNumber, s + ext + 3, 4);
     CopyText(b.bootVolumeLabel, s + ext + 7, 11);

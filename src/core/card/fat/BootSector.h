@@ -45,6 +45,7 @@ struct BootSector {
   char bootVolumeLabel[12] = {};
   char fileSystemType[9] = {};
   std::string rawBootLabel;  // the 11 label bytes as stored, when the signature is 0x29
+  std::string rawTypeText;   // the 8 type-text bytes as stored, whatever the signature
   // Derived.
   uint32_t fatSize = 0;
   uint32_t totalSectors = 0;
