@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "card/fat/LittleEndian.h"
 
@@ -82,14 +83,14 @@ void AllocationTable::Set(uint32_t cluster, uint32_t value) {
 
 ChainWalk AllocationTable::Chain(uint32_t first) {
   ChainWalk walk;
+  std::unordered_set<uint32_t> passed;
   uint32_t cluster = first;
   while (true) {
     if (!IsDataCluster(cluster)) {
       walk.fault = ChainFault::LeavesDataArea;
       return walk;
     }
-    // A chain longer than the data area has passed one of its clusters twice.
-    if (walk.clusters.size() >= limit_) {
+    if (!passed.insert(cluster).second) {
       walk.fault = ChainFault::Loops;
       return walk;
     }

@@ -6,7 +6,9 @@ int DeviceScript::Next(DeviceOp op) {
   int call = ++calls[op];
   auto it = faults.find(op);
   if (it == faults.end()) return 0;
-  return (it->second.nth == 0 || it->second.nth == call) ? it->second.error : 0;
+  const Fault& f = it->second;
+  bool fails = f.nth == 0 || f.nth == call || (f.andAfter && call > f.nth);
+  return fails ? f.error : 0;
 }
 
 std::vector<std::string> DeviceScript::TraceOf(const std::string& word) const {

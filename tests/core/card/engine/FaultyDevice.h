@@ -18,7 +18,8 @@ struct DeviceScript {
   struct Fault {
     int nth = 1;  // 1-based; 0 fails every call
     int error = 5;
-    size_t done = 0;  // bytes reported as transferred by a failing read or write
+    size_t done = 0;        // bytes reported as transferred by a failing read or write
+    bool andAfter = false;  // every later call fails too, as on a card pulled out
   };
   std::map<DeviceOp, Fault> faults;
   std::map<DeviceOp, int> calls;
@@ -28,7 +29,11 @@ struct DeviceScript {
   std::vector<int64_t> writeOffsets;
   uintptr_t handleValue = 0x1234;
 
-  void Fail(DeviceOp op, int nth, int error, size_t done = 0) { faults[op] = {nth, error, done}; }
+  void Fail(DeviceOp op, int nth, int error, size_t done = 0) {
+    faults[op] = {nth, error, done, false};
+  }
+  // The nth call and every one after it fail.
+  void FailFrom(DeviceOp op, int nth, int error) { faults[op] = {nth, error, 0, true}; }
   // The next call of op is counted; returns the errno to fail it with, or 0.
   int Next(DeviceOp op);
   // Trace entries that begin with the given word ("Dismount", "Write", ...).
