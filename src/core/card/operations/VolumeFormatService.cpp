@@ -13,9 +13,11 @@
 #include <random>
 #include <vector>
 
+#include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/DosTime.h"
 #include "card/fat/LittleEndian.h"
+#include "card/fat/SectorIo.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200 {
@@ -165,21 +167,57 @@ int WriteRegion(BlockDevice& device, const std::vector<Piece>& pieces, uint64_t 
 // of every copy (the root is one cluster again), the rest of the FATs, the reserved area
 // with the FSInfo sectors, the backup boot sector, and the boot sector last. The old boot
 // sector is never cleared: a format cut short leaves a FAT32 card a second format takes.
+// The root directory's chain on a card whose old layout is the new one: the format keeps
+// it (its clusters cleared), so that no chain in use changes while the FAT copies are
+// rewritten one after the other. Just the first cluster when there is nothing to keep.
+std::vector<uint32_t> KeptRootChain(BlockDevice& device, const VolumeLayout& layout) {
+  std::vector<uint32_t> root{2};
+  DeviceSectors io(device);
+  Sector sector{};
+  if (io.ReadSectors(0, 1, sector.data()) != 0) return root;
+  BootSector old = DecodeBootSector(sector.data());
+  if (!IsPlausibleFatVolume(old) || !old.IsFat32() || old.rootCluster != 2 ||
+      old.bytesPerSector != kSectorBytes || old.reservedSectors != layout.reservedSectors ||
+      old.numFats != layout.fatCount || old.fatSize != layout.fatSectors ||
+      old.sectorsPerCluster != layout.sectorsPerCluster ||
+      old.totalSectors != layout.totalSectors || !old.FatMirrored())
+    return root;
+  AllocationTable table(io, old);
+  ChainWalk walk = table.Chain(2);
+  // A damaged chain is not kept: the format is then the way to repair it.
+  if (!walk.Ok() || walk.clusters.size() * layout.ClusterBytes() > kMaxDirectorySlots * kSlotBytes)
+    return root;
+  return walk.clusters;
+}
+
+// The order of the writes keeps the card readable wherever the format is stopped: the
+// FSInfo count marked unknown, the root directory (what it named becomes lost clusters),
+// then the first FAT sector of every copy, the rest of the FATs, the reserved area with
+// the FSInfo sectors, the backup boot sector, and the boot sector last. The old boot
+// sector is never cleared: a format cut short leaves a FAT32 card a second format takes.
 int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& boot,
-                const std::string& labelField, bool volumeIsZeroed) {
+                const std::string& labelField, bool volumeIsZeroed,
+                const std::vector<uint32_t>& rootChain) {
   constexpr uint64_t kSector = kSectorBytes;
   std::vector<Piece> pieces;
-  Sector fsInfo = BuildFsInfoSector(layout.clusterCount - 1, 3);
+  uint32_t nextFree = 3;
+  while (std::find(rootChain.begin(), rootChain.end(), nextFree) != rootChain.end()) ++nextFree;
+  Sector fsInfo =
+      BuildFsInfoSector(layout.clusterCount - static_cast<uint32_t>(rootChain.size()), nextFree);
   pieces.push_back({1 * kSector, {fsInfo.begin(), fsInfo.end()}});
   pieces.push_back({6 * kSector, {boot.begin(), boot.end()}});
   pieces.push_back({7 * kSector, {fsInfo.begin(), fsInfo.end()}});
-  std::vector<uint8_t> fatStart(12);
-  PutLe32(&fatStart[0], kMediaEntry);
-  PutLe32(&fatStart[4], kEndOfChain);
-  PutLe32(&fatStart[8], kEndOfChain);  // the root directory: one cluster
   for (uint32_t copy = 0; copy < layout.fatCount; ++copy) {
-    uint64_t sector = layout.reservedSectors + uint64_t{copy} * layout.fatSectors;
-    pieces.push_back({sector * kSector, fatStart});
+    uint64_t fat = (layout.reservedSectors + uint64_t{copy} * layout.fatSectors) * kSector;
+    std::vector<uint8_t> start(8);
+    PutLe32(&start[0], kMediaEntry);
+    PutLe32(&start[4], kEndOfChain);
+    pieces.push_back({fat, start});
+    for (size_t i = 0; i < rootChain.size(); ++i) {
+      std::vector<uint8_t> entry(4);
+      PutLe32(entry.data(), i + 1 < rootChain.size() ? rootChain[i + 1] : kEndOfChain);
+      pieces.push_back({fat + 4ull * rootChain[i], entry});
+    }
   }
   const uint64_t rootStart = uint64_t{layout.FirstDataSector()} * kSector;
   pieces.push_back({rootStart, LabelEntry(labelField)});
@@ -190,7 +228,20 @@ int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& b
   auto region = [&](uint64_t from, uint64_t to) {
     return WriteRegion(device, pieces, from, to, volumeIsZeroed, chunk.get(), onCard.get());
   };
-  if (int rc = region(rootStart, rootStart + layout.ClusterBytes()); rc != 0) return rc;
+  if (!volumeIsZeroed) {
+    // A count that the half-written card would show wrong is marked unknown first.
+    Sector unknown = BuildFsInfoSector(kUnknownCount, kUnknownCount);
+    std::vector<uint8_t> onCardInfo(kSector);
+    if (ReadAt(device, kSector, onCardInfo.data(), kSector) == 0 &&
+        DecodeFsInfo(onCardInfo.data()).signaturesValid) {
+      std::memcpy(chunk.get(), unknown.data(), kSector);
+      if (int rc = WriteAt(device, kSector, chunk.get(), kSector); rc != 0) return rc;
+    }
+  }
+  for (uint32_t cluster : rootChain) {
+    uint64_t at = rootStart + uint64_t{cluster - 2} * layout.ClusterBytes();
+    if (int rc = region(at, at + layout.ClusterBytes()); rc != 0) return rc;
+  }
   for (uint32_t copy = 0; copy < layout.fatCount; ++copy) {
     uint64_t fat = (layout.reservedSectors + uint64_t{copy} * layout.fatSectors) * kSector;
     if (int rc = region(fat, fat + kSector); rc != 0) return rc;
@@ -307,7 +358,9 @@ FormatReport QuickFormatFat32(const std::string& path, const FormatRequest& requ
   fields.serial = FreshSerial();
   std::memcpy(fields.label.data(), field->data(), 11);
   Sector boot = BuildFat32BootSector(*layout, fields);
-  int rc = WriteFormat(device, *layout, boot, *field, request.volumeIsZeroed);
+  std::vector<uint32_t> rootChain =
+      request.volumeIsZeroed ? std::vector<uint32_t>{2} : KeptRootChain(device, *layout);
+  int rc = WriteFormat(device, *layout, boot, *field, request.volumeIsZeroed, rootChain);
   device.Unlock();
   bool closed = device.Close();
   if (rc != 0 || !closed) return fail(kFormatIoError);
