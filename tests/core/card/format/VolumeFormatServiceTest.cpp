@@ -257,6 +257,9 @@ TEST(FormatLabels, LabelFieldAndUsableLabel) {
       {"A.B", std::nullopt, "A_B"},
       {"A?B*C", std::nullopt, "A_B_C"},
       {"TAB\tX", std::nullopt, "TAB_X"},
+      {"CAF\xC9", std::nullopt, "CAF_"},  // no byte beyond ASCII
+      {"DEL\x7F", std::nullopt, "DEL_"},
+      {"\xE5OLD", std::nullopt, "_OLD"},
       {"", "           ", ""},
   };
   for (const auto& c : cases) {

@@ -227,6 +227,18 @@ TEST_F(DamagedCardTest, HandMadeOddities) {
   }
 }
 
+TEST_F(DamagedCardTest, FormatKeepsALabelWithUnsafeBytesMadeSafe) {
+  // A label written by another system, with a byte beyond ASCII and a forbidden one.
+  PutSlot(RootCluster(), 0, ShortSlot("CAF\xC9 REC*  ", 0x08, 0, 0));
+  ui_.answers = {MsgResult::Yes};
+  ASSERT_TRUE(FormatCard(Choice(), &pane_, ui_)) << Pane();
+  EXPECT_EQ(image_.ReadAt(71, 11),
+            (std::vector<uint8_t>{'C', 'A', 'F', '_', ' ', 'R', 'E', 'C', '_', ' ', ' '}));
+  auto slots = image_.RootSlots();
+  EXPECT_EQ(std::string(slots[0].begin(), slots[0].begin() + 11), "CAF_ REC_  ");
+  ExpectWhole();
+}
+
 TEST_F(DamagedCardTest, NamedPipesAreRefusedAtOnceAndTheCardIsLeftAlone) {
   std::string fifo = dir_.File("pipe.LST");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
