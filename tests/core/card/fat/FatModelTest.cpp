@@ -148,7 +148,9 @@ TEST_F(FatModelTest, ChainWalksStopAtEveryKindOfDamage) {
     fat::AllocationTable table(io, boot);
     fat::ChainWalk walk = table.Chain(10);
     EXPECT_EQ(walk.fault, c.fault);
-    if (c.length != 0) EXPECT_EQ(walk.clusters.size(), c.length);
+    if (c.length != 0) {
+      EXPECT_EQ(walk.clusters.size(), c.length);
+    }
   }
 }
 

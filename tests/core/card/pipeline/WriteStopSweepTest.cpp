@@ -8,7 +8,7 @@
 #include "card/CardOperations.h"
 #include "card/fat/SectorIo.h"
 #include "card/fat/VolumeCheck.h"
-#include "core/card/engine/FaultyDevice.h"
+#include "core/card/session/FaultyDevice.h"
 
 namespace tk6200::test {
 namespace {

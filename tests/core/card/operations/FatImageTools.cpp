@@ -1,4 +1,4 @@
-#include "core/card/format/FatImageTools.h"
+#include "core/card/operations/FatImageTools.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

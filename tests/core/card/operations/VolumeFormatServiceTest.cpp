@@ -4,7 +4,7 @@
 
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/VolumeFormatService.h"
-#include "core/card/format/FatImageTools.h"
+#include "core/card/operations/FatImageTools.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {

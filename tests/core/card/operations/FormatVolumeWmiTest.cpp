@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "card/operations/FormatVolumeWmi.h"
-#include "core/card/format/FatImageTools.h"
+#include "core/card/operations/FatImageTools.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {

@@ -8,7 +8,7 @@
 
 #include "card/operations/RootFileCopy.h"
 #include "card/operations/VolumeFormatService.h"
-#include "core/card/format/FatImageTools.h"
+#include "core/card/operations/FatImageTools.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
