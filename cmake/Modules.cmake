@@ -1,8 +1,16 @@
 # One static library per core subsystem, its sources taken from its folder, so that
 # work on one subsystem never has to touch the build files of another.
+# FOLDER names the folder when it is not the module's name; EXCLUDE leaves out subfolders
+# that are modules of their own.
 function(tk6200_core_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_LIBS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPS;SYSTEM_LIBS;EXCLUDE" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_FOLDER}/${excluded}/")
+  endforeach()
   if(NOT sources)
     add_library(tk6200_${name} INTERFACE)
     target_include_directories(tk6200_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/core)

@@ -37,7 +37,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       ->callback([&ctx, format] {
         StreamPane pane(ctx);
         TerminalInteraction ui(ctx, format->yes);
-        if (!PrepareCard(ChoiceFor(format->card), "", &pane, ui)) ctx.Fail();
+        if (!FormatCard(ChoiceFor(format->card), &pane, ui)) ctx.Fail();
       });
 
   auto profile = std::make_shared<CardArgs>();
@@ -52,8 +52,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
   transferProfile->callback([&ctx, profile] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, profile->yes);
-    ui.QueueFile(profile->file);
-    if (!TransferProfileButton(ChoiceFor(profile->card), &pane, ui)) ctx.Fail();
+    if (!TransferProfile(ChoiceFor(profile->card), profile->file, &pane, ui)) ctx.Fail();
   });
 
   auto tidy = std::make_shared<CardArgs>();
@@ -69,16 +68,18 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
 
   auto firmware = std::make_shared<CardArgs>();
   CLI::App* firmwareCmd = AddCardCommand(
-      app, "firmware", "Write a firmware image raw onto the card at card sector 4096", firmware,
-      false);
+      app, "firmware",
+      "Write a firmware image raw onto the card at card sector 4096 (at most 256 KiB). On "
+      "cards of about 1 GB and more that is over the file system: format the card after "
+      "the update",
+      firmware, false);
   firmwareCmd->add_option("IMAGE", firmware->file, "Firmware image (.TK6200)")
       ->required()
       ->check(CLI::ExistingFile);
   firmwareCmd->callback([&ctx, firmware] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, false);
-    ui.QueueFile(firmware->file);
-    if (!TransferFirmwareButton(ChoiceFor(firmware->card), &pane, ui)) ctx.Fail();
+    if (!WriteFirmware(ChoiceFor(firmware->card), firmware->file, &pane, ui)) ctx.Fail();
   });
 
   auto list = std::make_shared<CardArgs>();
@@ -89,8 +90,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       ->check(CLI::ExistingFile);
   listCmd->callback([&ctx, list] {
     TerminalInteraction ui(ctx, list->yes);
-    ui.QueueFile(list->file);
-    if (!TransferPlayListButton(ChoiceFor(list->card), ui)) ctx.Fail();
+    if (!TransferPlayList(ChoiceFor(list->card), list->file, ui)) ctx.Fail();
   });
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Cli.h"
-#include "card/format/Fat32Layout.h"
-#include "card/format/VolumeFormatService.h"
+#include "card/fat/VolumeLayout.h"
+#include "card/operations/VolumeFormatService.h"
 
 namespace tk6200::cli {
 namespace {
@@ -87,10 +87,10 @@ void AddMkImage(CLI::App& app, CliContext& ctx) {
     if (!size) return fail("Invalid size: " + args->size);
     if (!args->label.empty() && !LabelField(args->label))
       return fail("Invalid volume label: " + args->label +
-                  " (at most 11 characters, none of \"*+,./:;<=>?[\\]|)");
-    uint64_t sectors = *size / fatfmt::kFatSectorSize;
+                  " (at most 11 printable ASCII characters, none of \"*+,./:;<=>?[\\]|)");
+    uint64_t sectors = *size / fat::kSectorBytes;
     if (sectors > 0xFFFFFFFFull) return fail(FormatReturnText(kFormatTooLarge));
-    if (!fatfmt::ChooseFat32Layout(static_cast<uint32_t>(sectors)))
+    if (!fat::ChooseFat32Layout(static_cast<uint32_t>(sectors)))
       return fail(FormatReturnText(kFormatTooSmall));
     if (std::string message = CreateSparseImage(args->image, *size, args->force); !message.empty())
       return fail(message);

@@ -92,7 +92,7 @@ TEST_F(MkImage, LabelAndHiddenSectors) {
   EXPECT_NE(info.find("hidden sectors: 8192"), std::string::npos) << info;
   EXPECT_EQ(Fsck(image).substr(0, 2), "0\n");
 
-  for (const char* bad : {"TWELVE CHARS", "A.B", "WHAT?"}) {
+  for (const char* bad : {"TWELVE CHARS", "A.B", "WHAT?", "CAF\xC3\xA9", "TAB\tX"}) {
     SCOPED_TRACE(bad);
     auto refused = Tk6200({"mkimage", dir.File("bad.img"), "--size", "64M", "--label", bad});
     EXPECT_EQ(refused.code, 1);

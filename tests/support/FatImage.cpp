@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "card/operations/VolumeFormatService.h"
+
 namespace tk6200::test {
 namespace {
 
@@ -49,6 +51,55 @@ bool FatImage::Make(const FatImageOptions& options) {
   if (!options.extraArgs.empty()) command += " " + options.extraArgs;
   command += " -C " + ShellQuote(path_) + " " + std::to_string(options.sizeKiB) + " >/dev/null";
   return RunCommand(command) == 0;
+}
+
+bool FatImage::MakeOurs(uint64_t bytes, const std::string& label) {
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+  { std::ofstream create(path_, std::ios::binary); }
+  std::filesystem::resize_file(path_, bytes, ec);
+  if (ec) return false;
+  FormatRequest request;
+  request.label = label;
+  request.hiddenSectors = 0;
+  request.volumeIsZeroed = true;
+  return QuickFormatFat32(path_, request).returnValue == kFormatSuccess;
+}
+
+void FatImage::MakeNestedFolders(uint32_t depth) {
+  ImageLayout l = Layout();
+  const uint32_t first = 3;  // after the root of a fresh image
+  const size_t clusterBytes = l.ClusterBytes();
+  std::vector<uint8_t> data(size_t{depth} * clusterBytes, 0);
+  auto entry = [](uint8_t* e, const char* name, uint32_t cluster) {
+    std::memcpy(e, name, 11);
+    e[11] = 0x10;
+    e[20] = static_cast<uint8_t>(cluster >> 16);
+    e[21] = static_cast<uint8_t>(cluster >> 24);
+    e[26] = static_cast<uint8_t>(cluster);
+    e[27] = static_cast<uint8_t>(cluster >> 8);
+  };
+  for (uint32_t i = 0; i < depth; ++i) {
+    uint8_t* c = &data[i * clusterBytes];
+    uint32_t self = first + i;
+    uint32_t parent = i == 0 ? 0 : self - 1;  // ".." of a folder in the root names 0
+    entry(c, ".          ", self);
+    entry(c + 32, "..         ", parent);
+    if (i + 1 < depth) entry(c + 64, "D          ", self + 1);
+  }
+  WriteAt(l.ClusterOffset(first), data);
+  std::vector<uint8_t> fat(size_t{depth} * 4, 0xFF);
+  for (uint32_t i = 0; i < depth; ++i) fat[i * 4 + 3] = 0x0F;
+  for (uint32_t copy = 0; copy < l.numFats; ++copy) WriteAt(l.FatOffset(copy) + 4ull * first, fat);
+  std::vector<uint8_t> rootEntry(32, 0);
+  entry(rootEntry.data(), "D          ", first);
+  int slot = 0;
+  auto slots = RootSlots();
+  while (slot < static_cast<int>(slots.size()) && slots[slot][0] != 0) ++slot;
+  WriteAt(l.ClusterOffset(l.rootCluster) + 32ull * slot, rootEntry);
+  uint64_t fsInfo = l.fsInfoSector * 512ull;
+  PutLe32At(fsInfo + 488, Le32At(fsInfo + 488) - depth);
+  PutLe32At(fsInfo + 492, first + depth);
 }
 
 bool FatImage::AddFile(const std::string& cardPath, const std::string& content) {

@@ -81,6 +81,11 @@ class FatImage {
   explicit FatImage(const TempDir& dir, const std::string& name = "card.img");
 
   bool Make(const FatImageOptions& options = {});
+  // A sparse image formatted by our own format (the layout a card gets from us).
+  bool MakeOurs(uint64_t bytes, const std::string& label = "KORVANEL");
+  // depth folders, each inside the one before, written raw from the first free cluster
+  // on (the root holds the first). The FSInfo count is kept true.
+  void MakeNestedFolders(uint32_t depth);
   const std::string& Path() const { return path_; }
 
   // mtools on the image; card paths look like "::/Folder/NAME.TXT".

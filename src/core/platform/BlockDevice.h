@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,21 @@ class BlockDevice {
   virtual int Read(void* buffer, size_t length, size_t* done) = 0;
   virtual int Write(const void* buffer, size_t length, size_t* done) = 0;
 
+  // Positioned transfers: the whole length at a byte offset, or an errno value.
+  // Alignment and bouncing are the device's business, never the caller's.
+  virtual int ReadAt(uint64_t offset, void* buffer, size_t length, size_t* done) {
+    *done = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return EINVAL;
+    if (int rc = Seek(static_cast<int64_t>(offset)); rc != 0) return rc;
+    return Read(buffer, length, done);
+  }
+  virtual int WriteAt(uint64_t offset, const void* buffer, size_t length, size_t* done) {
+    *done = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return EINVAL;
+    if (int rc = Seek(static_cast<int64_t>(offset)); rc != 0) return rc;
+    return Write(buffer, length, done);
+  }
+
   // Size of the volume in bytes.
   virtual uint64_t Size() const = 0;
   // A number that names the handle in log lines.
@@ -43,6 +60,9 @@ struct OpenResult {
   std::unique_ptr<BlockDevice> device;
   int error = 0;  // errno when device is null
 };
+
+// Opens a card (or image) named by a path; tests put a fault-injecting device here.
+using DeviceOpener = std::function<OpenResult(const std::string& path, bool readWrite)>;
 
 // Opens a card by the path the card list gives: a block device (a partition such as
 // /dev/sdb1, or a loop device) or a card image file. readWrite false opens read only.

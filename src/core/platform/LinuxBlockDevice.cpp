@@ -138,7 +138,7 @@ bool LinuxBlockDevice::NeedsBounce(const void* buffer, size_t length) const {
          (position_ & mask) != 0;
 }
 
-int LinuxBlockDevice::ReadAt(char* out, size_t length, uint64_t offset, size_t* done) {
+int LinuxBlockDevice::PreadFully(char* out, size_t length, uint64_t offset, size_t* done) {
   *done = 0;
   while (*done < length) {
     ssize_t n = ::pread(fd_, out + *done, length - *done, static_cast<off_t>(offset + *done));
@@ -152,7 +152,7 @@ int LinuxBlockDevice::ReadAt(char* out, size_t length, uint64_t offset, size_t* 
   return 0;
 }
 
-int LinuxBlockDevice::WriteAt(const char* in, size_t length, uint64_t offset, size_t* done) {
+int LinuxBlockDevice::PwriteFully(const char* in, size_t length, uint64_t offset, size_t* done) {
   *done = 0;
   while (*done < length) {
     ssize_t n = ::pwrite(fd_, in + *done, length - *done, static_cast<off_t>(offset + *done));
@@ -171,7 +171,7 @@ int LinuxBlockDevice::Read(void* buffer, size_t length, size_t* done) {
   if (fd_ < 0) return EBADF;
   auto* out = static_cast<char*>(buffer);
   int rc = NeedsBounce(buffer, length) ? BounceRead(out, length, done)
-                                       : ReadAt(out, length, position_, done);
+                                       : PreadFully(out, length, position_, done);
   position_ += *done;
   return rc;
 }
@@ -186,7 +186,7 @@ int LinuxBlockDevice::Write(const void* buffer, size_t length, size_t* done) {
   if (lockFd_ < 0 && !MountsOfDevice(device_, roots_).empty()) return EBUSY;
   const auto* in = static_cast<const char*>(buffer);
   int rc = NeedsBounce(buffer, length) ? BounceWrite(in, length, done)
-                                       : WriteAt(in, length, position_, done);
+                                       : PwriteFully(in, length, position_, done);
   position_ += *done;
   return rc;
 }
@@ -200,7 +200,7 @@ int LinuxBlockDevice::BounceRead(char* out, size_t length, size_t* done) {
   while (*done < length) {
     auto [start, head, span, take] = WindowAt(pos, length - *done, block, bounceSize);
     size_t got = 0;
-    int rc = ReadAt(bounce.get(), span, start, &got);
+    int rc = PreadFully(bounce.get(), span, start, &got);
     size_t usable = got > head ? std::min(got - head, take) : 0;
     std::memcpy(out + *done, bounce.get() + head, usable);
     *done += usable;
@@ -221,16 +221,16 @@ int LinuxBlockDevice::BounceWrite(const char* in, size_t length, size_t* done) {
     // Blocks that the transfer covers only in part keep the rest of their bytes.
     size_t got = 0;
     if (head != 0) {
-      if (int rc = ReadAt(bounce.get(), block, start, &got); rc != 0) return rc;
+      if (int rc = PreadFully(bounce.get(), block, start, &got); rc != 0) return rc;
     }
     size_t tailStart = span - block;
     if (head + take < span && (head == 0 || tailStart != 0)) {
-      if (int rc = ReadAt(bounce.get() + tailStart, block, start + tailStart, &got); rc != 0)
+      if (int rc = PreadFully(bounce.get() + tailStart, block, start + tailStart, &got); rc != 0)
         return rc;
     }
     std::memcpy(bounce.get() + head, in + *done, take);
     size_t written = 0;
-    int rc = WriteAt(bounce.get(), span, start, &written);
+    int rc = PwriteFully(bounce.get(), span, start, &written);
     size_t usable = written > head ? std::min(written - head, take) : 0;
     *done += usable;
     pos += usable;

@@ -49,8 +49,8 @@ class LinuxBlockDevice : public BlockDevice {
 
  private:
   bool NeedsBounce(const void* buffer, size_t length) const;
-  int ReadAt(char* out, size_t length, uint64_t offset, size_t* done);
-  int WriteAt(const char* in, size_t length, uint64_t offset, size_t* done);
+  int PreadFully(char* out, size_t length, uint64_t offset, size_t* done);
+  int PwriteFully(const char* in, size_t length, uint64_t offset, size_t* done);
   int BounceRead(char* out, size_t length, size_t* done);
   int BounceWrite(const char* in, size_t length, size_t* done);
 

@@ -7,14 +7,12 @@
 #include <array>
 #include <cstring>
 
+#include "card/fat/BootSector.h"
+
 namespace tk6200 {
 namespace {
 
-constexpr size_t kSectorBytes = 512;
-
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+constexpr size_t kSectorBytes = fat::kSectorBytes;
 
 std::string TrimTrailingBlanks(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
@@ -65,13 +63,13 @@ std::optional<VolumeIdentity> ProbeOwnBootSector(const std::string& path) {
 
 std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t size) {
   if (sector == nullptr || size < kSectorBytes) return std::nullopt;
-  if (Le16(sector + 22) != 0) return std::nullopt;  // FAT12/16 keep their FAT size here
-  if (sector[510] != 0x55 || sector[511] != 0xAA) return std::nullopt;
-  if (std::memcmp(sector + 82, "FAT32", 5) != 0) return std::nullopt;
+  fat::BootSector boot = fat::DecodeBootSector(sector);
+  if (boot.fatSize16 != 0) return std::nullopt;  // FAT12/16 keep their FAT size here
+  if (boot.signatureWord != fat::kBootSignature) return std::nullopt;
+  if (boot.rawTypeText.compare(0, 5, "FAT32") != 0) return std::nullopt;
   VolumeIdentity info{"", "FAT32"};
-  if (sector[66] == 0x29) {
-    std::string label =
-        TrimTrailingBlanks(std::string(reinterpret_cast<const char*>(sector + 71), 11));
+  if (boot.extBootSignature == fat::kExtendedBootSignature) {
+    std::string label = TrimTrailingBlanks(boot.rawBootLabel);
     if (label != "NO NAME") info.label = label;
   }
   return info;

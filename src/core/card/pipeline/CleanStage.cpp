@@ -1,53 +1,55 @@
 #include "card/pipeline/CleanStage.h"
 
-#include <memory>
-
 #include "app/Pause.h"
-#include "card/engine/Fat32Dir.h"
-#include "card/engine/Fat32Disk.h"
-#include "card/pipeline/CardMessages.h"
+#include "card/operations/CardMessages.h"
+#include "card/operations/RootCleanup.h"
+#include "card/session/CardSession.h"
 
 namespace tk6200 {
-
 namespace {
 
-bool HasProfileSlot(const Fat32DirCls& root) {
-  const auto& slots = root.Slots();
-  for (size_t i = 1; i < slots.size(); ++i)
-    if (Fat32DirCls::IsProfileSlot(slots[i])) return true;
+bool HasProfile(const CardSession& session) {
+  for (const fat::DirEntry& e : session.Root()->List().entries) {
+    if (!e.IsDirectory() && !e.IsLabel() && RootCleanup::IsProfileSlot(e.shortField.data()))
+      return true;
+  }
   return false;
 }
 
 }  // namespace
 
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
-                   UserInteraction& ui, bool onlyIfPresent) {
-  // The context empties the log file again: afterwards it holds the clean stage only.
-  auto disk = std::make_unique<Fat32DiskCls>(pane);
-  disk->WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
-
-  bool clean = disk->fat_mount(drive);
-  if (clean && onlyIfPresent && !HasProfileSlot(*disk->RootDir())) profilePath.clear();
-  const bool withProfile = !profilePath.empty();
-  if (!clean) {
-    ui.MessageBox(kClearFailed);
-  } else if (withProfile && !disk->RootDir()->PlaceProfileFirst(profilePath)) {
-    clean = false;
-    ui.MessageBox(kDirectoryClearFailed);
-  } else {
-    Fat32DirCls& root = *disk->RootDir();
-    clean = root.RemoveAllButProfile(profilePath);
-    if (clean) {
-      if (withProfile) root.MoveFatForFile("PROFILE.INI");
-      clean = root.WriteRootDir();
+                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener) {
+  // A log of its own empties the log file again: afterwards it holds the clean stage only.
+  OperationLog log(pane);
+  log.WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
+  bool clean = false;
+  {
+    // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
+    CardSession session(log, opener);
+    clean = session.Mount(drive);
+    if (clean && onlyIfPresent && !HasProfile(session)) profilePath.clear();
+    const bool withProfile = !profilePath.empty();
+    if (!clean) {
+      ui.MessageBox(kClearFailed);
+    } else {
+      RootCleanup cleanup(session);
+      if (withProfile && !cleanup.PlaceProfileFirst(profilePath)) {
+        clean = false;
+        ui.MessageBox(kDirectoryClearFailed);
+      } else {
+        clean = cleanup.RemoveAllButProfile(profilePath);
+        if (clean) {
+          if (withProfile) cleanup.MoveFatForFile("PROFILE.INI");
+          clean = cleanup.WriteRootDir();
+        }
+        int pause = CardPauseMs(CardPause::Clean);
+        log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
+        PauseMs(pause);
+        if (!clean) ui.MessageBox(kDirectoryClearFailed);
+      }
     }
-    int pause = CardPauseMs(CardPause::Clean);
-    disk->WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
-    PauseMs(pause);
-    if (!clean) ui.MessageBox(kDirectoryClearFailed);
   }
-  // Dismounts, ejects, flushes, unlocks and closes the card, then closes the log file.
-  disk.reset();
   return clean;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/OperationLog.h"
 #include "app/UserInteraction.h"
+#include "platform/BlockDevice.h"
 
 namespace tk6200 {
 
@@ -15,6 +16,7 @@ namespace tk6200 {
 // caller's. With onlyIfPresent the profile is placed only when the card holds one;
 // without one everything after the label is removed.
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
-                   UserInteraction& ui, bool onlyIfPresent = false);
+                   UserInteraction& ui, bool onlyIfPresent = false,
+                   const DeviceOpener& opener = OpenCardDevice);
 
 }  // namespace tk6200

@@ -3,8 +3,9 @@
 #include "app/Pause.h"
 #include "app/TextFormat.h"
 #include "card/CardOperations.h"
-#include "card/format/FormatVolumeWmi.h"
-#include "card/pipeline/CardMessages.h"
+#include "card/operations/CardMessages.h"
+#include "card/operations/FormatVolumeWmi.h"
+#include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
 
 namespace tk6200 {
@@ -17,10 +18,11 @@ std::string Confirmation(const char* format, const std::string& cardText) {
   return text;
 }
 
-bool FormatStage(const std::string& drive, const std::string& profilePath, StatusPane* pane) {
+bool FormatStage(const std::string& drive, const std::string& profilePath, StatusPane* pane,
+                 const DeviceOpener& opener) {
   OperationLog log(pane);  // empties the log file
   log.WriteLineOnNewLine(TimeOfDayText() + " Format started!");
-  bool formatted = FormatVolumeWmi(log, drive, profilePath);
+  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener);
   int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
@@ -30,45 +32,51 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
 }  // namespace
 
 bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
-                 UserInteraction& ui) {
+                 UserInteraction& ui, const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
+  // A profile that is no readable regular file (a pipe, a folder) is refused before the
+  // card is asked about, let alone formatted.
+  if (!profilePath.empty() && CheckInputFile(profilePath) != 0) {
+    ui.MessageBox("Unable to read file '" + profilePath + "'!");
+    return false;
+  }
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
 
   WaitCursor wait(ui);
-  if (!FormatStage(card.root, profilePath, pane)) {
+  if (!FormatStage(card.root, profilePath, pane, opener)) {
     ui.MessageBox(kFormatFailed);
     return false;
   }
   // The Windows program stopped here on systems older than it was tested on; there is no
   // such test on this platform.
-  bool clean = RunCleanStage(card.root, profilePath, pane, ui);
+  bool clean = RunCleanStage(card.root, profilePath, pane, ui, false, opener);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }
 
-bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui) {
+bool FormatCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
+                const DeviceOpener& opener) {
+  return PrepareCard(card, std::string(), pane, ui, opener);
+}
+
+bool TransferProfile(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
+                     UserInteraction& ui, const DeviceOpener& opener) {
+  return PrepareCard(card, profilePath, pane, ui, opener);
+}
+
+bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
+              const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
   if (ui.MessageBox(Confirmation(kTidyConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
   WaitCursor wait(ui);
   // PROFILE.INI goes first when the card has one; otherwise only the label stays.
-  bool clean = RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true);
+  bool clean = RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
-}
-
-bool TransferProfileButton(const CardChoice& card, StatusPane* pane, UserInteraction& ui) {
-  if (card.Empty()) {
-    ui.MessageBox(kNoDeviceSelected);
-    return false;
-  }
-  auto chosen = ui.ChooseFile(OpenExistingFileRequest("kvprof", kProfileFilter));
-  if (!chosen) return false;
-  WaitCursor wait(ui);
-  return PrepareCard(card, chosen->path, pane, ui);
 }
 
 }  // namespace tk6200

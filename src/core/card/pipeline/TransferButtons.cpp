@@ -1,37 +1,44 @@
 #include <filesystem>
-#include <memory>
 
 #include "card/CardOperations.h"
-#include "card/engine/Fat32Disk.h"
-#include "card/pipeline/CardMessages.h"
-#include "card/rootfile/CardRootFile.h"
+#include "card/operations/CardMessages.h"
+#include "card/operations/FirmwareTransfer.h"
+#include "card/operations/InputFile.h"
+#include "card/operations/RootFileCopy.h"
+#include "card/session/CardSession.h"
 
 namespace tk6200 {
 
-bool TransferFirmwareButton(const CardChoice& card, StatusPane* pane, UserInteraction& ui) {
+bool WriteFirmware(const CardChoice& card, const std::string& imagePath, StatusPane* pane,
+                   UserInteraction& ui, const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
-  auto chosen = ui.ChooseFile(OpenExistingFileRequest("TK6200", kFirmwareFilter));
-  if (!chosen) return false;
-
   WaitCursor wait(ui);
-  auto disk = std::make_unique<Fat32DiskCls>(pane);
-  int result = disk->TransferFirmware(card.root, chosen->path);
-  disk.reset();  // finds the card closed already; closes the log file
-  return result == 0;
+  OperationLog log(pane);
+  CardSession session(log, opener);
+  return TransferFirmware(session, card.root, imagePath) == 0;
 }
 
-bool TransferPlayListButton(const CardChoice& card, UserInteraction& ui) {
+bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserInteraction& ui,
+                      const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
-  auto chosen = ui.ChooseFile(OpenExistingFileRequest("LST", kPlayListFilter));
-  if (!chosen) return false;
-
   WaitCursor wait(ui);
-  // The play list goes to the card's root folder under its own name.
-  const std::string name = std::filesystem::path(chosen->path).filename().string();
-  if (CardRootHasFile(card.root, name) &&
+  // The play list is checked before the card is touched: a pipe or folder is no list.
+  if (CheckInputFile(listPath) != 0) {
+    ui.MessageBox("Unable to read file '" + listPath + "'!");
+    return false;
+  }
+  // The play list goes to the card's root folder under its own name; the card is opened
+  // and read once for the question and the copy.
+  const std::string name = std::filesystem::path(listPath).filename().string();
+  CardRootFolder folder;
+  if (folder.Open(card.root, true, opener) != 0) {
+    ui.MessageBox(kCopyFailed);
+    return false;
+  }
+  if (folder.Has(name) &&
       ui.MessageBox(kOverwriteOnCard, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
     return false;
-  if (CopyFileToCardRoot(card.root, chosen->path, name) != 0) {
+  if (folder.Copy(listPath, name) != 0) {
     ui.MessageBox(kCopyFailed);
     return false;
   }

@@ -28,7 +28,7 @@ TEST_F(LoopDeviceTransferTest, TransferFileEndToEnd) {
   ui_.files = {HostFile("night.kvprof", collection)};
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TransferProfileButton(Choice(loop.Path()), &pane_, ui_)) << Pane();
+  EXPECT_TRUE(TransferProfile(Choice(loop.Path()), Chosen(), &pane_, ui_)) << Pane();
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   if (mounted) {
     std::string mounts = ReadText("/proc/self/mounts");

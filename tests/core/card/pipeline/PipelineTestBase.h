@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Pause.h"
 #include "app/OperationLog.h"
+#include "app/Pause.h"
 #include "card/CardGuard.h"
-#include "support/FatImage.h"
 #include "platform/CardList.h"
+#include "support/FatImage.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -49,6 +49,13 @@ class PipelineTest : public ::testing::Test {
   std::string HostFile(const std::string& name, const std::string& content) {
     std::string path = dir_.File(name);
     WriteText(path, content);
+    return path;
+  }
+  // The file the person picked in the window's file dialog: the first queued one.
+  std::string Chosen() {
+    if (ui_.files.empty() || !ui_.files.front()) return dir_.File("nothing-chosen");
+    std::string path = *ui_.files.front();
+    ui_.files.pop_front();
     return path;
   }
   std::string Pane() const { return WithoutTimes(pane_.Text()); }

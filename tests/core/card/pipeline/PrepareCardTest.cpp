@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "PipelineTestBase.h"
 #include "card/CardOperations.h"
@@ -50,11 +51,7 @@ TEST_F(PrepareCardTest, TransferFilePutsTheProfileFirstAtClusterThree) {
   ui_.files = {profile};
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TransferProfileButton(Choice(), &pane_, ui_));
-
-  ASSERT_EQ(ui_.fileRequests.size(), 1u);
-  EXPECT_EQ(ui_.fileRequests[0].defaultExtension, "kvprof");
-  EXPECT_EQ(ui_.fileRequests[0].filters.at(0).first, "Profile Files (*.kvprof)");
+  EXPECT_TRUE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   auto slots = image_.RootSlots();
   EXPECT_EQ(slots[0][11], 0x08);
@@ -98,42 +95,30 @@ TEST_F(PrepareCardTest, GuardMessages) {
 
   // "Transfer file" checks for a card before the file dialog, the file system after it.
   ui_.shown.clear();
-  EXPECT_FALSE(TransferProfileButton(CardChoice{}, &pane_, ui_));
-  EXPECT_TRUE(ui_.fileRequests.empty());
+  EXPECT_FALSE(TransferProfile(CardChoice{}, Chosen(), &pane_, ui_));
   ui_.files = {HostFile("p.kvprof", "")};
-  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
-  EXPECT_EQ(ui_.fileRequests.size(), 1u);
+  EXPECT_FALSE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts(),
             (std::vector<std::string>{"No device selected!",
                                       "Memory card must have a file system of type FAT32!"}));
   EXPECT_EQ(pane_.Text(), "");
 }
 
-TEST_F(PrepareCardTest, CancelledProfileChoiceDoesNothing) {
+TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouched) {
   ASSERT_TRUE(image_.Make());
   auto before = ReadBytes(image_.Path());
-  EXPECT_FALSE(TransferProfileButton(Choice(), &pane_, ui_));
-  EXPECT_TRUE(ui_.shown.empty());
+  std::string fifo = dir_.File("pipe.kvprof");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir_.File("deleted.kvprof"), fifo}) {
+    SCOPED_TRACE(path);
+    ui_.shown.clear();
+    ui_.answers = {MsgResult::Yes};
+    EXPECT_FALSE(PrepareCard(Choice(), path, &pane_, ui_));
+    EXPECT_EQ(ui_.Texts().back(), "Unable to read file '" + path + "'!");
+    EXPECT_EQ(Pane().find("Format started!"), std::string::npos);
+  }
   EXPECT_EQ(ReadBytes(image_.Path()), before);
 }
-
-TEST_F(PrepareCardTest, ProfileGoneAfterChoiceFailsTheFormatStage) {
-  ASSERT_TRUE(image_.Make());
-  std::string missing = dir_.File("deleted.kvprof");
-  ui_.answers = {MsgResult::Yes};
-
-  EXPECT_FALSE(PrepareCard(Choice(), missing, &pane_, ui_));
-
-  EXPECT_EQ(ui_.Texts().back(), "Format failed!");
-  ExpectInOrder({"PROFILE.INI creation from " + missing + " FAILED.",
-                 "\nHH:MM:SS Please wait (format) 4000 ms"});
-  EXPECT_EQ(Pane().find("Clean started!"), std::string::npos);
-  EXPECT_EQ(pauses_, (std::vector<int>{4000}));
-  EXPECT_EQ(ui_.waitDepth, 0);
-  // The format stage's lines are all the log file holds.
-  EXPECT_NE(LogFile().find("Format started!"), std::string::npos);
-}
-
 TEST_F(PrepareCardTest, PausesComeFromTheEnvironment) {
   struct Case {
     const char* format;

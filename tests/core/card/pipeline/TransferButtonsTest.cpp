@@ -13,36 +13,34 @@ TEST_F(TransferButtonsTest, PlayListIsCopiedAndReplacedOnlyAfterYes) {
   std::string list = HostFile("NIGHT.LST", std::string("REC00001.WAV\0\0\0\0", 16));
 
   ui_.files = {list};
-  EXPECT_TRUE(TransferPlayListButton(Choice(), ui_));
+  EXPECT_TRUE(TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_TRUE(ui_.shown.empty());
   EXPECT_EQ(image_.Type("::/NIGHT.LST"), ReadText(list));
-  EXPECT_EQ(ui_.fileRequests.at(0).defaultExtension, "LST");
 
   WriteText(list, std::string("REC00002.WAV\0\0\0\0", 16));
   ui_.files = {list};
   ui_.answers = {MsgResult::No};
-  EXPECT_FALSE(TransferPlayListButton(Choice(), ui_));
+  EXPECT_FALSE(TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Overwrite existing file on the memory card."}));
   EXPECT_EQ(image_.Type("::/NIGHT.LST").substr(0, 12), "REC00001.WAV");
 
   ui_.files = {list};
   ui_.answers = {MsgResult::Yes};
-  EXPECT_TRUE(TransferPlayListButton(Choice(), ui_));
+  EXPECT_TRUE(TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_EQ(image_.Type("::/NIGHT.LST").substr(0, 12), "REC00002.WAV");
   EXPECT_TRUE(image_.Fsck().Clean());
 }
 
 TEST_F(TransferButtonsTest, GuardsComeBeforeTheFileDialog) {
   ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
-  EXPECT_FALSE(TransferPlayListButton(CardChoice{}, ui_));
-  EXPECT_FALSE(TransferPlayListButton(Choice(), ui_));
-  EXPECT_FALSE(TransferFirmwareButton(CardChoice{}, &pane_, ui_));
-  EXPECT_FALSE(TransferFirmwareButton(Choice(), &pane_, ui_));
+  EXPECT_FALSE(TransferPlayList(CardChoice{}, Chosen(), ui_));
+  EXPECT_FALSE(TransferPlayList(Choice(), Chosen(), ui_));
+  EXPECT_FALSE(WriteFirmware(CardChoice{}, Chosen(), &pane_, ui_));
+  EXPECT_FALSE(WriteFirmware(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts(),
             (std::vector<std::string>{
                 "No device selected!", "Memory card must have a filesystem of type FAT32!",
                 "No device selected!", "Memory card must have a filesystem of type FAT32!"}));
-  EXPECT_TRUE(ui_.fileRequests.empty());
   EXPECT_EQ(pane_.Text(), "");
 }
 
@@ -53,9 +51,7 @@ TEST_F(TransferButtonsTest, FirmwareLandsAtCardSector4096) {
   std::string path = HostFile("REC.TK6200", firmware);
   ui_.files = {path};
 
-  EXPECT_TRUE(TransferFirmwareButton(Choice(), &pane_, ui_));
-
-  EXPECT_EQ(ui_.fileRequests.at(0).defaultExtension, "TK6200");
+  EXPECT_TRUE(WriteFirmware(Choice(), Chosen(), &pane_, ui_));
   auto written = image_.ReadAt(4096ull * 512, 3072);
   EXPECT_EQ(std::string(written.begin(), written.begin() + 2500), firmware);
   EXPECT_EQ(std::vector<uint8_t>(written.begin() + 2500, written.end()),
@@ -63,15 +59,6 @@ TEST_F(TransferButtonsTest, FirmwareLandsAtCardSector4096) {
   EXPECT_NE(Pane().find("Transfer of " + path + " performed without errors."), std::string::npos)
       << Pane();
   EXPECT_TRUE(ui_.shown.empty());
-}
-
-TEST_F(TransferButtonsTest, CancelledChoicesDoNothing) {
-  ASSERT_TRUE(image_.Make());
-  auto before = ReadBytes(image_.Path());
-  EXPECT_FALSE(TransferFirmwareButton(Choice(), &pane_, ui_));
-  EXPECT_FALSE(TransferPlayListButton(Choice(), ui_));
-  EXPECT_TRUE(ui_.shown.empty());
-  EXPECT_EQ(ReadBytes(image_.Path()), before);
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+#include "card/fat/VolumeCheck.h"
+
+#include <algorithm>
+
+#include "card/fat/AllocationTable.h"
+#include "card/fat/BootSector.h"
+#include "card/fat/Directory.h"
+
+namespace tk6200::fat {
+namespace {
+
+const char* FaultText(ChainFault fault) {
+  switch (fault) {
+    case ChainFault::Loops:
+      return "loops";
+    case ChainFault::LeavesDataArea:
+      return "leaves the data area";
+    case ChainFault::RunsIntoFree:
+      return "runs into a free cluster";
+    case ChainFault::ReadFailed:
+      return "cannot be read";
+    case ChainFault::None:
+      break;
+  }
+  return "is fine";
+}
+
+class Checker {
+ public:
+  Checker(SectorIo& io, const BootSector& boot)
+      : io_(io), boot_(boot), table_(io, boot), owner_(table_.ClusterLimit(), 0) {}
+
+  std::vector<Finding> Run() {
+    WalkFolders();
+    CheckLostClusters();
+    CheckCopies();
+    CheckFreeCount();
+    return std::move(findings_);
+  }
+
+ private:
+  void Add(FindingKind kind, std::string text) { findings_.push_back({kind, std::move(text)}); }
+
+  // Claims the clusters of a chain for one entry; false when it cannot be followed.
+  bool Claim(uint32_t first, const std::string& name, std::vector<uint32_t>* clusters) {
+    ChainWalk walk = table_.Chain(first);
+    for (uint32_t c : walk.clusters) {
+      if (owner_[c] != 0) {
+        Add(FindingKind::CrossLink, name + ": cluster " + std::to_string(c) + " is shared");
+        return false;
+      }
+      owner_[c] = 1;
+    }
+    if (!walk.Ok()) {
+      Add(walk.fault == ChainFault::ReadFailed ? FindingKind::ReadError : FindingKind::BrokenChain,
+          name + ": chain " + FaultText(walk.fault));
+      return false;
+    }
+    if (clusters != nullptr) *clusters = std::move(walk.clusters);
+    return true;
+  }
+
+  void WalkFolders() {
+    struct Pending {
+      uint32_t cluster;
+      std::string path;
+    };
+    std::vector<Pending> stack{{boot_.rootCluster, "/"}};
+    bool root = true;
+    while (!stack.empty()) {
+      Pending folder = stack.back();
+      stack.pop_back();
+      if (!Claim(folder.cluster, folder.path, nullptr)) {
+        root = false;
+        continue;
+      }
+      Directory dir(io_, boot_, table_);
+      if (dir.Load(folder.cluster) != DirLoad::Ok) {
+        Add(FindingKind::ReadError, folder.path + ": folder cannot be read");
+        root = false;
+        continue;
+      }
+      DirListing listing = dir.List();
+      if (!listing.orphanPieces.empty())
+        Add(FindingKind::OrphanLongName, folder.path + ": " +
+                                             std::to_string(listing.orphanPieces.size()) +
+                                             " long-name pieces without their entry");
+      for (const DirEntry& entry : listing.entries) {
+        std::string name = folder.path + entry.ShortName();
+        if (entry.IsDot()) continue;
+        if (entry.IsLabel()) {
+          if (!root) Add(FindingKind::BadEntry, name + ": volume label inside a folder");
+          continue;
+        }
+        for (size_t i = 0; i < kShortNameBytes; ++i) {
+          uint8_t c = entry.shortField[i];
+          if (c < 0x20 && !(i == 0 && c == kSlotEscapedE5)) {
+            Add(FindingKind::BadEntry, name + ": control character in the name");
+            break;
+          }
+        }
+        if (entry.IsDirectory()) {
+          if (entry.firstCluster == 0)
+            Add(FindingKind::BadEntry, name + ": folder without a cluster");
+          else
+            stack.push_back({entry.firstCluster, name + "/"});
+          continue;
+        }
+        if (entry.firstCluster == 0) {
+          if (entry.size != 0) Add(FindingKind::BadEntry, name + ": size without clusters");
+          continue;
+        }
+        std::vector<uint32_t> clusters;
+        if (!Claim(entry.firstCluster, name, &clusters)) continue;
+        uint64_t needed = (uint64_t{entry.size} + boot_.ClusterBytes() - 1) / boot_.ClusterBytes();
+        if (needed != clusters.size())
+          Add(FindingKind::BadEntry, name + ": size does not match its chain");
+      }
+      root = false;
+    }
+  }
+
+  void CheckLostClusters() {
+    uint32_t lost = 0;
+    for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
+      uint32_t value = table_.Entry(c);
+      if (value != kFreeCluster && value != kBadCluster && owner_[c] == 0) ++lost;
+      if (value == kFreeCluster) ++free_;
+    }
+    if (table_.Failed()) Add(FindingKind::ReadError, "the FAT cannot be read");
+    if (lost != 0) Add(FindingKind::LostClusters, std::to_string(lost) + " lost clusters");
+  }
+
+  void CheckCopies() {
+    if (!boot_.FatMirrored()) return;
+    for (uint32_t copy = 1; copy < boot_.numFats; ++copy) {
+      AllocationTable other(io_, boot_, copy);
+      for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
+        if (owner_[c] == 0) continue;
+        if (other.Entry(c) != table_.Entry(c)) {
+          Add(FindingKind::FatCopiesDiffer,
+              "FAT copy " + std::to_string(copy) + " differs at cluster " + std::to_string(c));
+          break;
+        }
+      }
+    }
+  }
+
+  void CheckFreeCount() {
+    if (boot_.fsInfoSector == 0 || boot_.fsInfoSector >= boot_.reservedSectors) return;
+    Sector sector{};
+    if (io_.ReadSectors(boot_.fsInfoSector, 1, sector.data()) != 0) {
+      Add(FindingKind::ReadError, "the FSInfo sector cannot be read");
+      return;
+    }
+    FsInfo info = DecodeFsInfo(sector.data());
+    if (info.signaturesValid && info.freeCount != kUnknownCount && info.freeCount != free_)
+      Add(FindingKind::FreeCountWrong, "FSInfo free count " + std::to_string(info.freeCount) +
+                                           ", really " + std::to_string(free_));
+  }
+
+  SectorIo& io_;
+  const BootSector& boot_;
+  AllocationTable table_;
+  std::vector<uint8_t> owner_;
+  uint32_t free_ = 0;
+  std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckVolume(SectorIo& io) {
+  Sector sector{};
+  if (io.ReadSectors(0, 1, sector.data()) != 0)
+    return {{FindingKind::ReadError, "sector 0 cannot be read"}};
+  BootSector boot = DecodeBootSector(sector.data());
+  if (!IsPlausibleFatVolume(boot) || !boot.IsFat32() || boot.bytesPerSector != kSectorBytes ||
+      !boot.IsDataCluster(boot.rootCluster))
+    return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors"}};
+  return Checker(io, boot).Run();
+}
+
+std::vector<Finding> FindingsOtherThan(const std::vector<Finding>& findings, FindingKind allowed) {
+  std::vector<Finding> rest;
+  std::copy_if(findings.begin(), findings.end(), std::back_inserter(rest),
+               [allowed](const Finding& f) { return f.kind != allowed; });
+  return rest;
+}
+
+}  // namespace tk6200::fat

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "card/fat/SectorIo.h"
+
+namespace tk6200::fat {
+
+enum class FindingKind {
+  BootSector,       // not a FAT32 volume this program can walk
+  ReadError,        // a sector could not be read
+  BrokenChain,      // a chain loops, leaves the data area or runs into a free cluster
+  CrossLink,        // a cluster belongs to two entries (or to an entry and a folder)
+  BadEntry,         // a directory entry that no reader may trust
+  OrphanLongName,   // long-name pieces that belong to no entry
+  FatCopiesDiffer,  // FAT copies in use disagree on a cluster that an entry owns
+  FreeCountWrong,   // the FSInfo free count is neither unknown nor true
+  LostClusters,     // clusters in use that no entry owns
+};
+
+struct Finding {
+  FindingKind kind;
+  std::string text;
+};
+
+// Checks a FAT32 volume the way a careful reader would walk it: every folder once (no
+// recursion, so any depth), every chain against the data area, against loops and
+// against every other chain, the FAT copies on the clusters in use, and the FSInfo free
+// count. Returns what is wrong; empty for a consistent volume.
+std::vector<Finding> CheckVolume(SectorIo& io);
+
+// Only the findings of other kinds than `allowed`.
+std::vector<Finding> FindingsOtherThan(const std::vector<Finding>& findings, FindingKind allowed);
+
+}  // namespace tk6200::fat

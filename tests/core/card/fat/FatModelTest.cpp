@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card/fat/AllocationTable.h"
+#include "card/fat/BootSector.h"
+#include "card/fat/Directory.h"
+#include "card/fat/VolumeCheck.h"
+#include "platform/BlockDevice.h"
+#include "support/FatImage.h"
+#include "support/TempDir.h"
+
+namespace tk6200::test {
+namespace {
+
+using fat::ChainFault;
+using fat::FindingKind;
+
+// Sector transfers on an image, every write recorded as (first sector, count).
+class RecordingSectors : public fat::SectorIo {
+ public:
+  explicit RecordingSectors(const std::string& path) {
+    OpenResult opened = OpenImageDevice(path, true);
+    device_ = std::move(opened.device);
+    io_ = std::make_unique<fat::DeviceSectors>(*device_);
+  }
+  uint16_t ReadSectors(uint32_t sector, uint32_t count, void* buffer) override {
+    ++reads;
+    return io_->ReadSectors(sector, count, buffer);
+  }
+  uint16_t WriteSectors(uint32_t sector, uint32_t count, const void* buffer) override {
+    writes.push_back({sector, count});
+    return io_->WriteSectors(sector, count, buffer);
+  }
+  fat::BootSector Boot() {
+    fat::Sector s{};
+    io_->ReadSectors(0, 1, s.data());
+    return fat::DecodeBootSector(s.data());
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> writes;
+  int reads = 0;
+
+ private:
+  std::unique_ptr<BlockDevice> device_;
+  std::unique_ptr<fat::DeviceSectors> io_;
+};
+
+std::vector<fat::Finding> Check(const std::string& path) {
+  RecordingSectors io(path);
+  return fat::CheckVolume(io);
+}
+
+std::string Kinds(const std::vector<fat::Finding>& findings) {
+  std::string text;
+  for (const auto& f : findings) text += f.text + "; ";
+  return text;
+}
+
+class FatModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TK6200_SKIP_WITHOUT_FAT_TOOLS(); }
+  TempDir dir_;
+  FatImage image_{dir_};
+};
+
+TEST_F(FatModelTest, ChangedFatSectorsAloneGoToEveryCopyAndFsInfoStaysTrue) {
+  ASSERT_TRUE(image_.Make());
+  ASSERT_TRUE(image_.AddFile("::/A.TXT", std::string(3000, 'a')));
+  ImageLayout l = image_.Layout();
+  uint32_t freeBefore = image_.Le32At(l.fsInfoSector * 512ull + 488);
+  {
+    RecordingSectors io(image_.Path());
+    fat::BootSector boot = io.Boot();
+    fat::AllocationTable table(io, boot);
+    std::vector<uint32_t> chain = table.AllocateChain(3);
+    ASSERT_EQ(chain.size(), 3u);
+    EXPECT_EQ(table.FreeCount(), freeBefore - 3);
+    ASSERT_EQ(table.WriteChanges(), 0);
+    // One FAT sector changed: one write of one sector per copy.
+    ASSERT_EQ(io.writes.size(), 2u);
+    EXPECT_EQ(io.writes[0].first, l.reservedSectors + chain[0] * 4 / 512);
+    EXPECT_EQ(io.writes[1].first, io.writes[0].first + l.fatSectors);
+    EXPECT_EQ(io.writes[0].second, 1u);
+    ASSERT_EQ(table.WriteFsInfo(), 0);
+  }
+  // The new chain is lost (no entry names it); nothing else is wrong.
+  auto findings = Check(image_.Path());
+  EXPECT_TRUE(fat::FindingsOtherThan(findings, FindingKind::LostClusters).empty())
+      << Kinds(findings);
+  EXPECT_EQ(image_.Le32At(l.fsInfoSector * 512ull + 488), freeBefore - 3);
+}
+
+TEST_F(FatModelTest, MirroringOffReadsAndWritesTheActiveCopyOnly) {
+  ASSERT_TRUE(image_.Make());
+  ImageLayout l = image_.Layout();
+  image_.PutLe16At(40, 0x0081);  // only FAT 1 in use
+  image_.SetFatEntry(20, 0x0FFFFFFF, 1);
+  RecordingSectors io(image_.Path());
+  fat::BootSector boot = io.Boot();
+  fat::AllocationTable table(io, boot);
+  EXPECT_EQ(table.Entry(20), 0x0FFFFFFFu);
+  table.Set(21, 0x0FFFFFFF);
+  ASSERT_EQ(table.WriteChanges(), 0);
+  ASSERT_EQ(io.writes.size(), 1u);
+  EXPECT_EQ(io.writes[0].first, l.reservedSectors + l.fatSectors);
+  EXPECT_EQ(image_.FatEntry(21, 0), 0u);
+}
+
+TEST_F(FatModelTest, ReservedTopBitsAreMaskedOnReadAndKeptOnWrite) {
+  ASSERT_TRUE(image_.Make());
+  image_.SetFatEntry(30, 0xF0000000 | 31, 0);
+  image_.SetFatEntry(31, 0xA0000000 | 0x0FFFFFFF, 0);
+  RecordingSectors io(image_.Path());
+  fat::BootSector boot = io.Boot();
+  fat::AllocationTable table(io, boot);
+  fat::ChainWalk walk = table.Chain(30);
+  EXPECT_TRUE(walk.Ok());
+  EXPECT_EQ(walk.clusters, (std::vector<uint32_t>{30, 31}));
+  table.Set(30, 0);
+  ASSERT_EQ(table.WriteChanges(), 0);
+  EXPECT_EQ(image_.FatEntry(30, 0), 0xF0000000u);
+  EXPECT_EQ(image_.FatEntry(30, 1), 0xF0000000u);
+}
+
+TEST_F(FatModelTest, ChainWalksStopAtEveryKindOfDamage) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    ChainFault fault;
+    size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"ends", {{10, 11}, {11, 0x0FFFFFF8}}, ChainFault::None, 2},
+      {"loops", {{10, 11}, {11, 10}}, ChainFault::Loops, 0},
+      {"leaves the data area", {{10, 0x0FFFFFF0}}, ChainFault::LeavesDataArea, 1},
+      {"points at cluster 1", {{10, 1}}, ChainFault::LeavesDataArea, 1},
+      {"runs into a free cluster", {{10, 11}, {11, 0}}, ChainFault::RunsIntoFree, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(image_.Make());
+    for (auto [cluster, value] : c.entries) image_.SetFatEntry(cluster, value, 0);
+    RecordingSectors io(image_.Path());
+    fat::BootSector boot = io.Boot();
+    fat::AllocationTable table(io, boot);
+    fat::ChainWalk walk = table.Chain(10);
+    EXPECT_EQ(walk.fault, c.fault);
+    if (c.length != 0) {
+      EXPECT_EQ(walk.clusters.size(), c.length);
+    }
+  }
+}
+
+// Raw slots written into the root cluster after the label.
+void PutRootSlots(FatImage& image, const std::vector<std::array<uint8_t, 32>>& slots) {
+  ImageLayout l = image.Layout();
+  std::vector<uint8_t> bytes;
+  for (const auto& s : slots) bytes.insert(bytes.end(), s.begin(), s.end());
+  image.WriteAt(l.ClusterOffset(l.rootCluster) + 32, bytes);
+}
+
+std::array<uint8_t, 32> ShortSlot(const std::string& raw11) {
+  std::array<uint8_t, 32> s{};
+  std::memcpy(s.data(), raw11.data(), 11);
+  s[11] = 0x20;
+  return s;
+}
+
+std::array<uint8_t, 32> LongPiece(uint8_t order, uint8_t checksum, const std::u16string& text) {
+  std::array<uint8_t, 32> s{};
+  s[0] = order;
+  s[11] = 0x0F;
+  s[13] = checksum;
+  static constexpr size_t kUnits[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+  for (size_t k = 0; k < 13; ++k) {
+    char16_t u = k < text.size() ? text[k] : (k == text.size() ? 0 : 0xFFFF);
+    s[kUnits[k]] = static_cast<uint8_t>(u);
+    s[kUnits[k] + 1] = static_cast<uint8_t>(u >> 8);
+  }
+  return s;
+}
+
+TEST_F(FatModelTest, LongNamePiecesAreCheckedBeforeTheyAreUsed) {
+  const std::string raw = "LONGNA~1TXT";
+  fat::ShortField field;
+  std::memcpy(field.data(), raw.data(), 11);
+  const uint8_t sum = fat::ShortNameChecksum(field);
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint8_t, 32>> slots;
+    std::u16string longName;
+    size_t orphans;
+  };
+  const std::vector<Case> cases = {
+      {"valid", {LongPiece(0x41, sum, u"long name.txt"), ShortSlot(raw)}, u"long name.txt", 0},
+      {"order 0 after the last piece",
+       {LongPiece(0x41, sum, u"long name.txt"), LongPiece(0x20, sum, u"x"), ShortSlot(raw)},
+       u"",
+       2},
+      {"order 0 alone", {LongPiece(0x40, sum, u"zero"), ShortSlot(raw)}, u"", 1},
+      {"order beyond 20", {LongPiece(0x55, sum, u"big"), ShortSlot(raw)}, u"", 1},
+      {"wrong checksum",
+       {LongPiece(0x41, static_cast<uint8_t>(sum + 1), u"x"), ShortSlot(raw)},
+       u"",
+       1},
+      {"out of order",
+       {LongPiece(0x41, sum, u"one"), LongPiece(0x02, sum, u"two"), ShortSlot(raw)},
+       u"",
+       2},
+      {"piece without its last-piece flag", {LongPiece(0x01, sum, u"one"), ShortSlot(raw)}, u"", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(image_.Make());
+    PutRootSlots(image_, c.slots);
+    RecordingSectors io(image_.Path());
+    fat::BootSector boot = io.Boot();
+    fat::AllocationTable table(io, boot);
+    fat::Directory root(io, boot, table);
+    ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::Ok);
+    fat::DirListing listing = root.List();
+    ASSERT_EQ(listing.entries.size(), 2u);  // the label and the file
+    EXPECT_EQ(listing.entries[1].longName, c.longName);
+    EXPECT_EQ(listing.entries[1].ShortName(), "LONGNA~1.TXT");
+    EXPECT_EQ(listing.orphanPieces.size(), c.orphans);
+  }
+}
+
+TEST_F(FatModelTest, NameStartingWithE5IsReadFromItsEscape) {
+  ASSERT_TRUE(image_.Make());
+  std::string raw =
+      "\x05"
+      "ABC    TXT";
+  PutRootSlots(image_, {ShortSlot(raw)});
+  RecordingSectors io(image_.Path());
+  fat::BootSector boot = io.Boot();
+  fat::AllocationTable table(io, boot);
+  fat::Directory root(io, boot, table);
+  ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::Ok);
+  EXPECT_EQ(root.List().entries.at(1).ShortName(),
+            "\xE5"
+            "ABC.TXT");
+}
+
+TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
+  struct Case {
+    const char* name;
+    std::function<void(FatImage&)> damage;
+    FindingKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"cross-linked files",
+       [](FatImage& im) {
+         auto slots = im.RootSlots();
+         int a = im.FindSlot(im.Layout().rootCluster, RawName("A.TXT"));
+         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
+         uint32_t cluster = FatImage::SlotCluster(slots[a]);
+         im.PutLe16At(at + 26, static_cast<uint16_t>(cluster));
+       },
+       FindingKind::CrossLink},
+      {"chain that loops",
+       [](FatImage& im) {
+         uint32_t c = FatImage::SlotCluster(
+             im.RootSlots()[im.FindSlot(im.Layout().rootCluster, RawName("A.TXT"))]);
+         im.SetFatEntry(c + 1, c, 0);
+         im.SetFatEntry(c + 1, c, 1);
+       },
+       FindingKind::BrokenChain},
+      {"lost cluster",
+       [](FatImage& im) {
+         im.SetFatEntry(5000, 0x0FFFFFFF, 0);
+         im.SetFatEntry(5000, 0x0FFFFFFF, 1);
+       },
+       FindingKind::LostClusters},
+      {"FAT copies differ on a used chain",
+       [](FatImage& im) {
+         uint32_t c = FatImage::SlotCluster(
+             im.RootSlots()[im.FindSlot(im.Layout().rootCluster, RawName("A.TXT"))]);
+         im.SetFatEntry(c, 0x0FFFFFF8, 1);
+       },
+       FindingKind::FatCopiesDiffer},
+      {"free count wrong",
+       [](FatImage& im) { im.PutLe32At(im.Layout().fsInfoSector * 512ull + 488, 7); },
+       FindingKind::FreeCountWrong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(image_.Make());
+    ASSERT_TRUE(image_.AddFile("::/A.TXT", std::string(1500, 'a')));
+    ASSERT_TRUE(image_.AddFile("::/B.TXT", std::string(700, 'b')));
+    ASSERT_TRUE(image_.MakeDir("::/Sub Folder"));
+    ASSERT_TRUE(image_.AddFile("::/Sub Folder/C.TXT", "c"));
+    EXPECT_TRUE(Check(image_.Path()).empty()) << Kinds(Check(image_.Path()));
+    c.damage(image_);
+    auto findings = Check(image_.Path());
+    bool found = false;
+    for (const auto& f : findings) found = found || f.kind == c.kind;
+    EXPECT_TRUE(found) << Kinds(findings);
+  }
+}
+
+TEST_F(FatModelTest, CheckerWalksThirtyThousandNestedFoldersWithoutRecursion) {
+  ASSERT_TRUE(image_.Make());
+  image_.MakeNestedFolders(30000);
+  ASSERT_TRUE(image_.Fsck().Clean()) << image_.Fsck().output;
+  auto findings = Check(image_.Path());
+  EXPECT_TRUE(findings.empty()) << Kinds(findings);
+}
+
+}  // namespace
+}  // namespace tk6200::test
