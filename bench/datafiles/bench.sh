@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times `tk6200 clean` of a 1 GiB recording against `cp` of the same file, and
-# `tk6200 list` of a folder of 10,000 files against reading the first 288 bytes of each.
+# Times `tk6200 clean` of a 1 GiB recording (with its GUANO chunk) against `cp` of the same
+# file, with the peak memory of both; `tk6200 clean --to` of 1,000 recordings against `cp` of
+# the same files into a folder; and `tk6200 list` of a folder of 10,000 files against reading
+# the first 288 bytes of each.
 # Usage: bench/datafiles/bench.sh [path/to/tk6200]   (default: the newest build/*/src/cli/tk6200)
 # BENCH_DIR sets the scratch folder (default: a new folder under $TMPDIR or /tmp); it needs
 # about 2.2 GiB. LARGE_MIB and FILE_COUNT shrink the inputs for a quick run.
@@ -76,6 +78,24 @@ mean_times() {
 echo
 echo "== clean of a ${large_mib} MiB recording vs cp"
 mapfile -t t1 < <(mean_times "$prepare" "$clean_cmd" "$cp_cmd")
+batch_count="${BATCH_COUNT:-1000}"
+# Six of every ten fixture files are TK6200 recordings (F?????.WAV with index % 10 < 6).
+"$python" "$here/make_fixtures.py" folder "$work/batch" $((batch_count * 10 / 6 + 10))
+batch_files="$("$python" -c 'import sys; n=int(sys.argv[2]); print(" ".join(["%s/F%05d.WAV" % (sys.argv[1], i) for i in range(n * 2) if i % 10 < 6][:n]))' "$work/batch" "$batch_count")"
+batch_clean="$tk6200 clean --to $work/batch_out $batch_files"
+batch_cp="cp $batch_files $work/batch_cp"
+batch_prepare="rm -rf $work/batch_out $work/batch_cp; mkdir -p $work/batch_out $work/batch_cp; sync"
+
+echo
+echo "== clean --to of the WAV files of ${batch_count} files vs cp into a folder"
+mapfile -t t3 < <(mean_times "$batch_prepare" "$batch_clean" "$batch_cp")
+
+peak_kib() { bash -c "$prepare" >/dev/null 2>&1; /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
+if [ -x /usr/bin/time ]; then
+  mem_clean="$(peak_kib "$clean_cmd")"
+  mem_cp="$(peak_kib "$cp_cmd")"
+fi
+
 echo
 echo "== list of ${file_count} files vs $baseline_name"
 mapfile -t t2 < <(mean_times "true" "$list_cmd" "$baseline")
@@ -84,3 +104,5 @@ ratio() { "$python" -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(s
 echo
 printf 'clean: %.3f s, cp: %.3f s, ratio %s\n' "${t1[0]}" "${t1[1]}" "$(ratio "${t1[0]}" "${t1[1]}")"
 printf 'list:  %.3f s, baseline: %.3f s, ratio %s\n' "${t2[0]}" "${t2[1]}" "$(ratio "${t2[0]}" "${t2[1]}")"
+printf 'batch clean: %.3f s, cp: %.3f s, ratio %s\n' "${t3[0]}" "${t3[1]}" "$(ratio "${t3[0]}" "${t3[1]}")"
+[ -z "${mem_clean:-}" ] || echo "peak memory: clean ${mem_clean} KiB, cp ${mem_cp} KiB"
