@@ -54,7 +54,7 @@ MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons bu
 
 std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogRequest&) {
   if (files_.empty()) return std::nullopt;
-  ChosenFile chosen{files_.front(), ""};
+  ChosenFile chosen{files_.front(), "", {}};
   files_.erase(files_.begin());
   auto slash = chosen.path.find_last_of('/');
   auto dot = chosen.path.find_last_of('.');

@@ -68,7 +68,9 @@ TEST(CleanWithGuano, EveryReaderReadsTheCopyAndTheSamplesStayTheSame) {
                   ShellQuote(copy) + " " + ShellQuote(source)),
               "1001 384000 True\n");
   }
-  if (Have("soxi")) EXPECT_EQ(Shell("soxi -s " + ShellQuote(copy) + " 2>/dev/null"), "1001\n");
+  if (Have("soxi")) {
+    EXPECT_EQ(Shell("soxi -s " + ShellQuote(copy) + " 2>/dev/null"), "1001\n");
+  }
 }
 
 TEST(CleanWithGuano, OddSampleCountGetsItsPadByte) {

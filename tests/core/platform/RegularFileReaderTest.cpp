@@ -52,7 +52,9 @@ TEST(RegularFileReader, TellsMissingFromUnusable) {
     EXPECT_EQ(reader.Open(c.path), c.error) << c.path;
     EXPECT_FALSE(reader.IsOpen());
   }
-  if (!privileged) EXPECT_EQ(reader.Open(dir.File("locked")), EACCES);
+  if (!privileged) {
+    EXPECT_EQ(reader.Open(dir.File("locked")), EACCES);
+  }
 }
 
 }  // namespace

@@ -223,7 +223,9 @@ TEST_F(DamagedCardTest, HandMadeOddities) {
                     line.find("Leaving filesystem unchanged") != std::string::npos;
       if (!(c.onlyActiveFat && copies)) ADD_FAILURE() << fsck.output;
     }
-    if (c.onlyActiveFat) EXPECT_NE(image_.FatEntry(2, 1), 0u);  // the copy not in use
+    if (c.onlyActiveFat) {
+      EXPECT_NE(image_.FatEntry(2, 1), 0u);  // the copy not in use
+    }
   }
 }
 

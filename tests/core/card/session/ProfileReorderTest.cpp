@@ -349,7 +349,9 @@ TEST_F(ProfileReorderTest, FailedFatWriteIsReportedAfterTheDirectoryAndLeavesOnl
     auto disk = NewDisk();
     ASSERT_TRUE(disk->Mount(image_.Path()));
     RootCleanup root(*disk);
-    if (!c.profile.empty()) ASSERT_TRUE(root.PlaceProfileFirst(c.profile));
+    if (!c.profile.empty()) {
+      ASSERT_TRUE(root.PlaceProfileFirst(c.profile));
+    }
     ASSERT_TRUE(root.RemoveAllButProfile(c.profile));
     // Writes: the FSInfo count marked unknown, the root directory's sector, then the FAT.
     script_->Fail(DeviceOp::Write, 3, EIO);
