@@ -1,6 +1,5 @@
 #include "card/operations/InputFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,24 +7,15 @@
 
 namespace tk6200 {
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 int InputFile::Open(const std::string& path) {
-  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) return errno;
+  // The reader opens without blocking and takes only regular files.
+  if (int error = reader_.Open(path); error != 0) return error;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (::fstat(reader_.Fd(), &st) != 0) return errno;
   // FAT sizes are 32-bit.
-  if (static_cast<uint64_t>(st.st_size) > 0xFFFFFFFFull) return EFBIG;
-  size_ = static_cast<uint32_t>(st.st_size);
+  if (reader_.Size() > 0xFFFFFFFFull) return EFBIG;
+  size_ = static_cast<uint32_t>(reader_.Size());
   modified_ = st.st_mtime;
-  int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   return 0;
 }
 
@@ -33,7 +23,7 @@ int InputFile::Read(uint64_t offset, void* buffer, size_t length) const {
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t n = ::pread(reader_.Fd(), out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
@@ -46,7 +36,7 @@ long InputFile::ReadSome(uint64_t offset, void* buffer, size_t length) const {
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    ssize_t n = ::pread(reader_.Fd(), out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;

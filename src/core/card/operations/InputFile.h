@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/RegularFileReader.h"
+
 namespace tk6200 {
 
 // A file the user gave as input (profile, play list, firmware image), opened read-only
@@ -12,7 +14,6 @@ namespace tk6200 {
 class InputFile {
  public:
   InputFile() = default;
-  ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -27,7 +28,7 @@ class InputFile {
   std::time_t Modified() const { return modified_; }
 
  private:
-  int fd_ = -1;
+  RegularFileReader reader_;
   uint32_t size_ = 0;
   std::time_t modified_ = 0;
 };
