@@ -35,6 +35,29 @@ std::string TooLongNameMessage(const std::string& name) {
          std::to_string(kPlayListNameMax) + " characters)!";
 }
 
+std::optional<std::vector<std::string>> ParsePlayList(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kPlayListMaxFileBytes || bytes.size() % kPlayListEntrySize != 0)
+    return std::nullopt;
+  std::vector<std::string> names;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
+    const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
+    if (entry[0] == '\0') continue;
+    // An entry filled to its end has no zero byte: the name stops with the entry.
+    names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
+  }
+  return names;
+}
+
+std::optional<std::string> PlayListFileBytes(std::span<const std::string> names) {
+  std::string bytes(names.size() * kPlayListEntrySize, '\0');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // Names read from a file may fill an entry; nothing may run into the next one.
+    if (names[i].size() > kPlayListEntrySize) return std::nullopt;
+    names[i].copy(bytes.data() + i * kPlayListEntrySize, names[i].size());
+  }
+  return bytes;
+}
+
 PlayListData ReadPlayListFile(const std::string& path) {
   PlayListData data;
   data.fileName = path;
@@ -53,30 +76,21 @@ PlayListData ReadPlayListFile(const std::string& path) {
     return data;
   }
   data.isNew = false;
-  if (error == EFBIG || bytes.size() % kPlayListEntrySize != 0) {
+  auto names = error == EFBIG ? std::nullopt : ParsePlayList(bytes);
+  if (!names) {
     data.message = WrongFormatMessage(path);
     return data;
   }
-  for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
-    const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
-    if (entry[0] == '\0') continue;
-    // An entry filled to its end has no zero byte: the name stops with the entry.
-    data.names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
-  }
+  data.names = std::move(*names);
   return data;
 }
 
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names) {
-  std::vector<char> bytes(names.size() * kPlayListEntrySize, '\0');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    // Names read from a file may fill an entry; nothing may run into the next one.
-    if (names[i].size() > kPlayListEntrySize) return TooLongNameMessage(names[i]);
-    std::copy(names[i].begin(), names[i].end(),
-              bytes.begin() + static_cast<std::ptrdiff_t>(i * kPlayListEntrySize));
-  }
+  for (const std::string& name : names)
+    if (name.size() > kPlayListEntrySize) return TooLongNameMessage(name);
+  const std::string bytes = *PlayListFileBytes(names);
   // A new file renamed over the old one: a failed write leaves the old list.
-  if (path.empty() || WriteFileAtomically(path, std::string_view(bytes.data(), bytes.size())) != 0)
-    return CannotWriteMessage(path);
+  if (path.empty() || WriteFileAtomically(path, bytes) != 0) return CannotWriteMessage(path);
   return {};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +36,14 @@ PlayListData ReadPlayListFile(const std::string& path);
 // than 16 bytes is refused before anything is written, with TooLongNameMessage; any failure to
 // open, write, flush or close gives "Can not write to file <path> !"; else "".
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names);
+
+// The names of a play list file's bytes, as ReadPlayListFile gives them; nullopt for a
+// wrong length (above 4000, or not a multiple of 16).
+std::optional<std::vector<std::string>> ParsePlayList(std::span<const uint8_t> bytes);
+
+// The bytes of a play list file: one 16-byte entry per name, the name then zero bytes;
+// nullopt when a name is longer than 16 bytes.
+std::optional<std::string> PlayListFileBytes(std::span<const std::string> names);
 
 // Entries are Windows-1252 bytes, as the recorder reads them; this is their UTF-8 text.
 std::string PlayListDisplayName(const std::string& entry);

@@ -22,7 +22,30 @@ std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& 
   return {};
 }
 
-std::vector<uint8_t> RecordBytes(std::span<const ProfileRec> records) {
+}  // namespace
+
+std::optional<std::vector<ProfileRec>> ParseProfileCollection(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxProfiles * kProfileRecSize || bytes.size() % kProfileRecSize != 0)
+    return std::nullopt;
+  std::vector<ProfileRec> records;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
+    // A record without a name is not a profile.
+    if (bytes[offset] == 0) continue;
+    records.push_back(FromBytes(bytes.data() + offset));
+  }
+  return records;
+}
+
+bool IsSingleProfileLength(uint64_t size) {
+  return size != 0 && size % kProfileRecSize == 0;
+}
+
+std::optional<ProfileRec> ParseSingleProfile(std::span<const uint8_t> bytes) {
+  if (!IsSingleProfileLength(bytes.size())) return std::nullopt;
+  return FromBytes(bytes.data());
+}
+
+std::vector<uint8_t> ProfileFileBytes(std::span<const ProfileRec> records) {
   std::vector<uint8_t> bytes;
   bytes.reserve(records.size() * kProfileRecSize);
   for (const ProfileRec& record : records) {
@@ -31,8 +54,6 @@ std::vector<uint8_t> RecordBytes(std::span<const ProfileRec> records) {
   }
   return bytes;
 }
-
-}  // namespace
 
 std::string WrongFormatMessage(const std::string& path) {
   return "Unable to read file " + path + " - wrong format!";
@@ -67,26 +88,23 @@ ProfileCollectionData ReadProfileCollection(const std::string& path) {
     data.message = CannotReadMessage(path);
     return data;
   }
-  if (error == EFBIG || bytes.size() % kProfileRecSize != 0) {
+  auto records = error == EFBIG ? std::nullopt : ParseProfileCollection(bytes);
+  if (!records) {
     data.message = WrongFormatMessage(path);
     return data;
   }
-  for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
-    // A record without a name is not a profile.
-    if (bytes[offset] == 0) continue;
-    data.records.push_back(FromBytes(bytes.data() + offset));
-  }
+  data.records = std::move(*records);
   return data;
 }
 
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {
-  return WriteWholeFile(path, RecordBytes(records));
+  return WriteWholeFile(path, ProfileFileBytes(records));
 }
 
 std::string ReadSingleProfile(const std::string& path, ProfileRec& record) {
   RegularFileReader file;
   if (file.Open(path) != 0) return CannotReadMessage(path);
-  if (file.Size() == 0 || file.Size() % kProfileRecSize != 0) return WrongFormatMessage(path);
+  if (!IsSingleProfileLength(file.Size())) return WrongFormatMessage(path);
   ProfileBytes bytes;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -102,7 +120,7 @@ std::string ReadSingleProfile(const std::string& path, ProfileRec& record) {
 }
 
 std::string WriteSingleProfile(const std::string& path, const ProfileRec& record) {
-  return WriteWholeFile(path, RecordBytes(std::span<const ProfileRec>(&record, 1)));
+  return WriteWholeFile(path, ProfileFileBytes(std::span<const ProfileRec>(&record, 1)));
 }
 
 std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record) {

@@ -64,6 +64,12 @@ TEST_P(PlayListLengthTest, UpTo250WholeEntriesAreAccepted) {
     EXPECT_EQ(data.message, "Unable to read file " + path + " - wrong format!");
     EXPECT_TRUE(data.names.empty());
   }
+  // The same bytes in memory give the same answer.
+  const auto parsed = ParsePlayList(bytes);
+  EXPECT_EQ(parsed.has_value(), c.accepted);
+  if (parsed) {
+    EXPECT_EQ(*parsed, names);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PlayListLengthTest,
@@ -123,6 +129,9 @@ TEST_F(PlayListFileTest, FullEntryIsReadUpToItsEndAndWrittenBackUnchanged) {
   EXPECT_EQ(data.names, (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "NEXT.WAV"}));
   ASSERT_EQ(WritePlayListFile(path, data.names), "");
   EXPECT_EQ(ReadBytes(path), bytes);
+  const auto inMemory = PlayListFileBytes(data.names);
+  ASSERT_TRUE(inMemory.has_value());
+  EXPECT_EQ(std::vector<uint8_t>(inMemory->begin(), inMemory->end()), bytes);
 }
 
 TEST_F(PlayListFileTest, WritesOneZeroPaddedEntryPerName) {
@@ -146,6 +155,7 @@ TEST_F(PlayListFileTest, NameThatCannotFitIsRefusedBeforeWriting) {
   EXPECT_EQ(WritePlayListFile(path, names),
             "File name 'SEVENTEEN_CHARS.W' is too long for a play list (at most 15 characters)!");
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(PlayListFileBytes(names), std::nullopt);
 }
 
 TEST_F(PlayListFileTest, WriteFailuresAreReported) {

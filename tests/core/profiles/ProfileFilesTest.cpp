@@ -68,6 +68,13 @@ TEST_P(CollectionLengthTest, OnlyWholeRecordsUpToTenAreAccepted) {
     EXPECT_EQ(data.message, "Unable to read file " + path + " - wrong format!");
     EXPECT_TRUE(data.records.empty());
   }
+  // The same bytes in memory give the same records, and write back as they were.
+  const auto parsed = ParseProfileCollection(bytes);
+  ASSERT_EQ(parsed.has_value(), c.accepted);
+  if (parsed) {
+    EXPECT_EQ(*parsed, data.records);
+    EXPECT_EQ(ProfileFileBytes(*parsed), bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CollectionLengthTest,
@@ -160,6 +167,11 @@ TEST_P(SingleLengthTest, AnyWholeNumberOfRecordsGivesTheFirst) {
   } else {
     EXPECT_EQ(message, "Unable to read file " + path + " - wrong format!");
     EXPECT_EQ(record, DefaultProfile()) << "a refused file leaves the record alone";
+  }
+  const auto parsed = ParseSingleProfile(bytes);
+  ASSERT_EQ(parsed.has_value(), c.accepted);
+  if (parsed) {
+    EXPECT_EQ(*parsed, record);
   }
 }
 
