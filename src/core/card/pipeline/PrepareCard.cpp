@@ -7,6 +7,7 @@
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
+#include "card/verify/WriteVerifier.h"
 
 namespace tk6200 {
 namespace {
@@ -45,13 +46,17 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
     return false;
 
   WaitCursor wait(ui);
-  if (!FormatStage(card.root, profilePath, pane, opener)) {
+  // Every write of both stages is read back before the card is ejected.
+  WriteVerifier verifier(opener, profilePath.empty()
+                                     ? "boot sectors, FSInfo, FATs and root folder"
+                                     : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
+  if (!FormatStage(card.root, profilePath, pane, verifier.Opener())) {
     ui.MessageBox(kFormatFailed);
     return false;
   }
   // The Windows program stopped here on systems older than it was tested on; there is no
   // such test on this platform.
-  bool clean = RunCleanStage(card.root, profilePath, pane, ui, false, opener);
+  bool clean = RunCleanStage(card.root, profilePath, pane, ui, false, opener, &verifier);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }
@@ -73,8 +78,10 @@ bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
   WaitCursor wait(ui);
+  WriteVerifier verifier(opener, "FATs, FSInfo and root folder");
   // PROFILE.INI goes first when the card has one; otherwise only the label stays.
-  bool clean = RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener);
+  bool clean =
+      RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener, &verifier);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }
