@@ -109,8 +109,8 @@ void Judge(CardReadiness& card) {
   if (p.names.empty()) return notReady("PROFILE.INI holds no profiles");
   for (const PlayListOnCard& list : card.playLists)
     if (!list.wellFormed) return notReady(list.name + " is no play list");
-  if (card.firmwareFound)
-    return notReady("a firmware image lies at card sector 4096: format the card after the update");
+  // Firmware found is told, not judged: a free cluster may hold what a deleted
+  // recording left, and a quick format leaves those.
 }
 
 }  // namespace
