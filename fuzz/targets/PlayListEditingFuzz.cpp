@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFile.h"
@@ -64,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(list.Count() <= kMaxPlayListLines, "the editor never holds more than a file keeps");
   const auto saved = PlayListFileBytes(list.Lines());
   FUZZ_CHECK(saved.has_value(), "the play list saves");
-  const auto read =
-      ParsePlayList(std::span(reinterpret_cast<const uint8_t*>(saved->data()), saved->size()));
-  FUZZ_CHECK(read == list.Lines(), "a saved play list reads back as the lines shown");
+  std::vector<std::string> read;
+  FUZZ_CHECK(DecodePlayList(
+                 std::span(reinterpret_cast<const uint8_t*>(saved->data()), saved->size()), read) &&
+                 read == list.Lines(),
+             "a saved play list reads back as the lines shown");
   return 0;
 }

@@ -14,10 +14,14 @@
 using namespace tk6200;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const auto names = ParsePlayList(std::span(data, size));
+  std::vector<std::string> names;
+  const bool read = DecodePlayList(std::span(data, size), names);
   const bool wellFormed = size <= kPlayListMaxFileBytes && size % kPlayListEntrySize == 0;
-  FUZZ_CHECK(names.has_value() == wellFormed, "exactly a wrong length is refused");
-  if (!names) return 0;
+  FUZZ_CHECK(read == wellFormed, "exactly a wrong length is refused");
+  if (!read) {
+    FUZZ_CHECK(names.empty(), "a refused file gives no names");
+    return 0;
+  }
 
   std::string kept;
   for (std::size_t at = 0; at < size; at += kPlayListEntrySize) {
@@ -26,12 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const char* end = std::find(entry, entry + kPlayListEntrySize, '\0');
     kept.append(entry, end).append(kPlayListEntrySize - (end - entry), '\0');
   }
-  const auto written = PlayListFileBytes(*names);
+  const auto written = PlayListFileBytes(names);
   FUZZ_CHECK(written == kept, "the named entries are written back byte for byte, in file order");
-  FUZZ_CHECK(ParsePlayList(std::span(reinterpret_cast<const uint8_t*>(written->data()),
-                                     written->size())) == names,
-             "what is written reads back the same");
-  for (const std::string& name : *names) {
+  std::vector<std::string> again;
+  FUZZ_CHECK(
+      DecodePlayList(std::span(reinterpret_cast<const uint8_t*>(written->data()), written->size()),
+                     again) &&
+          again == names,
+      "what is written reads back the same");
+  for (const std::string& name : names) {
     const std::string shown = PlayListDisplayName(name);
     const Windows1252Text again = EncodeWindows1252(shown);
     FUZZ_CHECK(again.Ok() && again.bytes == name, "a name shown encodes back to its bytes");

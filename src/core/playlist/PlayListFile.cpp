@@ -35,29 +35,6 @@ std::string TooLongNameMessage(const std::string& name) {
          std::to_string(kPlayListNameMax) + " characters)!";
 }
 
-std::optional<std::vector<std::string>> ParsePlayList(std::span<const uint8_t> bytes) {
-  if (bytes.size() > kPlayListMaxFileBytes || bytes.size() % kPlayListEntrySize != 0)
-    return std::nullopt;
-  std::vector<std::string> names;
-  for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
-    const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
-    if (entry[0] == '\0') continue;
-    // An entry filled to its end has no zero byte: the name stops with the entry.
-    names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
-  }
-  return names;
-}
-
-std::optional<std::string> PlayListFileBytes(std::span<const std::string> names) {
-  std::string bytes(names.size() * kPlayListEntrySize, '\0');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    // Names read from a file may fill an entry; nothing may run into the next one.
-    if (names[i].size() > kPlayListEntrySize) return std::nullopt;
-    names[i].copy(bytes.data() + i * kPlayListEntrySize, names[i].size());
-  }
-  return bytes;
-}
-
 PlayListData ReadPlayListFile(const std::string& path) {
   PlayListData data;
   data.fileName = path;
@@ -76,13 +53,30 @@ PlayListData ReadPlayListFile(const std::string& path) {
     return data;
   }
   data.isNew = false;
-  auto names = error == EFBIG ? std::nullopt : ParsePlayList(bytes);
-  if (!names) {
-    data.message = WrongFormatMessage(path);
-    return data;
-  }
-  data.names = std::move(*names);
+  if (error == EFBIG || !DecodePlayList(bytes, data.names)) data.message = WrongFormatMessage(path);
   return data;
+}
+
+bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& names) {
+  names.clear();
+  if (bytes.size() > kPlayListMaxFileBytes || bytes.size() % kPlayListEntrySize != 0) return false;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
+    const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
+    if (entry[0] == '\0') continue;
+    // An entry filled to its end has no zero byte: the name stops with the entry.
+    names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
+  }
+  return true;
+}
+
+std::optional<std::string> PlayListFileBytes(std::span<const std::string> names) {
+  std::string bytes(names.size() * kPlayListEntrySize, '\0');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // Names read from a file may fill an entry; nothing may run into the next one.
+    if (names[i].size() > kPlayListEntrySize) return std::nullopt;
+    names[i].copy(bytes.data() + i * kPlayListEntrySize, names[i].size());
+  }
+  return bytes;
 }
 
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names) {

@@ -30,16 +30,15 @@ struct PlayListData {
 // of 16 gives no names and "Unable to read file <path> - wrong format!". An entry with
 // no zero byte gives a name of all 16 bytes.
 PlayListData ReadPlayListFile(const std::string& path);
+// The names of a play list's bytes (a list read from a card), decoded as the file reader
+// does; false for a length above 4000 or not a multiple of 16.
+bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& names);
 
 // Writes one 16-byte entry per name (the name, then zero bytes) to a new file renamed
 // over the old one when complete, so that a failure leaves the old file as it was. A name longer
 // than 16 bytes is refused before anything is written, with TooLongNameMessage; any failure to
 // open, write, flush or close gives "Can not write to file <path> !"; else "".
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names);
-
-// The names of a play list file's bytes, as ReadPlayListFile gives them; nullopt for a
-// wrong length (above 4000, or not a multiple of 16).
-std::optional<std::vector<std::string>> ParsePlayList(std::span<const uint8_t> bytes);
 
 // The bytes of a play list file: one 16-byte entry per name, the name then zero bytes;
 // nullopt when a name is longer than 16 bytes.

@@ -24,18 +24,6 @@ std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& 
 
 }  // namespace
 
-std::optional<std::vector<ProfileRec>> ParseProfileCollection(std::span<const uint8_t> bytes) {
-  if (bytes.size() > kMaxProfiles * kProfileRecSize || bytes.size() % kProfileRecSize != 0)
-    return std::nullopt;
-  std::vector<ProfileRec> records;
-  for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
-    // A record without a name is not a profile.
-    if (bytes[offset] == 0) continue;
-    records.push_back(FromBytes(bytes.data() + offset));
-  }
-  return records;
-}
-
 bool IsSingleProfileLength(uint64_t size) {
   return size != 0 && size % kProfileRecSize == 0;
 }
@@ -88,13 +76,23 @@ ProfileCollectionData ReadProfileCollection(const std::string& path) {
     data.message = CannotReadMessage(path);
     return data;
   }
-  auto records = error == EFBIG ? std::nullopt : ParseProfileCollection(bytes);
-  if (!records) {
+  if (error == EFBIG || !DecodeProfileCollection(bytes, data.records)) {
     data.message = WrongFormatMessage(path);
     return data;
   }
-  data.records = std::move(*records);
   return data;
+}
+
+bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<ProfileRec>& records) {
+  records.clear();
+  if (bytes.size() % kProfileRecSize != 0 || bytes.size() > kMaxProfiles * kProfileRecSize)
+    return false;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
+    // A record without a name is not a profile.
+    if (bytes[offset] == 0) continue;
+    records.push_back(FromBytes(bytes.data() + offset));
+  }
+  return true;
 }
 
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {

@@ -65,11 +65,9 @@ TEST_P(PlayListLengthTest, UpTo250WholeEntriesAreAccepted) {
     EXPECT_TRUE(data.names.empty());
   }
   // The same bytes in memory give the same answer.
-  const auto parsed = ParsePlayList(bytes);
-  EXPECT_EQ(parsed.has_value(), c.accepted);
-  if (parsed) {
-    EXPECT_EQ(*parsed, names);
-  }
+  std::vector<std::string> decoded;
+  EXPECT_EQ(DecodePlayList(bytes, decoded), c.accepted);
+  EXPECT_EQ(decoded, c.accepted ? names : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PlayListLengthTest,

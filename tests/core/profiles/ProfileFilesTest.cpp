@@ -69,11 +69,11 @@ TEST_P(CollectionLengthTest, OnlyWholeRecordsUpToTenAreAccepted) {
     EXPECT_TRUE(data.records.empty());
   }
   // The same bytes in memory give the same records, and write back as they were.
-  const auto parsed = ParseProfileCollection(bytes);
-  ASSERT_EQ(parsed.has_value(), c.accepted);
-  if (parsed) {
-    EXPECT_EQ(*parsed, data.records);
-    EXPECT_EQ(ProfileFileBytes(*parsed), bytes);
+  std::vector<ProfileRec> decoded;
+  ASSERT_EQ(DecodeProfileCollection(bytes, decoded), c.accepted);
+  EXPECT_EQ(decoded, data.records);
+  if (c.accepted) {
+    EXPECT_EQ(ProfileFileBytes(decoded), bytes);
   }
 }
 
