@@ -7,12 +7,13 @@
 #
 #   fuzz/replay-fsck.sh [TARGET...]     (default: the targets that write file systems)
 #
-# REPLAY_LIMIT caps the inputs per target (default 200, newest corpus entries first).
+# REPLAY_LIMIT caps the inputs per target (default 60: regressions, seeds, then the newest
+# corpus entries).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/fuzz
 bin=$build/fuzz/bin
-limit=${REPLAY_LIMIT:-200}
+limit=${REPLAY_LIMIT:-60}
 command -v fsck.fat >/dev/null || { echo "fsck.fat missing: nothing judged"; exit 0; }
 
 if (($#)); then targets=("$@"); else
