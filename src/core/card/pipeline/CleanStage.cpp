@@ -6,18 +6,6 @@
 #include "card/session/CardSession.h"
 
 namespace tk6200 {
-namespace {
-
-bool HasProfile(const CardSession& session) {
-  for (const fat::DirEntry& e : session.Root()->List().entries) {
-    if (!e.IsDirectory() && !e.IsLabel() && RootCleanup::IsProfileSlot(e.shortField.data()))
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
                    UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener) {
   // A log of its own empties the log file again: afterwards it holds the clean stage only.
@@ -28,12 +16,12 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
     CardSession session(log, opener);
     clean = session.Mount(drive);
-    if (clean && onlyIfPresent && !HasProfile(session)) profilePath.clear();
-    const bool withProfile = !profilePath.empty();
     if (!clean) {
       ui.MessageBox(kClearFailed);
     } else {
       RootCleanup cleanup(session);
+      if (onlyIfPresent && !cleanup.HasProfileFile()) profilePath.clear();
+      const bool withProfile = !profilePath.empty();
       if (withProfile && !cleanup.PlaceProfileFirst(profilePath)) {
         clean = false;
         ui.MessageBox(kDirectoryClearFailed);
