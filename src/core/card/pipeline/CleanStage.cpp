@@ -7,14 +7,15 @@
 
 namespace tk6200 {
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
-                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener) {
+                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener,
+                   WriteVerifier* verifier) {
   // A log of its own empties the log file again: afterwards it holds the clean stage only.
   OperationLog log(pane);
   log.WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
   bool clean = false;
   {
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
-    CardSession session(log, opener);
+    CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
     if (!clean) {
       ui.MessageBox(kClearFailed);
@@ -36,6 +37,12 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
         PauseMs(pause);
         if (!clean) ui.MessageBox(kDirectoryClearFailed);
       }
+    }
+    if (clean) session.VerifyBeforeRelease(verifier);
+    session.Close();
+    if (clean && session.ReadBackFailed()) {
+      clean = false;
+      ui.MessageBox(kReadBackFailed);
     }
   }
   return clean;

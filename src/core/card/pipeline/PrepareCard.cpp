@@ -8,6 +8,7 @@
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
 #include "card/pipeline/HeldCard.h"
+#include "card/verify/WriteVerifier.h"
 
 namespace tk6200 {
 namespace {
@@ -55,12 +56,17 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
   {
     // The card is opened and locked once for the format, the copy of the profile and
     // the clean stage, which mounts the new volume afresh; it is given back before the
-    // closing message.
+    // closing message. Every write of both stages is read back before the card is ejected.
     HeldCard held(opener);
-    formatted = FormatStage(card.root, profilePath, pane, ui, held.Opener());
+    WriteVerifier verifier(held.Opener(),
+                           profilePath.empty()
+                               ? "boot sectors, FSInfo, FATs and root folder"
+                               : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
+    formatted = FormatStage(card.root, profilePath, pane, ui, verifier.Opener());
     // The Windows program stopped here on systems older than it was tested on; there is
     // no such test on this platform.
-    if (formatted) clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener());
+    if (formatted)
+      clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener(), &verifier);
   }
   if (!formatted) {
     ui.MessageBox(kFormatFailed);
@@ -87,8 +93,10 @@ bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
   WaitCursor wait(ui);
+  WriteVerifier verifier(opener, "FATs, FSInfo and root folder");
   // PROFILE.INI goes first when the card has one; otherwise only the label stays.
-  bool clean = RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener);
+  bool clean =
+      RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener, &verifier);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }
