@@ -65,21 +65,29 @@ stats() {  # median min max of the numbers on stdin, in seconds
 }
 
 # compare NAME TEMPLATE "OURS..." "PEER..." (commands as strings, run by bash -c)
+# Our commands flush the card before they report success (a card is pulled right after);
+# the peers leave their writes in the page cache. A third side, the peer followed by
+# `sync` of the image, is timed too, and a second line gives the ratio against it.
 compare() {
   local name="$1" template="$2" ours="$3" peer="$4"
-  : >"$work/ours.t"; : >"$work/peer.t"
+  local synced="$peer && sync $img"
+  : >"$work/ours.t"; : >"$work/peer.t"; : >"$work/synced.t"
   for _ in $(seq "$runs"); do
     timed "$template" bash -c "$ours" >>"$work/ours.t"
     timed "$template" bash -c "$peer" >>"$work/peer.t"
+    timed "$template" bash -c "$synced" >>"$work/synced.t"
   done
   read -r om omin omax < <(stats <"$work/ours.t")
   read -r pm pmin pmax < <(stats <"$work/peer.t")
+  read -r sm smin smax < <(stats <"$work/synced.t")
   read -r ob omem < <(cost "$template" bash -c "$ours")
   read -r pb pmem < <(cost "$template" bash -c "$peer")
   awk -v n="$name" -v om="$om" -v omin="$omin" -v omax="$omax" -v pm="$pm" -v pmin="$pmin" \
-      -v pmax="$pmax" -v ob="$ob" -v pb="$pb" -v omem="$omem" -v pmem="$pmem" 'BEGIN {
+      -v pmax="$pmax" -v ob="$ob" -v pb="$pb" -v omem="$omem" -v pmem="$pmem" \
+      -v sm="$sm" -v smin="$smin" -v smax="$smax" 'BEGIN {
     printf "%-28s time %.3fx  (ours %.4f s [%.4f..%.4f], peer %.4f s [%.4f..%.4f])  written %d / %d bytes  peak %d / %d KiB\n",
-      n, om / pm, om, omin, omax, pm, pmin, pmax, ob, pb, omem, pmem }'
+      n, om / pm, om, omin, omax, pm, pmin, pmax, ob, pb, omem, pmem
+    printf "%-28s time %.3fx  (peer + sync %.4f s [%.4f..%.4f])\n", "  against peer + sync", om / sm, sm, smin, smax }'
 }
 
 fresh_card() {  # fresh_card SIZE PATH: an empty FAT32 card image as mkfs.fat makes it
@@ -104,6 +112,7 @@ PY
 }
 
 echo "tk6200: $tk6200   runs: $runs   (ratio = ours / peer; below 1 is faster)"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for c in $cases; do
   case "$c" in
     format)
@@ -142,3 +151,4 @@ for c in $cases; do
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,6 +3,7 @@
 # file, with the peak memory of both; `tk6200 clean --to` of 1,000 recordings against `cp` of
 # the same files into a folder; and `tk6200 list` of a folder of 10,000 files against reading
 # the first 288 bytes of each.
+# Runs alternate between the two sides; medians and spread of RUNS runs (default 7).
 # Usage: bench/datafiles/bench.sh [path/to/tk6200]   (default: the newest build/*/src/cli/tk6200)
 # BENCH_DIR sets the scratch folder (default: a new folder under $TMPDIR or /tmp); it needs
 # about 2.2 GiB. LARGE_MIB and FILE_COUNT shrink the inputs for a quick run.
@@ -49,35 +50,42 @@ fi
 
 clean_cmd="$tk6200 clean $work/large.WAV $work/out_clean.WAV"
 cp_cmd="cp $work/large.WAV $work/out_cp.WAV"
+# cp leaves the copy in the page cache; our clean waits until its copy is on the disk
+# (a user's file is complete or untouched): cp followed by sync of the copy is the fair peer.
+cp_sync_cmd="cp $work/large.WAV $work/out_cp.WAV && sync $work/out_cp.WAV"
 list_cmd="$tk6200 list $work/folder"
 prepare="rm -f $work/out_clean.WAV $work/out_cp.WAV; sync"
 
-# Prints the mean seconds of each command, one per line.
-mean_times() {
+# Runs the commands alternately (A, B, C, A, B, C, ...), RUNS times each (default 7), with
+# the preparation before every run, and prints for each command one line: the median,
+# lowest and highest seconds. The machine may be busy with other work: alternating spreads
+# that over all commands alike, and the median ignores the odd slow run.
+median_times() {
   local prep="$1"
   shift
-  if command -v hyperfine >/dev/null 2>&1; then
-    hyperfine --style basic --warmup 1 --runs "${RUNS:-5}" --prepare "$prep" \
-      --export-json "$work/times.json" --output=null "$@" >&2
-    "$python" -c 'import json,sys; [print(r["mean"]) for r in json.load(open(sys.argv[1]))["results"]]' \
-      "$work/times.json"
-  else
-    local cmd best t
+  local runs="${RUNS:-7}" i n start end
+  local -a files=()
+  for ((n = 0; n < $#; n++)); do files+=("$work/times.$n"); : >"$work/times.$n"; done
+  for ((i = 0; i < runs; i++)); do
+    n=0
     for cmd in "$@"; do
-      best=""
-      for _ in 1 2 3; do
-        bash -c "$prep" >/dev/null 2>&1
-        t="$( { TIMEFORMAT=%R; time bash -c "$cmd" >/dev/null 2>&1; } 2>&1 )"
-        if [ -z "$best" ] || "$python" -c "import sys; sys.exit(0 if $t < $best else 1)"; then best="$t"; fi
-      done
-      echo "$best"
+      bash -c "$prep" >/dev/null 2>&1
+      start=$(date +%s%N)
+      bash -c "$cmd" >/dev/null 2>&1
+      end=$(date +%s%N)
+      echo $((end - start)) >>"${files[$n]}"
+      n=$((n + 1))
     done
-  fi
+  done
+  for f in "${files[@]}"; do
+    sort -n "$f" | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                          printf "%.4f %.4f %.4f\n", m / 1e9, v[1] / 1e9, v[NR] / 1e9 }'
+  done
 }
 
 echo
 echo "== clean of a ${large_mib} MiB recording vs cp"
-mapfile -t t1 < <(mean_times "$prepare" "$clean_cmd" "$cp_cmd")
+mapfile -t t1 < <(median_times "$prepare" "$clean_cmd" "$cp_cmd" "$cp_sync_cmd")
 batch_count="${BATCH_COUNT:-1000}"
 # Six of every ten fixture files are TK6200 recordings (F?????.WAV with index % 10 < 6).
 "$python" "$here/make_fixtures.py" folder "$work/batch" $((batch_count * 10 / 6 + 10))
@@ -88,7 +96,7 @@ batch_prepare="rm -rf $work/batch_out $work/batch_cp; mkdir -p $work/batch_out $
 
 echo
 echo "== clean --to of the WAV files of ${batch_count} files vs cp into a folder"
-mapfile -t t3 < <(mean_times "$batch_prepare" "$batch_clean" "$batch_cp")
+mapfile -t t3 < <(median_times "$batch_prepare" "$batch_clean" "$batch_cp")
 
 peak_kib() { bash -c "$prepare" >/dev/null 2>&1; /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
 if [ -x /usr/bin/time ]; then
@@ -98,11 +106,15 @@ fi
 
 echo
 echo "== list of ${file_count} files vs $baseline_name"
-mapfile -t t2 < <(mean_times "true" "$list_cmd" "$baseline")
+mapfile -t t2 < <(median_times "true" "$list_cmd" "$baseline")
 
-ratio() { "$python" -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+ratio() { "$python" -c "import sys; print('%.2f' % (float(sys.argv[1].split()[0]) / float(sys.argv[2].split()[0])))" "$1" "$2"; }
+# One line per ratio: ours / peer, then median [lowest..highest] seconds of each side.
+line() { printf '%-34s ratio %s  (ours %s s [%s..%s], peer %s s [%s..%s])\n' "$1" "$(ratio "$2" "$3")" $2 $3; }
 echo
-printf 'clean: %.3f s, cp: %.3f s, ratio %s\n' "${t1[0]}" "${t1[1]}" "$(ratio "${t1[0]}" "${t1[1]}")"
-printf 'list:  %.3f s, baseline: %.3f s, ratio %s\n' "${t2[0]}" "${t2[1]}" "$(ratio "${t2[0]}" "${t2[1]}")"
-printf 'batch clean: %.3f s, cp: %.3f s, ratio %s\n' "${t3[0]}" "${t3[1]}" "$(ratio "${t3[0]}" "${t3[1]}")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)   runs: ${RUNS:-7}, alternating, medians"
+line "clean ${large_mib} MiB vs cp" "${t1[0]}" "${t1[1]}"
+line "clean ${large_mib} MiB vs cp + sync" "${t1[0]}" "${t1[2]}"
+line "list ${file_count} vs $baseline_name" "${t2[0]}" "${t2[1]}"
+line "clean --to ${batch_count} vs cp" "${t3[0]}" "${t3[1]}"
 [ -z "${mem_clean:-}" ] || echo "peak memory: clean ${mem_clean} KiB, cp ${mem_cp} KiB"

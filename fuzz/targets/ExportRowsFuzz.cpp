@@ -76,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   std::vector<ListedFile> files(input.ConsumeIntegralInRange<std::size_t>(0, 6));
   for (auto& file : files) file = MakeFile(input);
+  for (const auto& file : files) {
+    for (char separator : {',', '\t'}) {
+      std::string appended = "before";
+      AppendListRow(appended, file, separator);
+      FUZZ_CHECK(appended == "before" + FormatExportLine(ListRowCells(file), separator),
+                 "a row appended in place is the line of its cells");
+    }
+  }
   std::vector<std::size_t> selected(input.ConsumeIntegralInRange<std::size_t>(0, 6));
   for (auto& index : selected) index = input.ConsumeIntegralInRange<std::size_t>(0, 7);
 

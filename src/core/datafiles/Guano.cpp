@@ -142,7 +142,8 @@ std::optional<std::string> RecordingTimestamp(const std::string& raw) {
     if (colonForm && part > 0 && raw[at - 1] != ':') break;
     char piece[4];
     std::snprintf(piece, sizeof piece, "%02d", value);
-    result += (part == 0 ? "T" : ":") + std::string(piece);
+    result += part == 0 ? 'T' : ':';
+    result += piece;
   }
   return result;
 }

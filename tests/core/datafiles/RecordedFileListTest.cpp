@@ -222,6 +222,15 @@ TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
   EXPECT_EQ(ExportList(dir.File("r.csv"), "csv", files, {}), "");
   std::string text = ReadText(dir.File("r.csv"));
   EXPECT_EQ(text.substr(text.find("\r\n") + 2), "\"A,B.WAV\",,\"N 52,5\",,,,\"/rec/A,B.WAV\"\r\n");
+
+  // The terminal's list appends each row in place: the same line, after what is there.
+  files[0].header.firmware = "TK6200\tV1 \"b\"";
+  files[0].header.recorderFileName = "two\nlines";
+  for (char separator : {',', '\t'}) {
+    std::string piece = "earlier rows\n";
+    AppendListRow(piece, files[0], separator);
+    EXPECT_EQ(piece, "earlier rows\n" + FormatExportLine(ListRowCells(files[0]), separator));
+  }
 }
 
 TEST(Export, FailuresSayUnableToCreate) {

@@ -82,15 +82,25 @@ void AllocationTable::Set(uint32_t cluster, uint32_t value) {
 }
 
 ChainWalk AllocationTable::Chain(uint32_t first) {
+  // Most chains on a card are a cluster or a few long: those are checked for a loop
+  // against the clusters walked so far, and only longer ones get a set (a tidy walks
+  // tens of thousands of chains).
+  constexpr size_t kSearchedChain = 32;
   ChainWalk walk;
   std::unordered_set<uint32_t> passed;
+  auto comesBack = [&](uint32_t cluster) {
+    if (walk.clusters.size() < kSearchedChain)
+      return std::find(walk.clusters.begin(), walk.clusters.end(), cluster) != walk.clusters.end();
+    if (passed.empty()) passed.insert(walk.clusters.begin(), walk.clusters.end());
+    return !passed.insert(cluster).second;
+  };
   uint32_t cluster = first;
   while (true) {
     if (!IsDataCluster(cluster)) {
       walk.fault = ChainFault::LeavesDataArea;
       return walk;
     }
-    if (!passed.insert(cluster).second) {
+    if (comesBack(cluster)) {
       walk.fault = ChainFault::Loops;
       return walk;
     }

@@ -84,6 +84,9 @@ void Directory::DeleteSlot(size_t index) {
 DirListing Directory::List() const {
   DirListing listing;
   listing.endSlot = SlotCount();
+  // One allocation for a directory of any size: a root of thousands of entries would
+  // otherwise be copied over and over as the list grows.
+  listing.entries.reserve(std::min<size_t>(SlotCount(), EndIndex()));
   PendingLongName pending;
   auto dropPending = [&] {
     listing.orphanPieces.insert(listing.orphanPieces.end(), pending.slots.begin(),
@@ -209,17 +212,40 @@ bool Directory::HasChanges() const {
   return false;
 }
 
+bool Directory::HoldsLongNamePiece(size_t sector) const {
+  const size_t perSector = kSectorBytes / kSlotBytes;
+  for (size_t i = sector * perSector; i < (sector + 1) * perSector && i < SlotCount(); ++i) {
+    const uint8_t* e = Slot(i);
+    if (e[0] != kSlotDeleted && e[0] != kSlotEnd && IsLongNamePiece(e)) return true;
+  }
+  return false;
+}
+
 uint16_t Directory::WriteChanges(size_t from, size_t to) {
   const size_t perCluster = boot_.sectorsPerCluster;
   const size_t first = from * kSlotBytes / kSectorBytes;
   const size_t end =
       std::min(dirtySectors_.size(), (to * kSlotBytes + kSectorBytes - 1) / kSectorBytes);
+  auto cardSector = [&](size_t s) {
+    return boot_.ClusterFirstSector(clusters_[s / perCluster]) +
+           static_cast<uint32_t>(s % perCluster);
+  };
   for (size_t s = end; s-- > first;) {
     if (!dirtySectors_[s]) continue;
-    uint32_t sector =
-        boot_.ClusterFirstSector(clusters_[s / perCluster]) + static_cast<uint32_t>(s % perCluster);
-    if (uint16_t rc = io_.WriteSectors(sector, 1, &bytes_[s * kSectorBytes]); rc != 0) return rc;
-    dirtySectors_[s] = false;
+    // Changed sectors that lie side by side on the card go out in one write (a root of
+    // thousands of entries is cleared in a few writes instead of hundreds), but a sector
+    // with a long name goes alone, after the sectors above it: a write cut short may
+    // keep any of its sectors.
+    size_t low = s;
+    while (low > first && dirtySectors_[low - 1] && cardSector(low - 1) + 1 == cardSector(low) &&
+           !HoldsLongNamePiece(low - 1))
+      --low;
+    const auto count = static_cast<uint32_t>(s - low + 1);
+    if (uint16_t rc = io_.WriteSectors(cardSector(low), count, &bytes_[low * kSectorBytes]);
+        rc != 0)
+      return rc;
+    for (size_t k = low; k <= s; ++k) dirtySectors_[k] = false;
+    s = low;
   }
   return 0;
 }

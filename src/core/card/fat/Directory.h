@@ -83,6 +83,7 @@ class Directory {
 
  private:
   void MarkDirty(size_t slot);
+  bool HoldsLongNamePiece(size_t sector) const;
 
   SectorIo& io_;
   const BootSector& boot_;

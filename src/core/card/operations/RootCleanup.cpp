@@ -34,16 +34,26 @@ bool RootCleanup::IsProfileSlot(const uint8_t* slot) {
   return true;
 }
 
-std::optional<size_t> RootCleanup::FindProfileSlot() const {
+const fat::DirListing& RootCleanup::Listing() {
+  // Parsed once: a root of thousands of entries costs more to parse than to clean.
+  if (!listing_) listing_ = root_.List();
+  return *listing_;
+}
+
+bool RootCleanup::HasProfileFile() {
+  return FindProfileSlot().has_value();
+}
+
+std::optional<size_t> RootCleanup::FindProfileSlot() {
   // Only a file is the profile: a folder or a label of that name is not.
-  for (const fat::DirEntry& e : root_.List().entries) {
+  for (const fat::DirEntry& e : Listing().entries) {
     if (IsFileEntry(e) && IsProfileSlot(root_.Slot(e.shortSlot))) return e.shortSlot;
   }
   return std::nullopt;
 }
 
-std::optional<size_t> RootCleanup::FindLabelSlot() const {
-  for (const fat::DirEntry& e : root_.List().entries) {
+std::optional<size_t> RootCleanup::FindLabelSlot() {
+  for (const fat::DirEntry& e : Listing().entries) {
     if (e.IsLabel() && HoldsLiveName(e.shortField[0])) return e.shortSlot;
   }
   return std::nullopt;
@@ -121,7 +131,7 @@ bool RootCleanup::Plan(std::optional<size_t> keepSlot) {
   }
 
   std::optional<size_t> labelSlot = FindLabelSlot();
-  for (const fat::DirEntry& e : root_.List().entries) {
+  for (const fat::DirEntry& e : Listing().entries) {
     if (e.shortSlot == keepSlot || e.shortSlot == labelSlot) continue;
     if (e.IsDot() || e.IsLabel() || !HoldsLiveName(e.shortField[0])) continue;
     if (!Collect(e.firstCluster, e.ShortName(), e.IsDirectory())) return false;
@@ -140,6 +150,7 @@ bool RootCleanup::Plan(std::optional<size_t> keepSlot) {
     const uint8_t* wanted = i < kept.size() ? kept[i].data() : blank.data();
     if (std::memcmp(root_.Slot(i), wanted, fat::kSlotBytes) != 0) root_.SetSlot(i, wanted);
   }
+  listing_.reset();
   planned_ = true;
   return true;
 }

@@ -33,6 +33,9 @@ class RootCleanup {
   // Writes everything decided; false when a write failed.
   bool WriteRootDir();
 
+  // Whether the root directory holds a file whose 8.3 name begins with PROFILE.
+  bool HasProfileFile();
+
   // A file slot whose name starts with PROFILE, in any letter case.
   static bool IsProfileSlot(const uint8_t* slot);
   // Clusters the decided removal frees.
@@ -45,8 +48,9 @@ class RootCleanup {
     size_t slot = 0;
     std::vector<uint8_t> data;
   };
-  std::optional<size_t> FindProfileSlot() const;
-  std::optional<size_t> FindLabelSlot() const;
+  const fat::DirListing& Listing();
+  std::optional<size_t> FindProfileSlot();
+  std::optional<size_t> FindLabelSlot();
   bool Plan(std::optional<size_t> keepSlot);
   bool Collect(uint32_t first, const std::string& name, bool isFolder);
   bool Refuse(const std::string& name, const char* reason);
@@ -60,6 +64,7 @@ class RootCleanup {
   std::set<uint32_t> toFree_;
   std::optional<Move> move_;
   bool planned_ = false;
+  std::optional<fat::DirListing> listing_;  // the root as loaded, until Plan changes it
 };
 
 }  // namespace tk6200

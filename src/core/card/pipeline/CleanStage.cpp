@@ -6,18 +6,6 @@
 #include "card/session/CardSession.h"
 
 namespace tk6200 {
-namespace {
-
-bool HasProfile(const CardSession& session) {
-  for (const fat::DirEntry& e : session.Root()->List().entries) {
-    if (!e.IsDirectory() && !e.IsLabel() && RootCleanup::IsProfileSlot(e.shortField.data()))
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
                    UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener,
                    WriteVerifier* verifier) {
@@ -29,12 +17,12 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
     CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
-    if (clean && onlyIfPresent && !HasProfile(session)) profilePath.clear();
-    const bool withProfile = !profilePath.empty();
     if (!clean) {
       ui.MessageBox(kClearFailed);
     } else {
       RootCleanup cleanup(session);
+      if (onlyIfPresent && !cleanup.HasProfileFile()) profilePath.clear();
+      const bool withProfile = !profilePath.empty();
       if (withProfile && !cleanup.PlaceProfileFirst(profilePath)) {
         clean = false;
         ui.MessageBox(kDirectoryClearFailed);

@@ -132,15 +132,29 @@ TEST_F(FatModelTest, ChainWalksStopAtEveryKindOfDamage) {
     ChainFault fault;
     size_t length;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"ends", {{10, 11}, {11, 0x0FFFFFF8}}, ChainFault::None, 2},
       {"loops", {{10, 11}, {11, 10}}, ChainFault::Loops, 0},
       {"leaves the data area", {{10, 0x0FFFFFF0}}, ChainFault::LeavesDataArea, 1},
       {"points at cluster 1", {{10, 1}}, ChainFault::LeavesDataArea, 1},
       {"runs into a free cluster", {{10, 11}, {11, 0}}, ChainFault::RunsIntoFree, 2},
   };
+  // Chains of n clusters from 10 on whose last entry holds `last`: loops found on either
+  // side of the length from which the walk keeps a set of the clusters passed.
+  auto chain = [](uint32_t n, uint32_t last) {
+    std::vector<std::pair<uint32_t, uint32_t>> entries;
+    for (uint32_t c = 10; c < 10 + n - 1; ++c) entries.emplace_back(c, c + 1);
+    entries.emplace_back(10 + n - 1, last);
+    return entries;
+  };
+  for (uint32_t n : {31u, 32u, 33u, 100u}) {
+    cases.push_back({"long chain ends", chain(n, 0x0FFFFFFF), ChainFault::None, n});
+    cases.push_back({"long chain loops to its start", chain(n, 10), ChainFault::Loops, n});
+    cases.push_back({"long chain loops into its end", chain(n, 10 + n - 2), ChainFault::Loops, n});
+    cases.push_back({"long chain loops onto itself", chain(n, 10 + n - 1), ChainFault::Loops, n});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.entries.size()) + " entries");
     ASSERT_TRUE(image_.Make());
     for (auto [cluster, value] : c.entries) image_.SetFatEntry(cluster, value, 0);
     RecordingSectors io(image_.Path());
