@@ -698,6 +698,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   bool allDisabled = true;
   bool stayedOpen = true;
   bool barMoved = false;
+  bool formatAmountShown = false;
   QTimer timer;
   timer.setInterval(50);
   connect(&timer, &QTimer::timeout, [&] {
@@ -707,7 +708,11 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     h.window.reject();
     h.window.close();
     stayedOpen = stayedOpen && h.window.isVisible();
-    barMoved = barMoved || h.window.ProgressBar()->maximum() == 0;
+    const QProgressBar* bar = h.window.ProgressBar();
+    barMoved = barMoved || bar->maximum() == 0 || bar->value() > 0;
+    // The format tells how much of the card it has written: during the pause after it
+    // the bar stands full.
+    formatAmountShown = formatAmountShown || (bar->maximum() > 0 && bar->value() == bar->maximum());
   });
   QElapsedTimer clock;
   clock.start();
@@ -721,6 +726,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(allDisabled);
   QVERIFY(stayedOpen);
   QVERIFY(barMoved);
+  QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
   for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
   QVERIFY(h.window.ProgressBar()->maximum() != 0);
