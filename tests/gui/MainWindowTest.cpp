@@ -583,6 +583,8 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     Harness h({image});
     QComboBox* cards = h.window.CardSelector();
     Choose(cards, IndexOfRoot(cards, image));
+    // What the selection itself wrote (the card's readiness) is not the format's.
+    const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
     h.ui.answers.push_back(answer);
     Click(h.Ctl(kIdFormat));
     QVERIFY(!h.ui.shown.empty());
@@ -594,7 +596,7 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     if (answer == MsgResult::No) {
       // Nothing is done and nothing is logged.
       QCOMPARE(h.ui.shown.size(), size_t{1});
-      QVERIFY(h.window.StatusPaneWidget()->toPlainText().isEmpty());
+      QCOMPARE(h.window.StatusPaneWidget()->toPlainText(), paneBefore);
     } else {
       QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
       QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
@@ -678,6 +680,8 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
+  // What the selection itself wrote (the card's readiness) is not the operation's.
+  const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
   h.ui.files.push_back(profiles);
   h.ui.answers.push_back(MsgResult::Yes);
 
@@ -735,7 +739,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(h.ui.allOnGuiThread);
   QCOMPARE(h.ui.Texts().size(), size_t{2});
   QCOMPARE(h.ui.Texts().back(), std::string("Please remove disk/memory card!"));
-  QVERIFY(h.ui.paneAtBox.at(0).isEmpty());
+  QCOMPARE(h.ui.paneAtBox.at(0), paneBefore);
   const QString atEnd = h.ui.paneAtBox.at(1);
   qsizetype last = -1;
   for (const char* line : {" Format started!", " Please wait (format) ", " Clean started!",

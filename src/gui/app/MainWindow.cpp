@@ -15,6 +15,7 @@
 
 #include "app/OperationLog.h"
 #include "card/CardOperations.h"
+#include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
 #include "datafiles/CopyAndRename.h"
@@ -176,6 +177,17 @@ CardChoice MainWindow::SelectedCard() const {
 
 void MainWindow::OnCardSelected() {
   CheckSelection();
+  ShowCardReadiness();
+}
+
+void MainWindow::ShowCardReadiness() {
+  if (busy_ || cards_->currentIndex() < 0 || cards_->count() == 0) return;
+  const std::string root = SelectedCard().root;
+  std::string summary;
+  SetBusy(true);
+  RunInBackground([&] { summary = ReadinessSummary(CheckCardReadiness(root)); });
+  SetBusy(false);
+  AddStatusLine(summary);
 }
 
 void MainWindow::CheckSelection() {
