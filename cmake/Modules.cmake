@@ -32,6 +32,13 @@ function(tk6200_test_folder folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tk6200_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every start costs seconds: one test per program, not per case.
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>;WINEDEBUG=-all")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>")
+  endif()
 endfunction()
