@@ -5,7 +5,7 @@
 add_compile_definitions(_FILE_OFFSET_BITS=64 _POSIX_THREAD_SAFE_FUNCTIONS=200112L _USE_MATH_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                         _WIN32_WINNT=0x0A00)
 # The few POSIX names the shared code uses that the Windows C library lacks.
-add_compile_options(-include ${PROJECT_SOURCE_DIR}/src/core/platform/windows/PosixCompat.h)
+add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/core/platform/windows/PosixCompat.h")
 # Files are opened in binary mode unless a caller asks for text: no line-end translation.
 find_file(TK6200_BINMODE_OBJECT binmode.o PATHS /usr/${TK6200_MINGW_PREFIX}/lib NO_DEFAULT_PATH)
 if(NOT TK6200_BINMODE_OBJECT)

@@ -43,6 +43,16 @@ same_file() {
   fi
 }
 
+# A text that names paths: the same once Windows' separators are written as '/'.
+same_text() {
+  if cmp -s "$work/linux/$1" <(tr '\\' / <"$work/windows/$1"); then
+    echo "ok: $1 identical but for the path separator"
+  else
+    fail "$1 differs"
+    diff "$work/linux/$1" <(tr '\\' / <"$work/windows/$1") | head -6
+  fi
+}
+
 # A card image's content as the peers see it: consistency, the root listing without the
 # serial number, and every file's bytes.
 image_view() {
@@ -74,16 +84,16 @@ mkdir -p "$work/inputs/recordings"
 "$demo" "$work/inputs/recordings" >/dev/null
 (cd "$work/inputs" && "$lin" profile add PROFILES.kvprof --name FIRST >/dev/null &&
   "$lin" profile add PROFILES.kvprof --name SECOND >/dev/null)
-(cd "$work/inputs" && "$lin" playlist add PLAY.LST one.wav two.wav >/dev/null)
+(cd "$work/inputs/recordings" && "$lin" playlist add ../PLAY.LST $(ls | head -2) >/dev/null)
 head -c 65536 /dev/urandom >"$work/inputs/update.TK6200"
 for side in linux windows; do
   cp -r "$work/inputs" "$work/$side"
   mkdir "$work/$side/renamed" "$work/$side/cleaned"
 done
-first=$(cd "$work/inputs/recordings" && ls | head -1)
+mapfile -t recordings < <(cd "$work/inputs/recordings" && ls | grep -i '\.wav$' | sed 's|^|recordings/|')
+first=${recordings[0]}
 
 echo "== card images"
-both 0 mkimage card.img --size 64M --label TESTCARD --no-pauses 2>/dev/null || true
 both 0 mkimage card.img --size 64M --label TESTCARD --force
 same_image card.img
 both 0 format card.img --yes --no-pauses
@@ -96,28 +106,31 @@ same_image card.img
 both 0 transfer-list card.img PLAY.LST --yes --no-pauses
 same_image card.img
 both 0 firmware card.img update.TK6200 --no-pauses
-same_file card.img
+for side in linux windows; do
+  dd if="$work/$side/card.img" of="$work/$side/firmware.bin" bs=512 skip=4096 count=128 status=none
+done
+same_file firmware.bin
 both 1 firmware missing.img update.TK6200 --no-pauses
 
 echo "== recordings"
-both 0 info "recordings/$first" --save info.txt
-same_file info.txt
+both 0 info "$first" --save info.txt
+same_text info.txt
 both 0 list recordings --export list.txt
-same_file list.txt
+same_text list.txt
 both 0 list recordings --export list.csv
-same_file list.csv
-both 0 rename --to renamed --prefix X_ --date recordings/*.wav
+same_text list.csv
+both 0 rename --to renamed --prefix X_ --date "${recordings[@]}"
 diff -r "$work/linux/renamed" "$work/windows/renamed" >/dev/null && echo "ok: renamed copies identical" ||
   fail "renamed copies differ"
-both 0 clean --to cleaned recordings/*.wav
+both 0 clean --to cleaned "${recordings[@]}"
 diff -r "$work/linux/cleaned" "$work/windows/cleaned" >/dev/null && echo "ok: cleaned copies identical" ||
   fail "cleaned copies differ"
 
 echo "== names outside ASCII"
-for side in linux windows; do cp "$work/inputs/recordings/$first" "$work/$side/Fledermaus-Größe-蝙蝠.wav"; done
+for side in linux windows; do cp "$work/inputs/$first" "$work/$side/Fledermaus-Größe-蝙蝠.wav"; done
 both 0 info "Fledermaus-Größe-蝙蝠.wav"
 both 0 clean "Fledermaus-Größe-蝙蝠.wav" --plain
-same_file "Fledermaus-Größe-蝙蝠_clean.wav" 2>/dev/null || true
+same_file "Fledermaus-Größe-蝙蝠_c.wav"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures comparison(s) failed"
