@@ -128,6 +128,7 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddCardCommands(app, ctx);
   AddCardListCommand(app, ctx);
   AddImageCommands(app, ctx);
+  AddCheckCommand(app, ctx);
   AddNoPausesFlag(app);
   SetCardPausesEnabled(true);
   try {

@@ -140,7 +140,7 @@ void AddList(CLI::App& app, CliContext& ctx) {
       // Thousands of rows are common: they go out in large pieces.
       std::string piece = FormatExportLine(ListHeadingRow(), '\t') + '\n';
       for (const auto& file : files) {
-        piece += FormatExportLine(ListRowCells(file), '\t');
+        AppendListRow(piece, file, '\t');
         piece += '\n';
         if (piece.size() >= (1u << 16)) {
           ctx.out << piece;

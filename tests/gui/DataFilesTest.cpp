@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -84,6 +86,7 @@ class DataFilesTest : public QObject {
   void okRefusals_data();
   void okRefusals();
   void secondCopyCopiesNothing();
+  void cancelStopsTheCopyBetweenFiles();
 
  private:
   std::string MakeFolder(const std::string& name);
@@ -518,6 +521,40 @@ void DataFilesTest::secondCopyCopiesNothing() {
                "Copy of file B FAILED!\r\nContinue copying?", "0 files copied to " + target}));
   QCOMPARE(ui.shown[1].buttons, MsgButtons::OkCancel);
   QCOMPARE(ui.shown[1].icon, MsgIcon::Error);
+}
+
+void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
+  // The user presses Cancel while the copy asks about a failed file; the copy goes on
+  // (as answered) but stops before the next file.
+  struct CancellingScript : test::ScriptedInteraction {
+    QWidget* dialog = nullptr;
+    MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override {
+      if (auto* bar = dialog->findChild<QProgressDialog*>())
+        if (auto* cancel = bar->findChild<QPushButton*>()) cancel->click();
+      return ScriptedInteraction::MessageBox(text, buttons, icon);
+    }
+  } ui;
+  ui.answers = {MsgResult::Ok};
+  const std::string source = MakeFolder("cancel-source");
+  const std::string target = MakeFolder("cancel-target");
+  std::vector<std::string> files;
+  for (const char* name : {"A.WAV", "B.WAV", "C.WAV"}) {
+    files.push_back(source + "/" + name);
+    test::WriteBytes(files.back(), test::RecordingBytes());
+  }
+  test::WriteBytes(target + "/A.WAV", {7});  // makes the first copy fail
+  SetLastDestinationFolder(target);
+  CopyAndRenameDialog dialog(files, source, ui);
+  ui.dialog = &dialog;
+  dialog.InitDialog();
+  dialog.show();
+  Click(dialog.Control(kIdCopyOk));
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QCOMPARE(ui.Texts(), (std::vector<std::string>{"Copy of file A FAILED!\r\nContinue copying?",
+                                                 "0 files copied to " + target}));
+  QVERIFY(!fs::exists(target + "/B.WAV"));
+  QVERIFY(!fs::exists(target + "/C.WAV"));
+  QCOMPARE(test::ReadBytes(target + "/A.WAV"), (std::vector<uint8_t>{7}));
 }
 
 QTEST_MAIN(DataFilesTest)

@@ -133,6 +133,7 @@ class MainWindowTest : public QObject {
   void cardSelectorShortensLongPaths();
   void statusPaneScrollsLongLines();
   void infoSaveAddsStatusLine();
+  void unopenableCardIsExplained();
 
  private:
   test::TempDir dir_;
@@ -693,6 +694,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   bool allDisabled = true;
   bool stayedOpen = true;
   bool barMoved = false;
+  bool formatAmountShown = false;
   QTimer timer;
   timer.setInterval(50);
   connect(&timer, &QTimer::timeout, [&] {
@@ -702,7 +704,11 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     h.window.reject();
     h.window.close();
     stayedOpen = stayedOpen && h.window.isVisible();
-    barMoved = barMoved || h.window.ProgressBar()->maximum() == 0;
+    const QProgressBar* bar = h.window.ProgressBar();
+    barMoved = barMoved || bar->maximum() == 0 || bar->value() > 0;
+    // The format tells how much of the card it has written: during the pause after it
+    // the bar stands full.
+    formatAmountShown = formatAmountShown || (bar->maximum() > 0 && bar->value() == bar->maximum());
   });
   QElapsedTimer clock;
   clock.start();
@@ -716,6 +722,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(allDisabled);
   QVERIFY(stayedOpen);
   QVERIFY(barMoved);
+  QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
   for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
   QVERIFY(h.window.ProgressBar()->maximum() != 0);
@@ -813,6 +820,27 @@ void MainWindowTest::infoSaveAddsStatusLine() {
   QVERIFY(std::filesystem::exists(text));
   QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
       QStringLiteral(" Information saved to %1").arg(QString::fromStdString(text))));
+}
+
+void MainWindowTest::unopenableCardIsExplained() {
+  if (!haveImages_) QSKIP("mkfs.fat is not available");
+  if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
+  // The card is taken out of the reader after it was chosen: the user is told that it
+  // cannot be opened and what to check, not that it is no FAT32 card.
+  const std::string image = dir_.File("pulled.img");
+  std::filesystem::copy_file(fat32Image_, image);
+  Harness h({image});
+  QComboBox* cards = h.window.CardSelector();
+  Choose(cards, IndexOfRoot(cards, image));
+  std::filesystem::remove(image);
+  h.ui.answers = {MsgResult::Yes, MsgResult::Yes};
+  Click(h.Ctl(kIdFormat));
+  const std::string expected = "Can not open memory card " + image +
+                               ": No such file or directory. Check that the card is inserted "
+                               "and the path is right.";
+  QCOMPARE(h.ui.Texts().back(), expected);
+  QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(QString::fromStdString(expected)));
+  QVERIFY(!std::filesystem::exists(image));
 }
 
 QTEST_MAIN(MainWindowTest)

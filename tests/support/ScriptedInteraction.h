@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/UserInteraction.h"
@@ -29,6 +30,8 @@ class ScriptedInteraction : public UserInteraction {
   std::vector<FileDialogRequest> fileRequests;
   int waitDepth = 0;
   int waitBegins = 0;
+  // Every progress report, as (done, total).
+  std::vector<std::pair<uint64_t, uint64_t>> progress;
 
   MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override;
   std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
@@ -39,6 +42,10 @@ class ScriptedInteraction : public UserInteraction {
     ++waitBegins;
   }
   void EndWaitCursor() override { --waitDepth; }
+  bool ReportProgress(uint64_t done, uint64_t total) override {
+    progress.emplace_back(done, total);
+    return true;
+  }
 
   std::vector<std::string> Texts() const;
 };

@@ -105,7 +105,8 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
 }
 
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
-                          bool replaceExisting, CleanMetadata metadata) {
+                          bool replaceExisting, CleanMetadata metadata,
+                          const CleanProgress& progress) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
   const std::string writeMessage = "Error while writing file '" + target + "' !";
@@ -137,7 +138,8 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
   AtomicFileWriter out(target);
   if (out.Open() != 0) return Failed(createMessage);
   if (!fileio::WriteAll(out.Fd(), header.data(), header.size()) ||
-      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize) ||
+      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize,
+                            progress) ||
       // The copy may end on a hole: the trailer goes at the end, wherever the offset is.
       ::lseek(out.Fd(), 0, SEEK_END) < 0 ||
       !fileio::WriteAll(out.Fd(), trailer.data(), trailer.size()))

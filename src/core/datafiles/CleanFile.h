@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,13 +42,18 @@ std::string SuggestCleanPath(const std::string& sourcePath);
 // recorder block's metadata as a GUANO chunk after the data chunk.
 enum class CleanMetadata { kNone, kGuano };
 
+// How far a clean is: bytes of the samples copied of all there are. Called from the copy
+// as it goes, rising; a clean that succeeds has told done == total last.
+using CleanProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 // Writes a copy of a recording without its recorder block and with corrected sizes, as a
 // new file renamed over the target when complete (an existing target is refused unless
 // replaceExisting). Refuses a target that is the source itself or not a regular file;
 // never changes the source; a refusal or failure leaves the target as it was.
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting = true,
-                          CleanMetadata metadata = CleanMetadata::kNone);
+                          CleanMetadata metadata = CleanMetadata::kNone,
+                          const CleanProgress& progress = {});
 
 // The GUANO fields that a cleaned copy of the recording would carry; nothing when the
 // file would be refused, with the message in *message.

@@ -147,7 +147,8 @@ bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
   return out.Commit(AtomicFileWriter::Existing::kKeep) == 0;
 }
 
-CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui) {
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
+                               const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
   if (std::string message = CheckCopyDestination(request.destination, request.sourceFolder);
       !message.empty()) {
@@ -155,7 +156,13 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui) 
     return outcome;
   }
   outcome.ran = true;
+  size_t handled = 0;
   for (const std::string& source : request.sources) {
+    if (keepGoing && !keepGoing(handled, request.sources.size())) {
+      outcome.stopped = true;
+      break;
+    }
+    ++handled;
     std::string target = MakeTargetName(request.destination, source, request.prefix, request.suffix,
                                         request.withDate);
     if (CopyFileNoOverwrite(source, target)) {

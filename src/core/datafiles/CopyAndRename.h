@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,10 +68,16 @@ struct CopyRequest {
 struct CopyOutcome {
   bool ran = false;  // false: a check failed (its message was shown), the dialog stays open
   int copied = 0;
+  bool stopped = false;  // keepGoing asked to stop before the last file
 };
+
+// Asked before each file with how many files have been handled so far; false stops the
+// copy there (between two files, where every copy is whole or not there).
+using CopyKeepGoing = std::function<bool(size_t handled, size_t total)>;
 
 // "OK": the checks (warning boxes), then the copy loop (a failure asks whether to go on,
 // error icon), then "%d files copied to %s" with the information icon.
-CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui);
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
+                               const CopyKeepGoing& keepGoing = {});
 
 }  // namespace tk6200

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "app/Windows1252.h"
 #include "datafiles/FileIo.h"
@@ -100,17 +102,37 @@ std::string BlockText(const RecorderBlock& block, std::size_t offset) {
   return std::string(begin, end);
 }
 
-DataFileHeader ParseRecorderBlock(const std::string& path, const RecorderBlock& block) {
+namespace {
+
+// A text field of the block as UTF-8. The recorder writes plain ASCII: that is taken as
+// it stands, which is most of the work of a list of thousands of recordings.
+std::string BlockField(const RecorderBlock& block, std::size_t offset) {
+  if (offset >= block.size()) return {};
+  const char* begin = reinterpret_cast<const char*>(block.data()) + offset;
+  const char* end = begin;
+  const char* const last = reinterpret_cast<const char*>(block.data()) + block.size();
+  bool ascii = true;
+  while (end != last && *end != 0) {
+    ascii = ascii && static_cast<unsigned char>(*end) < 0x80;
+    ++end;
+  }
+  if (ascii) return std::string(begin, end);
+  return DecodeWindows1252(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
+
+}  // namespace
+
+DataFileHeader ParseRecorderBlock(std::string path, const RecorderBlock& block) {
   DataFileHeader header;
-  header.path = path;
+  header.path = std::move(path);
   if (block[kRecorderFileNameOffset] == 0) return header;
   header.present = true;
-  header.recorderFileName = DecodeWindows1252(BlockText(block, kRecorderFileNameOffset));
-  header.recordingDate = DecodeWindows1252(BlockText(block, kRecordingDateOffset));
-  header.gpsTime = DecodeWindows1252(BlockText(block, kGpsTimeOffset));
-  header.gpsLatitude = DecodeWindows1252(BlockText(block, kGpsLatitudeOffset));
-  header.gpsLongitude = DecodeWindows1252(BlockText(block, kGpsLongitudeOffset));
-  header.firmware = DecodeWindows1252(BlockText(block, kFirmwareOffset));
+  header.recorderFileName = BlockField(block, kRecorderFileNameOffset);
+  header.recordingDate = BlockField(block, kRecordingDateOffset);
+  header.gpsTime = BlockField(block, kGpsTimeOffset);
+  header.gpsLatitude = BlockField(block, kGpsLatitudeOffset);
+  header.gpsLongitude = BlockField(block, kGpsLongitudeOffset);
+  header.firmware = BlockField(block, kFirmwareOffset);
   header.recordingDateText = FormatRecordingDate(header.recordingDate);
   return header;
 }
@@ -122,7 +144,9 @@ DataFileHeader ReadDataFileHeader(const std::string& path) {
 std::string FormatRecordingDate(const std::string& raw) {
   const std::size_t n = raw.size();
   if (n < 6) return raw;
-  std::string result = "20" + raw.substr(0, 2) + "-" + raw.substr(2, 2) + "-" + raw.substr(4, 2);
+  std::string result;
+  result.reserve(n + 6);
+  result.append("20").append(raw, 0, 2).append("-").append(raw, 2, 2).append("-").append(raw, 4, 2);
   if (raw.find(':') != std::string::npos) {
     if (n >= 8) result += raw.substr(6);
     return result;

@@ -65,7 +65,7 @@ bool CheckRecorderBlock(std::size_t bytesRead, RecorderBlock& block);
 std::string BlockText(const RecorderBlock& block, std::size_t offset);
 
 // The parsed record of a block read by the lenient rule (`path` is only stored).
-DataFileHeader ParseRecorderBlock(const std::string& path, const RecorderBlock& block);
+DataFileHeader ParseRecorderBlock(std::string path, const RecorderBlock& block);
 
 // The parsed record of the file at `path`, read by the lenient rule.
 DataFileHeader ReadDataFileHeader(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 #include "platform/AtomicFileWriter.h"
@@ -14,14 +15,16 @@
 namespace tk6200::fileio {
 namespace {
 
-// Big enough that the system call count does not matter, small enough to stay in the
-// processor's cache between the read and the write.
-constexpr std::size_t kCopyBuffer = 256u << 10;
+// Small enough to stay in the processor's cache between the read and the write, where
+// a copy goes through this program at all.
+constexpr std::size_t kCopyBuffer = 64u << 10;
+// The kernel copies this much between two progress reports.
+constexpr std::size_t kKernelCopyStep = 16u << 20;
 
 // Copies one range by reading and writing; the target is written at its current position
-// (sequential) or at `targetOffset` (positioned).
+// (sequential) or at `targetOffset` (positioned). Tells `copied` the source offset reached.
 bool CopyByReading(int source, uint64_t from, uint64_t to, int target, uint64_t targetOffset,
-                   bool positioned) {
+                   bool positioned, const std::function<void(uint64_t)>& copied) {
   std::unique_ptr<char[]> buffer(new char[kCopyBuffer]);
   uint64_t position = from;
   while (position < to) {
@@ -47,8 +50,32 @@ bool CopyByReading(int source, uint64_t from, uint64_t to, int target, uint64_t 
       return false;
     }
     position += count;
+    copied(position);
   }
   return true;
+}
+
+// Copies one range of a regular file into a regular file at targetOffset. The kernel
+// copies it without bringing the bytes into this process (several times faster for a
+// recording of gigabytes); where it cannot (another file system, an old kernel), or
+// stops short, the rest goes through CopyByReading.
+bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targetOffset,
+               const std::function<void(uint64_t)>& copied) {
+  uint64_t position = from;
+  while (position < to) {
+    auto in = static_cast<off_t>(position);
+    auto out = static_cast<off_t>(targetOffset + (position - from));
+    std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(kKernelCopyStep, to - position));
+    ssize_t done = ::copy_file_range(source, &in, target, &out, want, 0);
+    if (done < 0 && errno == EINTR) continue;
+    // Nothing copied: either the end came early or the kernel declines; reading tells.
+    if (done <= 0) break;
+    position += static_cast<uint64_t>(done);
+    copied(position);
+  }
+  if (position >= to) return true;
+  return CopyByReading(source, position, to, target, targetOffset + (position - from), true,
+                       copied);
 }
 
 }  // namespace
@@ -121,19 +148,37 @@ std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t 
   return ReadUpTo(file.Fd(), buffer, size);
 }
 
-bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset) {
+bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset,
+                  const CopyProgress& progress) {
   struct stat sourceStat {};
   struct stat targetStat {};
   if (::fstat(source, &sourceStat) != 0 || ::fstat(target, &targetStat) != 0) return false;
   uint64_t end = static_cast<uint64_t>(sourceStat.st_size);
   if (!S_ISREG(sourceStat.st_mode)) return false;
-  if (sourceOffset >= end) return true;
+  const uint64_t total = end > sourceOffset ? end - sourceOffset : 0;
+  // Each report is a new high; a complete copy ends with done == total.
+  uint64_t reported = 0;
+  bool anyReport = false;
+  auto report = [&](uint64_t done) {
+    if (!progress || (anyReport && done <= reported)) return;
+    anyReport = true;
+    reported = done;
+    progress(done, total);
+  };
+  auto copied = [&](uint64_t reached) {
+    report(reached > sourceOffset ? std::min(reached, end) - sourceOffset : 0);
+  };
+  auto finished = [&](bool ok) {
+    if (ok) report(total);
+    return ok;
+  };
+  if (sourceOffset >= end) return finished(true);
 
   if (!S_ISREG(targetStat.st_mode)) {
     // A device or pipe takes the bytes in order, holes included.
     if (::lseek(target, static_cast<off_t>(targetOffset), SEEK_SET) < 0 && errno != ESPIPE)
       return false;
-    return CopyByReading(source, sourceOffset, end, target, 0, false);
+    return finished(CopyByReading(source, sourceOffset, end, target, 0, false, copied));
   }
 
   // Only the data ranges are copied; the target's final length covers a trailing hole.
@@ -148,14 +193,14 @@ bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t target
     uint64_t rangeEnd = hole < 0 ? end : std::min<uint64_t>(static_cast<uint64_t>(hole), end);
     uint64_t rangeStart = static_cast<uint64_t>(data);
     if (rangeStart >= end) break;
-    // Positioned reads and writes: the shift of a cleaned file is never a whole number of
-    // pages, and for such shifts they are faster than the kernel's own file copy.
-    if (!CopyByReading(source, rangeStart, rangeEnd, target,
-                       targetOffset + (rangeStart - sourceOffset), true))
+    copied(rangeStart);  // a hole is done as soon as it is passed
+    if (!CopyRange(source, rangeStart, rangeEnd, target, targetOffset + (rangeStart - sourceOffset),
+                   copied))
       return false;
     position = rangeEnd;
   }
-  return ::ftruncate(target, static_cast<off_t>(targetOffset + (end - sourceOffset))) == 0;
+  return finished(::ftruncate(target, static_cast<off_t>(targetOffset + (end - sourceOffset))) ==
+                  0);
 }
 
 }  // namespace tk6200::fileio

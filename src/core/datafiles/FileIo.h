@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tk6200::fileio {
@@ -50,9 +51,14 @@ bool SameFile(const std::string& a, const std::string& b);
 // Reads up to `size` leading bytes of a file; the count read, 0 when it cannot be opened.
 std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size);
 
+// How far a copy is: bytes of the source done (copied, or passed over as a hole) of
+// all it copies. Rising; the last call of a complete copy has done == total.
+using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 // Copies the source's bytes from `sourceOffset` to its end into the target at
 // `targetOffset`. Holes of a regular source stay holes in a regular target, so the bytes
 // read back are identical while only data is moved. False on any read or write failure.
-bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset);
+bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset,
+                  const CopyProgress& progress = {});
 
 }  // namespace tk6200::fileio

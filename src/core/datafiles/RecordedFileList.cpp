@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
@@ -57,15 +58,19 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
   std::vector<ListedFile> files;
   FolderReader reader(folder);
   uint8_t leading[kLeadingBytes];
+  // The rows are taken in one allocation of the size the folder can need: growing the
+  // list step by step moved every row and touched fresh memory each time, which cost
+  // more than reading the files.
+  files.reserve(reader.CountEntries());
   std::string name;
   while (reader.NextFile(name)) {
     std::size_t count = ReadLeading(reader, name, leading);
     RecorderBlock block = LenientRecorderBlock(leading, count);
     if (block[kRecorderFileNameOffset] == 0) continue;
-    ListedFile file;
+    // Built in place: a row is nine strings, and moving them costs more than reading.
+    ListedFile& file = files.emplace_back();
     file.name = name;
     file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
-    files.push_back(std::move(file));
   }
   return files;
 }
@@ -131,33 +136,58 @@ ExportFormat ExportFormatForExtension(const std::string& extension) {
   return {ExportKind::Unknown, '\t', "Unknown file type " + extension};
 }
 
+namespace {
+
+// One cell onto a line: a tab or line break becomes a blank; comma output quotes a cell
+// that holds a comma or a double quote.
+void AppendCell(std::string& line, std::string_view cell, char separator) {
+  const bool quote = separator == ',' && cell.find_first_of(",\"") != std::string_view::npos;
+  if (!quote && cell.find_first_of("\t\r\n") == std::string_view::npos) {
+    line += cell;
+    return;
+  }
+  if (quote) line += '"';
+  for (char c : cell) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    if (quote && c == '"') line += '"';
+    line += c;
+  }
+  if (quote) line += '"';
+}
+
+}  // namespace
+
 std::string FormatExportLine(const std::vector<std::string>& cells, char separator) {
   std::string line;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line += separator;
-    std::string cell = cells[i];
-    for (char& c : cell)
-      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    bool quote = separator == ',' && cell.find_first_of(",\"") != std::string::npos;
-    if (!quote) {
-      line += cell;
-      continue;
-    }
-    line += '"';
-    for (char c : cell) {
-      if (c == '"') line += '"';
-      line += c;
-    }
-    line += '"';
+    AppendCell(line, cells[i], separator);
   }
   return line;
+}
+
+void AppendListRow(std::string& out, const ListedFile& file, char separator) {
+  const DataFileHeader& h = file.header;
+  const std::string* cells[kListColumnCount] = {
+      &file.name,          &h.recordingDateText, &h.gpsLatitude, &h.gpsLongitude,
+      &h.recorderFileName, &h.firmware,          &h.path};
+  for (std::size_t i = 0; i < kListColumnCount; ++i) {
+    if (i > 0) out += separator;
+    AppendCell(out, *cells[i], separator);
+  }
 }
 
 std::string WriteExportTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows, char separator,
                              bool replaceExisting) {
   std::string content;
-  for (const auto& row : rows) content += FormatExportLine(row, separator) + "\r\n";
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) content += separator;
+      AppendCell(content, row[i], separator);
+    }
+    content += "\r\n";
+  }
   if (fileio::WriteWholeFile(path, content, replaceExisting)) return {};
   return "Unable to create ";
 }

@@ -83,6 +83,10 @@ ExportFormat ExportFormatForExtension(const std::string& extension);
 // double quote.
 std::string FormatExportLine(const std::vector<std::string>& cells, char separator);
 
+// The line of ListRowCells(file) as FormatExportLine makes it, appended to out: for
+// lists of thousands of rows, without a copy of every cell.
+void AppendListRow(std::string& out, const ListedFile& file, char separator);
+
 // Writes one line per row with "\r\n" line ends to a new file renamed over an existing
 // one only with replaceExisting; empty on success, else "Unable to create " (an existing
 // file is then unchanged).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ class FolderReader {
 
   // False when the folder could not be opened.
   bool IsOpen() const;
+  // How many entries the folder holds, files or not (room to reserve for a list of
+  // them); the next NextFile starts again at the first.
+  std::size_t CountEntries();
   // The name of the next plain file (links followed); false after the last.
   bool NextFile(std::string& name);
   // Opens a file of the folder for reading; a descriptor, or -1 with errno set.

@@ -53,17 +53,20 @@ PlayListData ReadPlayListFile(const std::string& path) {
     return data;
   }
   data.isNew = false;
-  if (error == EFBIG || bytes.size() % kPlayListEntrySize != 0) {
-    data.message = WrongFormatMessage(path);
-    return data;
-  }
+  if (error == EFBIG || !DecodePlayList(bytes, data.names)) data.message = WrongFormatMessage(path);
+  return data;
+}
+
+bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& names) {
+  names.clear();
+  if (bytes.size() > kPlayListMaxFileBytes || bytes.size() % kPlayListEntrySize != 0) return false;
   for (std::size_t offset = 0; offset < bytes.size(); offset += kPlayListEntrySize) {
     const char* entry = reinterpret_cast<const char*>(bytes.data() + offset);
     if (entry[0] == '\0') continue;
     // An entry filled to its end has no zero byte: the name stops with the entry.
-    data.names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
+    names.emplace_back(entry, std::find(entry, entry + kPlayListEntrySize, '\0'));
   }
-  return data;
+  return true;
 }
 
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names) {

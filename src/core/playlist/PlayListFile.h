@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct PlayListData {
 // of 16 gives no names and "Unable to read file <path> - wrong format!". An entry with
 // no zero byte gives a name of all 16 bytes.
 PlayListData ReadPlayListFile(const std::string& path);
+// The names of a play list's bytes (a list read from a card), decoded as the file reader
+// does; false for a length above 4000 or not a multiple of 16.
+bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& names);
 
 // Writes one 16-byte entry per name (the name, then zero bytes) to a new file renamed
 // over the old one when complete, so that a failure leaves the old file as it was. A name longer

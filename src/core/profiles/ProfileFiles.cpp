@@ -67,16 +67,23 @@ ProfileCollectionData ReadProfileCollection(const std::string& path) {
     data.message = CannotReadMessage(path);
     return data;
   }
-  if (error == EFBIG || bytes.size() % kProfileRecSize != 0) {
+  if (error == EFBIG || !DecodeProfileCollection(bytes, data.records)) {
     data.message = WrongFormatMessage(path);
     return data;
   }
+  return data;
+}
+
+bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<ProfileRec>& records) {
+  records.clear();
+  if (bytes.size() % kProfileRecSize != 0 || bytes.size() > kMaxProfiles * kProfileRecSize)
+    return false;
   for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
     // A record without a name is not a profile.
     if (bytes[offset] == 0) continue;
-    data.records.push_back(FromBytes(bytes.data() + offset));
+    records.push_back(FromBytes(bytes.data() + offset));
   }
-  return data;
+  return true;
 }
 
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {

@@ -25,6 +25,9 @@ struct ProfileCollectionData {
 // and "Can not read file <path> !", so that it is never saved over; a wrong length gives
 // no records and "Unable to read file <path> - wrong format!".
 ProfileCollectionData ReadProfileCollection(const std::string& path);
+// The records of a collection's bytes (PROFILE.INI read from a card), decoded as the file
+// reader does; false for a length that is not a multiple of 32 or above ten records.
+bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<ProfileRec>& records);
 
 // Writes the records, 32 bytes each, as a new file renamed over the old one when
 // complete; on any failure "Can not write to file <path> !" with the old file unchanged,

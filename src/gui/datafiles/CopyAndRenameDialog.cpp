@@ -1,8 +1,8 @@
 #include "gui/datafiles/CopyAndRenameDialog.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
+#include <atomic>
 
 #include "datafiles/CopyAndRename.h"
 #include "gui/app/BackgroundTask.h"
@@ -84,24 +84,23 @@ void CopyAndRenameDialog::OnOk() {
   request.suffix = ControlAs<controls::LineEdit>(kIdCopySuffix)->GetText();
   request.withDate = ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked();
 
-  // Hundreds of recordings take a while: they are copied off the user-interface thread,
-  // and how far the copy is shows in the new files that have appeared.
-  std::vector<QString> pending;
-  for (const std::string& source : request.sources) {
-    QString target = controls::PathToQString(MakeTargetName(
-        request.destination, source, request.prefix, request.suffix, request.withDate));
-    if (!QFileInfo::exists(target)) pending.push_back(target);
-  }
+  // Hundreds of recordings take a while: they are copied off the user-interface thread.
+  // Between two files is a safe place to stop: each copy is whole or not there.
   GuiThreadInteraction workUi(ui_, this);
+  std::atomic<size_t> handled{0};
   CopyOutcome outcome;
   RunWithProgressDialog(
       this, QStringLiteral("Copying %1 files").arg(request.sources.size()),
-      [&] { outcome = CopyAndRenameFiles(request, workUi); },
+      [&] {
+        outcome = CopyAndRenameFiles(request, workUi, [&](size_t count, size_t) {
+          handled = count;
+          return !workUi.StopRequested();
+        });
+      },
       [&]() -> std::optional<WorkAmount> {
-        uint64_t done = 0;
-        for (const QString& target : pending) done += QFileInfo::exists(target) ? 1 : 0;
-        return WorkAmount{done, pending.size()};
-      });
+        return WorkAmount{handled.load(), request.sources.size()};
+      },
+      &workUi);
   if (outcome.ran) accept();
 }
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CleanFile.h"
@@ -275,6 +277,75 @@ TEST(CleanDataFile, LargeRecordingStreamsIdentically) {
   ASSERT_EQ(out.size(), recording.size() - 244);
   EXPECT_TRUE(Tail(out, 44) == Tail(recording, 288));
   EXPECT_EQ(GetLe32(out, 4), out.size() - 8);
+}
+
+// What the desktop program shows while a large recording is cleaned: the sample bytes
+// done, rising, ending at all of them; for sources with holes, and for targets on the
+// same and on another file system (where the kernel cannot copy between them).
+TEST(CleanDataFile, ProgressRisesToTheSampleBytesWhereverTheTargetIs) {
+  TempDir dir;
+  struct Source {
+    const char* name;
+    size_t samples;
+    bool holes;
+  };
+  const Source sources[] = {
+      {"no samples", 0, false},
+      {"small", 3000, false},
+      {"more than one step of the kernel's copy", (20 << 20) + 7, false},
+      {"holes in the middle and at the end", (5 << 20) / 2, true},
+  };
+  std::vector<std::string> folders = {dir.Path().string()};
+  // Another file system, when the machine has one: the copy then goes through this
+  // program.
+  struct stat here {};
+  struct stat shm {};
+  char otherTemplate[] = "/dev/shm/tk6200-clean-XXXXXX";
+  const char* other = ::mkdtemp(otherTemplate);
+  if (other != nullptr && ::stat(dir.Path().c_str(), &here) == 0 && ::stat(other, &shm) == 0 &&
+      here.st_dev != shm.st_dev)
+    folders.push_back(other);
+  struct RemoveOther {
+    const char* path;
+    ~RemoveOther() {
+      if (path != nullptr) fs::remove_all(path);
+    }
+  } removeOther{other};
+  for (const Source& c : sources) {
+    const std::string source = dir.File("s.WAV");
+    auto recording = MakeRecording(BlockFields{}, 244, c.samples);
+    WriteBytes(source, recording);
+    if (c.holes) {
+      int fd = ::open(source.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      (void)::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 1 << 20, 1 << 20);
+      ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(recording.size() + (1 << 20))), 0);
+      ::close(fd);
+      recording = ReadBytes(source);
+    }
+    for (const std::string& folder : folders) {
+      SCOPED_TRACE(std::string(c.name) + " into " + folder);
+      const std::string target = folder + "/t.WAV";
+      std::vector<std::pair<uint64_t, uint64_t>> seen;
+      CleanResult result =
+          CleanDataFile(source, target, true, CleanMetadata::kNone,
+                        [&seen](uint64_t done, uint64_t total) { seen.emplace_back(done, total); });
+      ASSERT_TRUE(result.ok) << result.message;
+      const uint64_t samples = recording.size() - 288;
+      ASSERT_FALSE(seen.empty());
+      for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].second, samples);
+        if (i > 0) {
+          EXPECT_GT(seen[i].first, seen[i - 1].first);
+        }
+      }
+      EXPECT_EQ(seen.back().first, samples);
+      auto out = ReadBytes(target);
+      ASSERT_EQ(out.size(), recording.size() - 244);
+      EXPECT_TRUE(Tail(out, 44) == Tail(recording, 288));
+      fs::remove(target);
+    }
+  }
 }
 
 // The size limit on sparse files: nothing near 4 GiB is ever written, since only the data

@@ -255,6 +255,29 @@ TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
   EXPECT_TRUE(fs::exists(fx.dest + "/REC001.WAV"));
 }
 
+TEST(CopyAndRenameFiles, StopBetweenFilesKeepsWholeCopiesAndSummarises) {
+  CopyFixture fx;
+  ScriptedInteraction ui;
+  std::vector<size_t> asked;
+  // The user presses Cancel while the second file is copied: the loop stops before the third.
+  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui, [&](size_t handled, size_t total) {
+    EXPECT_EQ(total, 3u);
+    asked.push_back(handled);
+    return handled < 2;
+  });
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.copied, 2);
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2}));
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_EQ(ui.shown[0].text, "2 files copied to " + fx.dest);
+  EXPECT_EQ(ReadBytes(fx.dest + "/REC002.WAV"), ReadBytes(fx.request.sources[1]));
+  EXPECT_FALSE(fs::exists(fx.dest + "/REC003.WAV"));
+  // Nothing half-written is left beside the copies.
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(fx.dest)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u);
+}
+
 TEST(CopyAndRenameFiles, MissingSourceFailsAndLeavesNoTarget) {
   CopyFixture fx;
   fx.request.sources.insert(fx.request.sources.begin() + 1, fx.source + "/GONE.WAV");

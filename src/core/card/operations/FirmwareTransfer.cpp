@@ -103,7 +103,10 @@ int TransferFirmware(CardSession& session, const std::string& drive, const std::
     ok = WriteChunks(session, image, offset, path, writeFailed);
   }
 
+  // A transfer that failed already is not read back; Close reads back a complete one.
+  if (!ok) session.VerifyBeforeRelease(nullptr);
   session.Close();
+  if (session.ReadBackFailed()) ok = false;
   if (ok) {
     session.LogMessage("Transfer of %s performed without errors.\n", path.c_str());
   } else {

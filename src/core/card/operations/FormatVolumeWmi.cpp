@@ -7,7 +7,7 @@
 namespace tk6200 {
 
 bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath,
-                     const DeviceOpener& opener) {
+                     const DeviceOpener& opener, const FormatProgress& progress) {
   LogFormatted(log, "Formating disk/memory card in %s started\n\n", root.c_str());
 
   // The volume query: a card that cannot be found or opened fails here, with its errno.
@@ -22,6 +22,7 @@ bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string pro
 
   FormatRequest request;
   request.label = volume.label.empty() ? kDefaultVolumeLabel : UsableLabel(volume.label);
+  request.progress = progress;
   FormatReport report = QuickFormatFat32(root, request, opener);
   if (report.returnValue != kFormatSuccess) {
     // The code alone tells the user nothing: its meaning goes beside it.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/OperationLog.h"
+#include "card/operations/VolumeFormatService.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200 {
@@ -12,8 +13,10 @@ namespace tk6200 {
 // is not empty, copies that file onto the card as PROFILE.INI. Every step is logged.
 // False when the card cannot be found or opened (logged as a failed volume query with the
 // errno), when the format reports a non-zero return value (logged as the format result
-// code; the profile is then not copied), or when the copy fails.
+// code; the profile is then not copied), or when the copy fails. progress, when given,
+// follows the format's writes.
 bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath,
-                     const DeviceOpener& opener = OpenCardDevice);
+                     const DeviceOpener& opener = OpenCardDevice,
+                     const FormatProgress& progress = {});
 
 }  // namespace tk6200

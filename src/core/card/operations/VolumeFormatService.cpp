@@ -122,44 +122,56 @@ std::vector<uint8_t> LabelEntry(const std::string& field) {
   return entry;
 }
 
-// Writes the byte range [from, to) of the volume as the pieces say (zeros elsewhere),
-// leaving alone the 64 KiB blocks that already hold it: flash cards wear with every
-// write, and reading is faster than writing.
-int WriteRegion(BlockDevice& device, const std::vector<Piece>& pieces, uint64_t from, uint64_t to,
-                bool volumeIsZeroed, uint8_t* chunk, uint8_t* onCard) {
-  for (uint64_t at = from; at < to; at += kChunkBytes) {
-    size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, to - at));
-    std::memset(chunk, 0, length);
-    bool anyPiece = false;
-    for (const auto& piece : pieces) {
-      uint64_t lo = std::max(at, piece.offset);
-      uint64_t hi = std::min(at + length, piece.offset + piece.bytes.size());
-      if (lo < hi) {
-        std::memcpy(chunk + (lo - at), piece.bytes.data() + (lo - piece.offset),
-                    static_cast<size_t>(hi - lo));
-        anyPiece = true;
-      }
+// Fills chunk with the bytes the pieces give for [at, at + length), zeros elsewhere;
+// false when no piece reaches into the range.
+bool FillChunk(const std::vector<Piece>& pieces, uint64_t at, size_t length, uint8_t* chunk) {
+  std::memset(chunk, 0, length);
+  bool anyPiece = false;
+  for (const auto& piece : pieces) {
+    uint64_t lo = std::max(at, piece.offset);
+    uint64_t hi = std::min(at + length, piece.offset + piece.bytes.size());
+    if (lo < hi) {
+      std::memcpy(chunk + (lo - at), piece.bytes.data() + (lo - piece.offset),
+                  static_cast<size_t>(hi - lo));
+      anyPiece = true;
     }
-    // A new sparse image holds zeros already: only the sectors with content are written.
-    if (volumeIsZeroed && !anyPiece) continue;
-    const bool known = !volumeIsZeroed && ReadAt(device, at, onCard, length) == 0;
-    for (size_t block = 0; block < length; block += kCompareBytes) {
-      size_t blockLength = std::min(kCompareBytes, length - block);
-      if (known && std::memcmp(onCard + block, chunk + block, blockLength) == 0) continue;
-      if (volumeIsZeroed &&
-          std::all_of(chunk + block, chunk + block + blockLength, [](uint8_t b) { return b == 0; }))
-        continue;
-      if (int rc = WriteAt(device, at + block, chunk + block, blockLength); rc != 0) return rc;
-    }
+  }
+  return anyPiece;
+}
+
+// Writes one chunk of the region, leaving alone the 64 KiB blocks that already hold it.
+int WriteChunk(BlockDevice& device, uint64_t at, size_t length, bool anyPiece, bool volumeIsZeroed,
+               const uint8_t* chunk, uint8_t* onCard) {
+  // A new sparse image holds zeros already: only the sectors with content are written.
+  if (volumeIsZeroed && !anyPiece) return 0;
+  const bool known = !volumeIsZeroed && ReadAt(device, at, onCard, length) == 0;
+  for (size_t block = 0; block < length; block += kCompareBytes) {
+    size_t blockLength = std::min(kCompareBytes, length - block);
+    if (known && std::memcmp(onCard + block, chunk + block, blockLength) == 0) continue;
+    if (volumeIsZeroed &&
+        std::all_of(chunk + block, chunk + block + blockLength, [](uint8_t b) { return b == 0; }))
+      continue;
+    if (int rc = WriteAt(device, at + block, chunk + block, blockLength); rc != 0) return rc;
   }
   return 0;
 }
 
-// The order of the writes keeps the card readable wherever the format is stopped: the
-// root directory first (what it named becomes lost clusters), then the first FAT sector
-// of every copy (the root is one cluster again), the rest of the FATs, the reserved area
-// with the FSInfo sectors, the backup boot sector, and the boot sector last. The old boot
-// sector is never cleared: a format cut short leaves a FAT32 card a second format takes.
+// Writes the byte range [from, to) of the volume as the pieces say (zeros elsewhere),
+// leaving alone the blocks that already hold it: flash cards wear with every write, and
+// reading is faster than writing. Tells `advanced` the length of every chunk done.
+int WriteRegion(BlockDevice& device, const std::vector<Piece>& pieces, uint64_t from, uint64_t to,
+                bool volumeIsZeroed, uint8_t* chunk, uint8_t* onCard,
+                const std::function<void(uint64_t)>& advanced) {
+  for (uint64_t at = from; at < to; at += kChunkBytes) {
+    size_t length = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, to - at));
+    bool anyPiece = FillChunk(pieces, at, length, chunk);
+    if (int rc = WriteChunk(device, at, length, anyPiece, volumeIsZeroed, chunk, onCard); rc != 0)
+      return rc;
+    advanced(length);
+  }
+  return 0;
+}
+
 // The root directory's chain on a card whose old layout is the new one: the format keeps
 // it (its clusters cleared), so that no chain in use changes while the FAT copies are
 // rewritten one after the other. Just the first cluster when there is nothing to keep.
@@ -190,7 +202,7 @@ std::vector<uint32_t> KeptRootChain(BlockDevice& device, const VolumeLayout& lay
 // sector is never cleared: a format cut short leaves a FAT32 card a second format takes.
 int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& boot,
                 const std::string& labelField, bool volumeIsZeroed,
-                const std::vector<uint32_t>& rootChain) {
+                const std::vector<uint32_t>& rootChain, const FormatProgress& progress) {
   constexpr uint64_t kSector = kSectorBytes;
   std::vector<Piece> pieces;
   uint32_t nextFree = 3;
@@ -218,8 +230,18 @@ int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& b
   ChunkBuffer chunk(AllocateChunk());
   ChunkBuffer onCard(AllocateChunk());
   if (!chunk || !onCard) return ENOMEM;
+  // Every region below once, and the boot sector.
+  const uint64_t total = rootChain.size() * uint64_t{layout.ClusterBytes()} +
+                         uint64_t{layout.fatCount} * layout.fatSectors * kSector +
+                         uint64_t{layout.reservedSectors} * kSector;
+  uint64_t done = 0;
+  auto advanced = [&](uint64_t bytes) {
+    done += bytes;
+    if (progress) progress(done, total);
+  };
   auto region = [&](uint64_t from, uint64_t to) {
-    return WriteRegion(device, pieces, from, to, volumeIsZeroed, chunk.get(), onCard.get());
+    return WriteRegion(device, pieces, from, to, volumeIsZeroed, chunk.get(), onCard.get(),
+                       advanced);
   };
   if (!volumeIsZeroed) {
     // A count that the half-written card would show wrong is marked unknown first.
@@ -249,7 +271,9 @@ int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& b
   if (int rc = device.Flush(); rc != 0) return rc;
   std::memcpy(chunk.get(), boot.data(), boot.size());
   if (int rc = WriteAt(device, 0, chunk.get(), kSectorBytes); rc != 0) return rc;
-  return device.Flush();
+  if (int rc = device.Flush(); rc != 0) return rc;
+  advanced(kSector);
+  return 0;
 }
 
 }  // namespace
@@ -353,7 +377,8 @@ FormatReport QuickFormatFat32(const std::string& path, const FormatRequest& requ
   Sector boot = BuildFat32BootSector(*layout, fields);
   std::vector<uint32_t> rootChain =
       request.volumeIsZeroed ? std::vector<uint32_t>{2} : KeptRootChain(device, *layout);
-  int rc = WriteFormat(device, *layout, boot, *field, request.volumeIsZeroed, rootChain);
+  int rc = WriteFormat(device, *layout, boot, *field, request.volumeIsZeroed, rootChain,
+                       request.progress);
   device.Unlock();
   bool closed = device.Close();
   if (rc != 0 || !closed) return fail(kFormatIoError);

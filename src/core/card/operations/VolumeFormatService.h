@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,12 +37,18 @@ struct FormatTarget {
 // one.
 FormatTarget QueryVolume(const std::string& path, const DeviceOpener& opener = OpenCardDevice);
 
+// How far a format is: bytes of the reserved area, FATs and root directory done, of all
+// it goes through. The last call has done == total.
+using FormatProgress = std::function<void(uint64_t done, uint64_t total)>;
+
 struct FormatRequest {
   std::string label;                      // empty: "KORVANEL"
   std::optional<uint32_t> hiddenSectors;  // empty: kept from the volume
   // The caller knows every byte of the volume is zero (a new sparse image): chunks that
   // would write only zeros are skipped, so the image stays sparse.
   bool volumeIsZeroed = false;
+  // Told after every chunk; may be empty.
+  FormatProgress progress;
 };
 
 struct FormatReport {

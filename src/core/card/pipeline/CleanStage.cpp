@@ -19,14 +19,15 @@ bool HasProfile(const CardSession& session) {
 }  // namespace
 
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
-                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener) {
+                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener,
+                   WriteVerifier* verifier) {
   // A log of its own empties the log file again: afterwards it holds the clean stage only.
   OperationLog log(pane);
   log.WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
   bool clean = false;
   {
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
-    CardSession session(log, opener);
+    CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
     if (clean && onlyIfPresent && !HasProfile(session)) profilePath.clear();
     const bool withProfile = !profilePath.empty();
@@ -48,6 +49,12 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
         PauseMs(pause);
         if (!clean) ui.MessageBox(kDirectoryClearFailed);
       }
+    }
+    if (clean) session.VerifyBeforeRelease(verifier);
+    session.Close();
+    if (clean && session.ReadBackFailed()) {
+      clean = false;
+      ui.MessageBox(kReadBackFailed);
     }
   }
   return clean;

@@ -4,6 +4,7 @@
 
 #include "app/OperationLog.h"
 #include "app/UserInteraction.h"
+#include "card/verify/WriteVerifier.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200 {
@@ -14,9 +15,11 @@ namespace tk6200 {
 // "Clear failed!" or "Directory Clear failed (ok if Windows 7)!" on failure; returns
 // whether the card is clean. The closing "Please remove disk/memory card!" box is the
 // caller's. With onlyIfPresent the profile is placed only when the card holds one;
-// without one everything after the label is removed.
+// without one everything after the label is removed. With a verifier the card is opened
+// through its opener, and everything the verifier journaled is read back before the card
+// is let go; a card that does not give it back is not clean.
 bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
                    UserInteraction& ui, bool onlyIfPresent = false,
-                   const DeviceOpener& opener = OpenCardDevice);
+                   const DeviceOpener& opener = OpenCardDevice, WriteVerifier* verifier = nullptr);
 
 }  // namespace tk6200

@@ -7,6 +7,8 @@
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
+#include "card/pipeline/HeldCard.h"
+#include "card/verify/WriteVerifier.h"
 
 namespace tk6200 {
 namespace {
@@ -19,10 +21,14 @@ std::string Confirmation(const char* format, const std::string& cardText) {
 }
 
 bool FormatStage(const std::string& drive, const std::string& profilePath, StatusPane* pane,
-                 const DeviceOpener& opener) {
+                 UserInteraction& ui, const DeviceOpener& opener) {
   OperationLog log(pane);  // empties the log file
   log.WriteLineOnNewLine(TimeOfDayText() + " Format started!");
-  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener);
+  // The format of a large card reads and writes tens of megabytes of FAT: the window
+  // shows how far it is. It cannot be stopped half-way, so a request to stop is not
+  // heeded here.
+  auto progress = [&ui](uint64_t done, uint64_t total) { (void)ui.ReportProgress(done, total); };
+  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener, progress);
   int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
@@ -45,13 +51,27 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
     return false;
 
   WaitCursor wait(ui);
-  if (!FormatStage(card.root, profilePath, pane, opener)) {
+  bool formatted = false;
+  bool clean = false;
+  {
+    // The card is opened and locked once for the format, the copy of the profile and
+    // the clean stage, which mounts the new volume afresh; it is given back before the
+    // closing message. Every write of both stages is read back before the card is ejected.
+    HeldCard held(opener);
+    WriteVerifier verifier(held.Opener(),
+                           profilePath.empty()
+                               ? "boot sectors, FSInfo, FATs and root folder"
+                               : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
+    formatted = FormatStage(card.root, profilePath, pane, ui, verifier.Opener());
+    // The Windows program stopped here on systems older than it was tested on; there is
+    // no such test on this platform.
+    if (formatted)
+      clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener(), &verifier);
+  }
+  if (!formatted) {
     ui.MessageBox(kFormatFailed);
     return false;
   }
-  // The Windows program stopped here on systems older than it was tested on; there is no
-  // such test on this platform.
-  bool clean = RunCleanStage(card.root, profilePath, pane, ui, false, opener);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }
@@ -73,8 +93,10 @@ bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
   WaitCursor wait(ui);
+  WriteVerifier verifier(opener, "FATs, FSInfo and root folder");
   // PROFILE.INI goes first when the card has one; otherwise only the label stays.
-  bool clean = RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener);
+  bool clean =
+      RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener, &verifier);
   if (clean) ui.MessageBox(kRemoveCard);
   return clean;
 }

@@ -6,6 +6,7 @@
 #include "card/operations/InputFile.h"
 #include "card/operations/RootFileCopy.h"
 #include "card/session/CardSession.h"
+#include "card/verify/WriteVerifier.h"
 
 namespace tk6200 {
 
@@ -14,8 +15,12 @@ bool WriteFirmware(const CardChoice& card, const std::string& imagePath, StatusP
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
   WaitCursor wait(ui);
   OperationLog log(pane);
-  CardSession session(log, opener);
-  return TransferFirmware(session, card.root, imagePath) == 0;
+  WriteVerifier verifier(opener, "the firmware image");
+  CardSession session(log, verifier.Opener());
+  session.VerifyBeforeRelease(&verifier);
+  bool written = TransferFirmware(session, card.root, imagePath) == 0;
+  if (session.ReadBackFailed()) ui.MessageBox(kReadBackFailed);
+  return written;
 }
 
 bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserInteraction& ui,
@@ -30,16 +35,24 @@ bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserI
   // The play list goes to the card's root folder under its own name; the card is opened
   // and read once for the question and the copy.
   const std::string name = std::filesystem::path(listPath).filename().string();
-  CardRootFolder folder;
-  if (folder.Open(card.root, true, opener) != 0) {
-    ui.MessageBox(kCopyFailed);
-    return false;
+  WriteVerifier verifier(opener, "the play list, its root folder entry and the FATs");
+  {
+    CardRootFolder folder;
+    if (folder.Open(card.root, true, verifier.Opener()) != 0) {
+      ui.MessageBox(kCopyFailed);
+      return false;
+    }
+    if (folder.Has(name) &&
+        ui.MessageBox(kOverwriteOnCard, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+      return false;
+    if (folder.Copy(listPath, name) != 0) {
+      ui.MessageBox(kCopyFailed);
+      return false;
+    }
   }
-  if (folder.Has(name) &&
-      ui.MessageBox(kOverwriteOnCard, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
-    return false;
-  if (folder.Copy(listPath, name) != 0) {
-    ui.MessageBox(kCopyFailed);
+  // The copy flushed and closed the card: what it wrote is read back from the medium.
+  if (!verifier.Verify(card.root, nullptr)) {
+    ui.MessageBox(verifier.Message());
     return false;
   }
   return true;

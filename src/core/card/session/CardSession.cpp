@@ -101,6 +101,9 @@ bool CardSession::Open(const std::string& drive, bool lock) {
 bool CardSession::Close() {
   root_.reset();
   table_.reset();
+  if (device_ != nullptr && verifier_ != nullptr && !writeFailed_)
+    readBackFailed_ = !verifier_->Verify(*device_, &log_);
+  verifier_ = nullptr;
   if (device_ != nullptr) {
     auto handle = static_cast<unsigned>(device_->HandleValue());
     int error = device_->Dismount();

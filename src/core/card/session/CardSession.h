@@ -11,6 +11,7 @@
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
 #include "card/fat/SectorIo.h"
+#include "card/verify/WriteVerifier.h"
 #include "platform/BlockDevice.h"
 
 namespace tk6200 {
@@ -57,6 +58,13 @@ class CardSession : public fat::SectorIo {
   // Whether a sector write failed since the open: the card may then be half-changed.
   bool WriteFailed() const { return writeFailed_; }
 
+  // Close reads back what the operation wrote (the verifier's journal) before the card
+  // is dismounted and ejected, unless a write failed already. The verifier must outlive
+  // the session's Close.
+  void VerifyBeforeRelease(WriteVerifier* verifier) { verifier_ = verifier; }
+  // Whether that read-back found a sector other than written, or an unreadable one.
+  bool ReadBackFailed() const { return readBackFailed_; }
+
   // Formats a message and logs it as one line.
   void LogMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -66,6 +74,8 @@ class CardSession : public fat::SectorIo {
   std::unique_ptr<BlockDevice> device_;
   bool locked_ = false;
   bool writeFailed_ = false;
+  WriteVerifier* verifier_ = nullptr;
+  bool readBackFailed_ = false;
   fat::BootSector boot_;
   char volumeLabel_[12] = {};
   std::unique_ptr<fat::AllocationTable> table_;

@@ -25,6 +25,14 @@ bool FolderReader::IsOpen() const {
   return state_->dir != nullptr;
 }
 
+std::size_t FolderReader::CountEntries() {
+  if (state_->dir == nullptr) return 0;
+  std::size_t entries = 0;
+  while (::readdir(state_->dir) != nullptr) ++entries;
+  ::rewinddir(state_->dir);
+  return entries;
+}
+
 bool FolderReader::NextFile(std::string& name) {
   if (state_->dir == nullptr) return false;
   while (const dirent* entry = ::readdir(state_->dir)) {

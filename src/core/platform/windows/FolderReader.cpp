@@ -15,13 +15,32 @@ struct FolderReader::State {
   bool entryPending = false;
 };
 
+namespace {
+
+HANDLE FindFirst(const std::wstring& folder, WIN32_FIND_DATAW* entry) {
+  return FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, entry, FindExSearchNameMatch,
+                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
+}
+
+}  // namespace
+
 FolderReader::FolderReader(const std::string& folder) : state_(std::make_unique<State>()) {
   std::wstring wide = WideFromUtf8(folder.empty() ? "." : folder);
   if (wide.back() != L'\\' && wide.back() != L'/' && wide.back() != L':') wide += L'\\';
   state_->folder = wide;
-  state_->find = FindFirstFileExW((wide + L"*").c_str(), FindExInfoBasic, &state_->entry,
-                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  state_->find = FindFirst(wide, &state_->entry);
   state_->entryPending = state_->find != INVALID_HANDLE_VALUE;
+}
+
+std::size_t FolderReader::CountEntries() {
+  if (state_->find == INVALID_HANDLE_VALUE) return 0;
+  std::size_t entries = state_->entryPending ? 1 : 0;
+  WIN32_FIND_DATAW entry{};
+  while (FindNextFileW(state_->find, &entry)) ++entries;
+  FindClose(state_->find);
+  state_->find = FindFirst(state_->folder, &state_->entry);
+  state_->entryPending = state_->find != INVALID_HANDLE_VALUE;
+  return entries;
 }
 
 FolderReader::~FolderReader() {

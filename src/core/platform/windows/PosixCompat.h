@@ -4,6 +4,7 @@
 #pragma once
 
 #ifdef __cplusplus
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #else
@@ -73,6 +74,12 @@ int fsync(int fd);
 int fcntl(int fd, int command, ...);
 
 #ifdef __cplusplus
+}
+
+// No copy inside the kernel: callers copy by reading and writing.
+inline ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
+  errno = ENOSYS;
+  return -1;
 }
 
 // The C library counts bytes in unsigned int; a larger count moves what one call can,

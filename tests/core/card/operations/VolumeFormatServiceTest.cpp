@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/VolumeFormatService.h"
@@ -141,6 +144,45 @@ TEST_F(FormatService, ThirtyTwoGibibyteSparseImageStaysSparse) {
   ASSERT_EQ(QuickFormatFat32(fresh, request).returnValue, kFormatSuccess);
   EXPECT_EQ(FsckProblems(fresh), "");
   EXPECT_LT(AllocatedBytes(fresh), 256 * 1024u);
+}
+
+TEST_F(FormatService, ProgressRisesToTheReservedAreaFatsAndRootDirectory) {
+  struct Case {
+    const char* name;
+    uint64_t bytes;
+    bool zeroed;
+    const char* mkfsFirst;  // a used card's layout, or nothing
+  };
+  for (const Case& c : {Case{"fresh sparse 300 MiB", 300 * kMiB, true, nullptr},
+                        Case{"used 2 GiB", 2 * kGiB, false, "-F 32 -n USED"}}) {
+    SCOPED_TRACE(c.name);
+    std::string image = dir.File("progress.img");
+    std::filesystem::remove(image);
+    MakeSparseFile(image, c.bytes);
+    if (c.mkfsFirst) {
+      ASSERT_EQ(MakeFat(image, c.mkfsFirst), 0);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> seen;
+    FormatRequest request;
+    request.volumeIsZeroed = c.zeroed;
+    request.progress = [&seen](uint64_t done, uint64_t total) { seen.emplace_back(done, total); };
+    ASSERT_EQ(QuickFormatFat32(image, request).returnValue, kFormatSuccess);
+    EXPECT_EQ(FsckProblems(image), "");
+
+    // What the format goes through, from the boot sector it wrote.
+    Fat32Geometry g = ReadGeometry(image);
+    const uint64_t total =
+        (uint64_t{g.reservedSectors} + uint64_t{g.fatCount} * g.fatSectors + g.sectorsPerCluster) *
+        512;
+    ASSERT_GT(seen.size(), 2u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].second, total);
+      if (i > 0) {
+        EXPECT_GT(seen[i].first, seen[i - 1].first);
+      }
+    }
+    EXPECT_EQ(seen.back().first, total);
+  }
 }
 
 TEST_F(FormatService, HiddenSectorsAreKeptFromTheOldBootSectorOrTakenFromTheRequest) {

@@ -1,5 +1,7 @@
 #include "FaultyDevice.h"
 
+#include <algorithm>
+
 namespace tk6200::test {
 
 int DeviceScript::Next(DeviceOp op) {
@@ -77,7 +79,25 @@ int FaultyDevice::Write(const void* buffer, size_t length, size_t* done) {
     return e;
   }
   int64_t at = position_;
-  int e = inner_->Write(buffer, length, done);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(buffer),
+                             static_cast<const uint8_t*>(buffer) + length);
+  if (!script_->droppedSectors.empty() || !script_->alteredSectors.empty()) {
+    const int64_t end = at + static_cast<int64_t>(length);
+    for (int64_t sector = at / 512; sector * 512 < end; ++sector) {
+      int64_t from = std::max<int64_t>(sector * 512, at);
+      int64_t to = std::min<int64_t>(sector * 512 + 512, end);
+      uint8_t* part = bytes.data() + (from - at);
+      if (script_->droppedSectors.count(sector) != 0) {
+        size_t got = 0;
+        inner_->Seek(from);
+        inner_->Read(part, static_cast<size_t>(to - from), &got);
+      } else if (script_->alteredSectors.count(sector) != 0 && from == sector * 512) {
+        part[0] ^= 0xFF;
+      }
+    }
+    inner_->Seek(at);
+  }
+  int e = inner_->Write(bytes.data(), length, done);
   if (e == 0) script_->writeOffsets.push_back(at);
   position_ += static_cast<int64_t>(*done);
   return e;

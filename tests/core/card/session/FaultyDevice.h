@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct DeviceScript {
   std::vector<std::string> trace;
   // Byte offsets of the writes that went through.
   std::vector<int64_t> writeOffsets;
+  // Sectors (512 bytes, counted from the volume's start) of a failing or fake card:
+  // writes to a dropped sector report success and leave it as it was; an altered sector
+  // takes every write with its first byte inverted.
+  std::set<int64_t> droppedSectors;
+  std::set<int64_t> alteredSectors;
   uintptr_t handleValue = 0x1234;
 
   void Fail(DeviceOp op, int nth, int error, size_t done = 0) {

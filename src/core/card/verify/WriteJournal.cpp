@@ -1,0 +1,126 @@
+#include "card/verify/WriteJournal.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "card/verify/SectorHash.h"
+
+namespace tk6200 {
+namespace {
+
+constexpr size_t kSector = WriteJournal::kSectorBytes;
+// Read back in pieces of at most 1 MiB: a whole FAT of a large card goes in a few calls.
+constexpr uint64_t kReadBackSectors = 2048;
+
+}  // namespace
+
+uint64_t WriteJournal::SectorCount() const {
+  uint64_t total = 0;
+  for (const auto& [first, run] : runs_) total += run.count;
+  return total;
+}
+
+void WriteJournal::Record(uint64_t offset, const void* bytes, size_t length, BlockDevice* device) {
+  if (length == 0) return;
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  const uint64_t end = offset + length;
+  uint64_t firstWhole = (offset + kSector - 1) / kSector;
+  uint64_t endWhole = end / kSector;
+  if (firstWhole < endWhole)
+    RecordWholeSectors(firstWhole, in + (firstWhole * kSector - offset),
+                       static_cast<size_t>(endWhole - firstWhole));
+  // Partial sectors at either end: what the device now holds there is what was meant.
+  std::vector<uint64_t> partial;
+  if (offset % kSector != 0) partial.push_back(offset / kSector);
+  if (end % kSector != 0 && (partial.empty() || partial.back() != end / kSector))
+    partial.push_back(end / kSector);
+  for (uint64_t sector : partial) {
+    std::vector<uint8_t> held(kSector);
+    size_t done = 0;
+    if (device != nullptr && device->ReadAt(sector * kSector, held.data(), kSector, &done) == 0) {
+      RecordWholeSectors(sector, held.data(), 1);
+    } else {
+      // Unknown content: a hash no sector has, so that the read-back names it.
+      Assign(sector, 1, ~SectorHash(held.data(), 0));
+    }
+  }
+}
+
+void WriteJournal::RecordWholeSectors(uint64_t firstSector, const uint8_t* bytes, size_t sectors) {
+  size_t i = 0;
+  while (i < sectors) {
+    const uint64_t hash = SectorHash(bytes + i * kSector, kSector);
+    size_t j = i + 1;
+    while (j < sectors && SectorHash(bytes + j * kSector, kSector) == hash) ++j;
+    Assign(firstSector + i, j - i, hash);
+    i = j;
+  }
+}
+
+void WriteJournal::SplitAt(uint64_t sector) {
+  auto it = runs_.upper_bound(sector);
+  if (it == runs_.begin()) return;
+  --it;
+  const uint64_t start = it->first;
+  Run& run = it->second;
+  if (start == sector || start + run.count <= sector) return;
+  const uint64_t tail = start + run.count - sector;
+  run.count = sector - start;
+  runs_.emplace(sector, Run{tail, run.hash});
+}
+
+void WriteJournal::Assign(uint64_t first, uint64_t count, uint64_t hash) {
+  const uint64_t end = first + count;
+  SplitAt(first);
+  SplitAt(end);
+  runs_.erase(runs_.lower_bound(first), runs_.lower_bound(end));
+  auto it = runs_.emplace(first, Run{count, hash}).first;
+  // Join equal neighbours, as a zero-filled region written in pieces is.
+  auto next = std::next(it);
+  if (next != runs_.end() && next->first == end && next->second.hash == hash) {
+    it->second.count += next->second.count;
+    runs_.erase(next);
+  }
+  if (it != runs_.begin()) {
+    auto prev = std::prev(it);
+    if (prev->first + prev->second.count == first && prev->second.hash == hash) {
+      prev->second.count += it->second.count;
+      runs_.erase(it);
+    }
+  }
+}
+
+ReadBackResult ReadBack(const WriteJournal& journal, BlockDevice& device) {
+  ReadBackResult result;
+  std::vector<uint8_t> buffer;
+  for (const auto& [first, run] : journal.Runs()) {
+    for (uint64_t done = 0; done < run.count;) {
+      const uint64_t sectors = std::min(kReadBackSectors, run.count - done);
+      const uint64_t at = first + done;
+      buffer.resize(static_cast<size_t>(sectors) * kSector);
+      size_t got = 0;
+      int error = device.ReadAt(at * kSector, buffer.data(), buffer.size(), &got);
+      if (error != 0) {
+        // Names the first sector that cannot be read, not only the piece.
+        for (uint64_t s = at; s < at + sectors; ++s) {
+          error = device.ReadAt(s * kSector, buffer.data(), kSector, &got);
+          if (error != 0) return {false, s, error, result.compared};
+          if (SectorHash(buffer.data(), kSector) != run.hash) return {false, s, 0, result.compared};
+          ++result.compared;
+        }
+        done += sectors;
+        continue;
+      }
+      for (uint64_t i = 0; i < sectors; ++i) {
+        if (SectorHash(buffer.data() + i * kSector, kSector) != run.hash)
+          return {false, at + i, 0, result.compared};
+        ++result.compared;
+      }
+      done += sectors;
+    }
+  }
+  return result;
+}
+
+}  // namespace tk6200

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "card/verify/JournalingDevice.h"
+#include "card/verify/WriteJournal.h"
+#include "support/TempDir.h"
+
+namespace tk6200::test {
+namespace {
+
+constexpr uint64_t kImageSectors = 256;
+
+class WriteJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(path_, std::ios::binary)
+        .write(std::string(kImageSectors * 512, '\x5a').data(), kImageSectors * 512);
+  }
+  std::unique_ptr<BlockDevice> Open(bool readWrite) {
+    OpenResult opened = OpenImageDevice(path_, readWrite);
+    EXPECT_NE(opened.device, nullptr);
+    return std::move(opened.device);
+  }
+  // Changes one byte of the image behind the journal's back, as a failing card does.
+  void Corrupt(uint64_t byteOffset) {
+    std::fstream f(path_, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(byteOffset));
+    char c = 0;
+    f.get(c);
+    f.seekp(static_cast<std::streamoff>(byteOffset));
+    f.put(static_cast<char>(c ^ 0x01));
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("card.img");
+};
+
+// Writes of every shape (whole sectors, pieces of sectors, one over another) through a
+// journaling device: the journal then agrees with the medium, and a byte changed in any
+// written sector afterwards is named by its sector, while changes elsewhere are not ours.
+TEST_F(WriteJournalTest, ReadBackNamesTheFirstChangedSectorOfAnyWriteSequence) {
+  std::mt19937 random(6200);
+  for (int round = 0; round < 40; ++round) {
+    SetUp();
+    auto journal = std::make_shared<WriteJournal>();
+    std::set<uint64_t> touched;
+    {
+      JournalingDevice device(Open(true), journal);
+      for (int w = 0; w < 12; ++w) {
+        bool aligned = random() % 2 == 0;
+        uint64_t offset = aligned ? random() % 200 * 512 : random() % (200 * 512);
+        size_t length = aligned ? (1 + random() % 20) * 512 : 1 + random() % 3000;
+        std::vector<uint8_t> bytes(length);
+        // Runs of equal sectors as well as varied ones.
+        uint8_t fill = static_cast<uint8_t>(random());
+        for (size_t i = 0; i < length; ++i)
+          bytes[i] = random() % 4 == 0 ? static_cast<uint8_t>(random()) : fill;
+        size_t done = 0;
+        ASSERT_EQ(device.WriteAt(offset, bytes.data(), length, &done), 0);
+        for (uint64_t s = offset / 512; s * 512 < offset + length; ++s) touched.insert(s);
+      }
+      device.Close();
+    }
+    auto reader = Open(false);
+    ReadBackResult clean = ReadBack(*journal, *reader);
+    ASSERT_TRUE(clean.ok) << "round " << round << " sector " << clean.sector;
+    EXPECT_EQ(clean.compared, touched.size());
+    EXPECT_EQ(journal->SectorCount(), touched.size());
+
+    uint64_t untouched = kImageSectors - 1;
+    while (touched.count(untouched) != 0) --untouched;
+    Corrupt(untouched * 512 + 7);
+    EXPECT_TRUE(ReadBack(*journal, *reader).ok);
+
+    std::vector<uint64_t> list(touched.begin(), touched.end());
+    uint64_t victim = list[random() % list.size()];
+    Corrupt(victim * 512 + random() % 512);
+    ReadBackResult found = ReadBack(*journal, *reader);
+    EXPECT_FALSE(found.ok);
+    EXPECT_EQ(found.sector, victim);
+    EXPECT_EQ(found.readError, 0);
+  }
+}
+
+TEST_F(WriteJournalTest, ZeroedTablesOfALargeCardCostAFewRuns) {
+  // 32 MiB of zeros in 64 KiB pieces (the FATs of a 128 GiB card), one sector of data
+  // in the middle and a rewrite of a piece: three runs, not 65536 hashes.
+  WriteJournal journal;
+  std::vector<uint8_t> zeros(64 << 10, 0);
+  for (uint64_t at = 0; at < (32u << 20); at += zeros.size())
+    journal.Record(1024 * 512 + at, zeros.data(), zeros.size());
+  std::vector<uint8_t> data(512, 0xF8);
+  journal.Record(1024 * 512 + (5u << 20), data.data(), data.size());
+  journal.Record(1024 * 512, zeros.data(), zeros.size());
+  EXPECT_EQ(journal.Runs().size(), 3u);
+  EXPECT_EQ(journal.SectorCount(), (32u << 20) / 512);
+}
+
+TEST_F(WriteJournalTest, ASectorPastTheEndOfTheMediumIsNamedAsUnreadable) {
+  // A card smaller than the writes that went to it: the read-back cannot reach them.
+  WriteJournal journal;
+  std::vector<uint8_t> bytes(3 * 512, 0x5a);
+  journal.Record((kImageSectors - 1) * 512, bytes.data(), bytes.size());
+  auto reader = Open(false);
+  ReadBackResult result = ReadBack(journal, *reader);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.sector, kImageSectors);
+  EXPECT_NE(result.readError, 0);
+  EXPECT_EQ(result.compared, 1u);  // the last sector of the image reads back as written
+}
+
+}  // namespace
+}  // namespace tk6200::test
