@@ -110,6 +110,7 @@ TEST_F(PlayListFileTest, FullDiskLeavesTheOldListByteForByte) {
   const std::vector<uint8_t> old = Entries({"KEEP1.WAV", "KEEP2.WAV"});
   WriteBytes(path, old);
   const std::vector<std::string> names{"A.WAV", "B.WAV", "C.WAV", "D.WAV"};
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       40, [&] { return WritePlayListFile(path, names) == "Can not write to file " + path + " !"; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";

@@ -252,6 +252,7 @@ TEST_P(WriteFailureTest, FullDiskLeavesTheOldFileByteForByte) {
   const std::string path = dir_.File("set.kvprof");
   const std::vector<uint8_t> old = Concat({RecordBytes("OLD1", 1), RecordBytes("OLD2", 2)});
   WriteBytes(path, old);
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       16, [&] { return GetParam().write(path) == "Can not write to file " + path + " !"; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";
