@@ -26,12 +26,29 @@ endfunction()
 function(tk6200_test_folder folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  # Tests of what only one system has live in its subfolder (linux/, windows/) or are named
+  # in TK6200_LINUX_ONLY_TESTS.
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "/linux/")
+    foreach(linuxOnly IN LISTS TK6200_LINUX_ONLY_TESTS)
+      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${linuxOnly})
+    endforeach()
+  else()
+    list(FILTER sources EXCLUDE REGEX "/windows/")
+  endif()
   if(NOT sources)
     return()
   endif()
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} tk6200_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every start costs seconds: one test per program, not per case.
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>;WINEDEBUG=-all")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "TK6200_TEST_BIN=$<TARGET_FILE_DIR:tk6200>")
+  endif()
 endfunction()

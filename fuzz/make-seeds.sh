@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of every fuzz target into OUT/<target>/ (default
 # build/fuzz/seeds): small recordings of both recorder models, profile and play-list
-# files, texts. Made here rather than stored, so the repository holds no binaries.
+# files, texts, and cards made by mkfs.fat and mtools, cut into the card targets' input
+# layout (fuzz/support/CardImage.h). Made here rather than stored, so the repository
+# holds no binaries.
 # A target without seeds of its own starts from nothing; that is fine for libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -108,4 +110,90 @@ put("play_list_file", "gap", entry("A.WAV") + bytes(16) + entry("B.WAV"))
 put("play_list_file", "full_entry", b"ABCDEFGHIJKLMNOP" + entry("C.WAV"))
 put("play_list_file", "max", b"".join(entry("R%03d.WAV" % i) for i in range(250)))
 put("play_list_editing", "adds", b"\x00\x00/x/REC001.WAV\\x\x00\x00REC002.WAV\\x\x01\x02\x01\x03")
+
+# Cards: mkfs.fat images filled by mtools, cut to the regions the card targets take.
+import shutil, subprocess, tempfile
+
+HEAD, FAT_HEAD, MOST_DATA = 8192, 4096, 256 * 1024
+
+def cut(image):
+    with open(image, "rb") as f:
+        raw = f.read()
+    reserved = struct.unpack_from("<H", raw, 14)[0]
+    fats = raw[16]
+    fat_size = struct.unpack_from("<I", raw, 36)[0]
+    first_data = (reserved + fats * fat_size) * 512
+    out = bytearray(raw[:HEAD])
+    for copy in range(2):
+        at = (reserved + copy * fat_size) * 512
+        out += raw[at:at + FAT_HEAD] if copy < fats else bytes(FAT_HEAD)
+    return bytes(out) + raw[first_data:first_data + MOST_DATA].rstrip(b"\0")
+
+def card(name, mkfs_args, steps, kib=34000, edit=None):
+    folder = tempfile.mkdtemp()
+    try:
+        image = os.path.join(folder, "card.img")
+        env = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="0")
+        subprocess.run(["mkfs.fat", "-C", "-F", "32", "-n", "KORVANEL"] + mkfs_args +
+                       [image, str(kib)], check=True, stdout=subprocess.DEVNULL)
+        for step in steps:
+            if step[0] == "file":
+                host = os.path.join(folder, "host")
+                with open(host, "wb") as f:
+                    f.write(step[2])
+                subprocess.run(["mcopy", "-i", image, host, "::/" + step[1]], check=True, env=env)
+            elif step[0] == "dir":
+                subprocess.run(["mmd", "-i", image, "::/" + step[1]], check=True, env=env)
+            elif step[0] == "del":
+                subprocess.run(["mdel", "-i", image, "::/" + step[1]], check=True, env=env)
+        data = bytearray(cut(image))
+        if edit:
+            edit(data)
+        cards[name] = bytes(data)
+    finally:
+        shutil.rmtree(folder)
+
+def content(n, seed):
+    return bytes((i * 7 + seed) & 0xFF for i in range(n))
+
+cards = {}
+if shutil.which("mkfs.fat") and shutil.which("mcopy"):
+    profile_ini = profile("BATS") + profile("NIGHT", 13, 5, 1)
+    card("empty", ["-s", "1"], [])
+    card("profile_and_recordings", ["-s", "1"],
+         [("file", "PROFILE.INI", profile_ini), ("file", "R0001.WAV", recordings["tk6200_244"]),
+          ("file", "R0002.WAV", recordings["long_1023"]), ("file", "NIGHT.LST", entry("R0001.WAV"))])
+    card("long_names", ["-s", "1"],
+         [("file", "a long file name.wav", content(700, 1)), ("file", "Nacht 2024.lst", b"x" * 16),
+          ("file", "profile.ini", profile_ini)])
+    # 20 entries: the root runs over into a second cluster.
+    card("root_over_two_clusters", ["-s", "1"],
+         [("file", "R%04d.WAV" % i, content(100 + i, i)) for i in range(20)] +
+         [("file", "PROFILE.INI", profile_ini)])
+    card("fragmented", ["-s", "1"],
+         [("file", "A.WAV", content(1500, 2)), ("file", "B.WAV", content(1500, 3)),
+          ("file", "C.WAV", content(1500, 4)), ("del", "B.WAV"), ("del", "A.WAV"),
+          ("file", "D.WAV", content(5000, 5)), ("file", "PROFILE.INI", profile_ini)])
+    card("folders", ["-s", "1"],
+         [("dir", "DATA"), ("dir", "DATA/NIGHT1"), ("file", "DATA/NIGHT1/R0001.WAV", content(900, 6)),
+          ("dir", "Long Folder Name"), ("file", "Long Folder Name/x.txt", b"text"),
+          ("file", "PROFILE.INI", profile_ini)])
+    card("clusters_of_4_one_fat", ["-s", "4", "-f", "1"],
+         [("file", "PROFILE.INI", profile_ini), ("file", "R0001.WAV", content(5000, 7))],
+         kib=140000)
+    card("hidden_sectors", ["-s", "1", "-h", "63"], [("file", "PROFILE.INI", profile_ini)])
+    # FAT mirroring off, the second copy active.
+    card("mirroring_off", ["-s", "1"], [("file", "PROFILE.INI", profile_ini)],
+         edit=lambda d: struct.pack_into("<H", d, 40, 0x81))
+for name, data in cards.items():
+    put("card_mount", name, data)
+    put("card_tidy", name, data)
+    put("card_clean_stage", name + "_profile", data + b"\x01")
+    put("card_clean_stage", name, data + b"\x00")
+    put("card_copy", name + "_new", data + bytes([0, 40, 0, 1]))
+    put("card_copy", name + "_profile", data + bytes([1, 64, 0, 2]))
+    put("card_copy", name + "_long", data + bytes([2, 0, 8, 3]))
+    put("card_firmware", name, data + bytes([0x34, 0x12, 5, 9]))
+    put("card_format", name, data + bytes([0, 0]))
+    put("card_format", name + "_profile", data + bytes([2, 7]))
 PY

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets, replays the regression inputs of each and fuzzes each
-# for SECONDS (default 60). Exits non-zero on any crash, leak, timeout or failed
+# for SECONDS (default 60), then lets fsck.fat judge the card targets' results
+# (fuzz/replay-fsck.sh). Exits non-zero on any crash, leak, timeout or failed
 # property, except one that a reproducer in regressions/<target>/pending/ already shows
 # (a known fault waiting for its fix: reported, not fatal).
 #
@@ -18,7 +19,8 @@ build=build/fuzz
 bin=$build/fuzz/bin
 regressions=fuzz/regressions
 
-packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev python3)
+packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev python3
+  dosfstools mtools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -103,6 +105,16 @@ for target in "${targets[@]}"; do
   failures+=("$target: $found (input: ${crash:-none}, log: $log)")
   grep -B2 -A30 -m1 -E '^(==[0-9]+==ERROR|fuzz check failed:|SUMMARY:)' "$log" | head -n 60 || tail -n 40 "$log"
 done
+
+# Scratch folders of fuzzing processes that died (a crash skips their clean-up).
+for folder in /dev/shm/tk6200-fuzz-*; do
+  [ -d "$folder" ] || continue
+  pid=${folder#/dev/shm/tk6200-fuzz-}
+  pid=${pid%%-*}
+  [ -d "/proc/$pid" ] || rm -rf "$folder"
+done
+
+if ! fuzz/replay-fsck.sh; then failures+=("fsck.fat judges a card target's result damaged (see above)"); fi
 
 echo
 echo "Fuzzing summary (${seconds}s each):"

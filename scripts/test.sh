@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. --sanitize builds and runs the suite with
-# AddressSanitizer and UndefinedBehaviorSanitizer in a separate build folder.
+# AddressSanitizer and UndefinedBehaviorSanitizer in a separate build folder; --windows
+# cross-builds for Windows and runs the tests under Wine (scripts/windows-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--windows" ]; then exec scripts/windows-test.sh; fi
 scripts/deps.sh
 build=build/test
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -7,22 +7,22 @@
 #include "datafiles/CleanFile.h"
 #include "datafiles/DataFileHeader.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace tk6200;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile source;
-  static fuzz::MemoryFile target;
-  source.Write(data, size);
+  static const fuzz::ScratchFolder folder;
+  folder.Write("source.wav", data, size);
   const uint8_t stale[] = "what the target held before";
-  target.Write(stale, sizeof stale);
-  const CleanResult result = CleanDataFile(source.Path(), target.Path());
-  FUZZ_CHECK(source.Read() == std::vector<uint8_t>(data, data + size), "the source never changes");
-  const std::vector<uint8_t> out = target.Read();
+  folder.Write("clean.wav", stale, sizeof stale);
+  const CleanResult result = CleanDataFile(folder.File("source.wav"), folder.File("clean.wav"));
+  FUZZ_CHECK(folder.Read("source.wav") == std::vector<uint8_t>(data, data + size),
+             "the source never changes");
+  const std::vector<uint8_t> out = folder.Read("clean.wav");
   if (!result.ok) {
-    FUZZ_CHECK(!result.message.empty() && out.empty(),
-               "a refusal says why and leaves no old content");
+    FUZZ_CHECK(!result.message.empty() && out == std::vector<uint8_t>(stale, stale + sizeof stale),
+               "a refusal says why and leaves the target as it was");
     return 0;
   }
 

@@ -3,6 +3,7 @@
 // names, so they may hold anything but a zero byte.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 
 #include "datafiles/RecordedFileList.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace tk6200;
 
@@ -35,6 +36,10 @@ ListedFile MakeFile(FuzzedDataProvider& input) {
   file.header.recorderFileName = Cell(input);
   file.header.firmware = Cell(input);
   return file;
+}
+
+bool IsBreak(char c) {
+  return c == '\t' || c == '\r' || c == '\n';
 }
 
 // Reads one comma-separated record the way spreadsheet programs do: a quoted cell may
@@ -67,7 +72,7 @@ Row ParseCommaLine(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile exported;
+  static const fuzz::ScratchFolder folder;
   FuzzedDataProvider input(data, size);
   std::vector<ListedFile> files(input.ConsumeIntegralInRange<std::size_t>(0, 6));
   for (auto& file : files) file = MakeFile(input);
@@ -93,11 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const Row& row : rows) {
     FUZZ_CHECK(row.size() == kListColumnCount, "every row has a cell per column");
     const std::string line = FormatExportLine(row, ',');
-    FUZZ_CHECK(ParseCommaLine(line) == row, "a comma-separated line reads back as its cells");
+    // A tab or line break inside a value would split the row: it is exported as a blank.
+    Row shown = row;
+    for (std::string& cell : shown) std::replace_if(cell.begin(), cell.end(), IsBreak, ' ');
+    FUZZ_CHECK(ParseCommaLine(line) == shown, "a comma-separated line reads back as its cells");
+    FUZZ_CHECK(line.find_first_of("\t\r\n") == std::string::npos, "a row is one line");
     content += line + "\r\n";
   }
-  FUZZ_CHECK(WriteExportTable(exported.Path(), rows, ',').empty(), "the table is written");
-  const auto bytes = exported.Read();
+  FUZZ_CHECK(WriteExportTable(folder.File("list.csv"), rows, ',').empty(), "the table is written");
+  const auto bytes = folder.Read("list.csv");
   FUZZ_CHECK(std::string(bytes.begin(), bytes.end()) == content,
              "the file holds one line per row, each ending in CR LF");
   return 0;

@@ -9,7 +9,7 @@
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileInfo.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace tk6200;
 
@@ -22,22 +22,22 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile source;
-  static fuzz::MemoryFile saved;
-  source.Write(data, size);
+  static const fuzz::ScratchFolder folder;
+  static const std::string source = folder.File("REC001.WAV");
+  folder.Write("REC001.WAV", data, size);
   const RecorderBlock lenient = LenientRecorderBlock(data, std::min(size, kLeadingBytes));
-  FUZZ_CHECK(ReadRecorderBlock(source.Path()) == lenient,
+  FUZZ_CHECK(ReadRecorderBlock(source) == lenient,
              "the path reader keeps the block the byte reader keeps");
-  const DataFileHeader header = ReadDataFileHeader(source.Path());
+  const DataFileHeader header = ReadDataFileHeader(source);
   FUZZ_CHECK(header.present == (lenient[kRecorderFileNameOffset] != 0),
              "the parsed record is present exactly when the block holds a name");
-  const FileInfoLoad load = LoadFileInfo(source.Path());
+  const FileInfoLoad load = LoadFileInfo(source);
   if (!load.ok) {
     FUZZ_CHECK(!load.message.empty(), "a refused file has a message");
     return 0;
   }
   FUZZ_CHECK(load.message.empty(), "an accepted file has no message");
-  FUZZ_CHECK(load.texts.path == source.Path(), "the first text is the path");
+  FUZZ_CHECK(load.texts.path == source, "the first text is the path");
 
   const std::string text = BuildFileInfoText(load.texts);
   FUZZ_CHECK(text.rfind("\r\n", 0) == 0 && EndsWith(text, "\r\n\r\n"),
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(line.size() >= 20 && text.find("\r\n" + line + "\r\n") != std::string::npos,
                "every labelled line stands on a line of its own");
 
-  FUZZ_CHECK(SaveFileInfoText(saved.Path(), load.texts).empty(), "the text saves");
-  const auto bytes = saved.Read();
+  FUZZ_CHECK(SaveFileInfoText(folder.File("REC001.txt"), load.texts).empty(), "the text saves");
+  const auto bytes = folder.Read("REC001.txt");
   FUZZ_CHECK(std::string(bytes.begin(), bytes.end()) == text, "the saved file holds the text");
   return 0;
 }

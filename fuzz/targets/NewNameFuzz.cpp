@@ -11,7 +11,7 @@
 #include "datafiles/CopyAndRename.h"
 #include "datafiles/PathText.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace tk6200;
 
@@ -38,16 +38,17 @@ void CheckInsideDestination(const std::string& target) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile recording;
+  static const fuzz::ScratchFolder folder;
   FuzzedDataProvider input(data, size);
   const std::string prefix = WithoutSeparators(input.ConsumeRandomLengthString(24));
   const std::string suffix = WithoutSeparators(input.ConsumeRandomLengthString(24));
   const std::string sourceName = WithoutSeparators(input.ConsumeRandomLengthString(40));
   const auto content = input.ConsumeRemainingBytes<uint8_t>();
-  recording.Write(content.data(), content.size());
+  folder.Write("recording.wav", content.data(), content.size());
 
   // The date part comes from the recording.
-  CheckInsideDestination(MakeTargetName(kDestination, recording.Path(), prefix, suffix, true));
+  CheckInsideDestination(
+      MakeTargetName(kDestination, folder.File("recording.wav"), prefix, suffix, true));
 
   // The rest of the name comes from the source file's own name.
   if (sourceName.empty() || sourceName == "." || sourceName == "..") return 0;

@@ -1,16 +1,17 @@
-// The play list editor's operations in any order, then "Save file" and reading the file
+// The play list editor's operations in any order, then the bytes "Save file" writes, read
 // again: the buttons always match the list, and what is saved is what was shown.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "playlist/PlayList.h"
 #include "playlist/PlayListFile.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryFile.h"
 
 using namespace tk6200;
 
@@ -26,7 +27,6 @@ std::string ChosenPath(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static fuzz::MemoryFile file;
   FuzzedDataProvider input(data, size);
   PlayList list;
   FUZZ_CHECK(list.IsNew() && list.Count() == 0, "a new play list is empty");
@@ -62,11 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
     }
   }
-  list.SetFileName(file.Path());
-  FUZZ_CHECK(list.SaveFile().empty(), "the play list saves");
-  const PlayListData read = ReadPlayListFile(file.Path());
-  if (list.Count() * kPlayListEntrySize <= kPlayListMaxFileBytes)
-    FUZZ_CHECK(read.message.empty() && read.names == list.Lines(),
-               "a saved play list reads back as the lines shown");
+  FUZZ_CHECK(list.Count() <= kMaxPlayListLines, "the editor never holds more than a file keeps");
+  const auto saved = PlayListFileBytes(list.Lines());
+  FUZZ_CHECK(saved.has_value(), "the play list saves");
+  std::vector<std::string> read;
+  FUZZ_CHECK(DecodePlayList(
+                 std::span(reinterpret_cast<const uint8_t*>(saved->data()), saved->size()), read) &&
+                 read == list.Lines(),
+             "a saved play list reads back as the lines shown");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Windows1252.h"
 #include "profiles/ProfileEditorModel.h"
 #include "profiles/ProfileRec.h"
 #include "profiles/ProfileTables.h"
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const ProfileBytes after = ToBytes(saved.record);
   for (std::size_t offset : {14, 15, 21, 22, 23, 26, 27})
     FUZZ_CHECK(after[offset] == before[offset], "the bytes the editor does not edit are kept");
+  // A name the code page cannot hold is refused before anything is edited.
+  if (!EncodeWindows1252(typed).Ok()) {
+    FUZZ_CHECK(!saved.Ok() && saved.record == original, "a refused name leaves the record alone");
+    return 0;
+  }
   FUZZ_CHECK(after[30] == 0, "the editor stores 0 at offset 30");
   FUZZ_CHECK(ProfileName(saved.record).size() <= kProfileNameMax,
              "a saved name has at most 8 characters");

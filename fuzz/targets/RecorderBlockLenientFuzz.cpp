@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Windows1252.h"
 #include "datafiles/DataFileHeader.h"
 #include "support/FuzzCheck.h"
 
@@ -18,8 +19,17 @@ bool ZeroFrom(const RecorderBlock& block, std::size_t from) {
                                              block.end(), [](uint8_t b) { return b == 0; });
 }
 
-bool FitsAt(const std::string& text, std::size_t offset) {
-  return text.find('\0') == std::string::npos && text.size() <= kRecorderBlockSize - offset;
+// A text read from the block: encoded back to the code page, it is the block's bytes at
+// its offset up to a zero byte or the block's end.
+bool ReadFrom(const RecorderBlock& block, const std::string& text, std::size_t offset) {
+  const Windows1252Text raw = EncodeWindows1252(text);
+  if (!raw.Ok() || raw.bytes.find('\0') != std::string::npos ||
+      raw.bytes.size() > kRecorderBlockSize - offset)
+    return false;
+  const std::size_t end = offset + raw.bytes.size();
+  return std::equal(raw.bytes.begin(), raw.bytes.end(), block.begin() + offset,
+                    [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }) &&
+         (end == kRecorderBlockSize || block[end] == 0);
 }
 
 }  // namespace
@@ -45,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                "a record that is not present has no texts");
     return 0;
   }
-  FUZZ_CHECK(FitsAt(header.recorderFileName, kRecorderFileNameOffset) &&
-                 FitsAt(header.recordingDate, kRecordingDateOffset) &&
-                 FitsAt(header.gpsTime, kGpsTimeOffset) &&
-                 FitsAt(header.gpsLatitude, kGpsLatitudeOffset) &&
-                 FitsAt(header.gpsLongitude, kGpsLongitudeOffset) &&
-                 FitsAt(header.firmware, kFirmwareOffset),
-             "texts end at a zero byte or at the end of the block");
+  FUZZ_CHECK(ReadFrom(block, header.recorderFileName, kRecorderFileNameOffset) &&
+                 ReadFrom(block, header.recordingDate, kRecordingDateOffset) &&
+                 ReadFrom(block, header.gpsTime, kGpsTimeOffset) &&
+                 ReadFrom(block, header.gpsLatitude, kGpsLatitudeOffset) &&
+                 ReadFrom(block, header.gpsLongitude, kGpsLongitudeOffset) &&
+                 ReadFrom(block, header.firmware, kFirmwareOffset),
+             "texts are the block's code-page text up to a zero byte or the block's end");
   return 0;
 }

@@ -22,7 +22,9 @@ struct CardArgs {
 CLI::App* AddCardCommand(CLI::App& app, const char* name, const char* description,
                          const std::shared_ptr<CardArgs>& args, bool withYes) {
   CLI::App* cmd = app.add_subcommand(name, description);
-  cmd->add_option("CARD", args->card, "The card: a block device (e.g. /dev/sdb1) or a card image")
+  cmd->add_option(
+         "CARD", args->card,
+         "The card: a block device (e.g. /dev/sdb1), a drive (E: on Windows) or a card image")
       ->required();
   if (withYes) cmd->add_flag("--yes,-y", args->yes, "Answer the questions with Yes");
   return cmd;
@@ -48,7 +50,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       profile, true);
   transferProfile->add_option("COLLECTION", profile->file, "Profile collection file (.kvprof)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   transferProfile->callback([&ctx, profile] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, profile->yes);
@@ -75,7 +77,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       firmware, false);
   firmwareCmd->add_option("IMAGE", firmware->file, "Firmware image (.TK6200)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   firmwareCmd->callback([&ctx, firmware] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, false);
@@ -87,7 +89,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       app, "transfer-list", "Copy a play list file into the card's root folder", list, true);
   listCmd->add_option("LIST", list->file, "Play list file (.LST)")
       ->required()
-      ->check(CLI::ExistingFile);
+      ->check(ExistingFile());
   listCmd->callback([&ctx, list] {
     TerminalInteraction ui(ctx, list->yes);
     if (!TransferPlayList(ChoiceFor(list->card), list->file, ui)) ctx.Fail();

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Pause.h"
+#include "platform/FileSystemCalls.h"
 
 namespace tk6200::cli {
 
@@ -95,9 +96,20 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
+CLI::Validator ExistingFile() {
+  return CLI::Validator(
+      [](std::string& path) -> std::string {
+        struct stat st {};
+        if (StatPath(path, &st) != 0) return "File does not exist: " + path;
+        if (S_ISDIR(st.st_mode)) return "File is actually a directory: " + path;
+        return {};
+      },
+      "FILE");
+}
+
 bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force) {
   struct stat st {};
-  if (force || ::lstat(target.c_str(), &st) != 0) return true;
+  if (force || LinkStatPath(target, &st) != 0) return true;
   ReportFailure(ctx, "File '" + target + "' already exists! Use --force to replace it.");
   return false;
 }

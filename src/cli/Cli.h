@@ -65,6 +65,10 @@ void ReportFailure(CliContext& ctx, const std::string& message);
 // The extension of a path's file name in lower case; "" when it has none.
 std::string LowerExtension(const std::string& path);
 
+// CLI::ExistingFile for paths in UTF-8 on every system (CLI11's own reads them in the
+// local code page on Windows): the same messages.
+CLI::Validator ExistingFile();
+
 // Whether a command may write its output to target: an existing file is replaced only
 // with --force. False, with the refusal reported, when it may not.
 bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force);

@@ -17,6 +17,7 @@
 #include "datafiles/Guano.h"
 #include "datafiles/RecordedFileList.h"
 #include "datafiles/RecordingJson.h"
+#include "platform/FileSystemCalls.h"
 
 namespace tk6200::cli {
 namespace {
@@ -55,11 +56,11 @@ constexpr const char* kForceHelp = "Replace the output file when it exists";
 bool CanListFolder(CliContext& ctx, const std::string& folder) {
   const std::string shown = folder.empty() ? "." : folder;
   struct stat st {};
-  if (::stat(shown.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (StatPath(shown, &st) != 0 || !S_ISDIR(st.st_mode)) {
     ReportFailure(ctx, "Folder '" + shown + "' not found!");
     return false;
   }
-  if (::access(shown.c_str(), R_OK | X_OK) != 0) {
+  if (AccessPath(shown, R_OK | X_OK) != 0) {
     ReportFailure(ctx, "Can not read folder '" + shown + "'!");
     return false;
   }
@@ -228,7 +229,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
       return;
     }
     struct stat st {};
-    if (::stat(args->to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (StatPath(args->to, &st) != 0 || !S_ISDIR(st.st_mode))
       return ReportFailure(ctx, "Folder '" + args->to + "' not found!");
     BatchCleanOutcome outcome =
         CleanIntoFolder(args->files, args->to, metadata,

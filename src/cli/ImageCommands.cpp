@@ -14,6 +14,7 @@
 #include "Cli.h"
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/VolumeFormatService.h"
+#include "platform/FileSystemCalls.h"
 
 namespace tk6200::cli {
 namespace {
@@ -42,17 +43,17 @@ std::optional<uint64_t> ParseByteSize(const std::string& text) {
 // A new sparse file of the given size; replaces a regular file only when asked to.
 std::string CreateSparseImage(const std::string& path, uint64_t size, bool force) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
+  if (LinkStatPath(path, &st) == 0) {
     if (!force) return path + " exists (use --force to replace it)";
     if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
   }
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (force ? O_TRUNC : O_EXCL);
-  int fd = ::open(path.c_str(), flags, 0644);
+  int fd = OpenPath(path, flags, 0644);
   if (fd < 0) return "Cannot create " + path + ": " + std::strerror(errno);
   int rc = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
   if (::close(fd) != 0 && rc == 0) rc = errno;
   if (rc != 0) {
-    ::unlink(path.c_str());
+    RemovePath(path);
     return "Cannot size " + path + ": " + std::strerror(rc);
   }
   return "";
@@ -101,7 +102,7 @@ void AddMkImage(CLI::App& app, CliContext& ctx) {
     request.volumeIsZeroed = true;
     FormatReport report = QuickFormatFat32(args->image, request);
     if (report.returnValue != kFormatSuccess) {
-      ::unlink(args->image.c_str());
+      RemovePath(args->image);
       return fail("Format of " + args->image + " failed: " + FormatReturnText(report.returnValue));
     }
     ctx.out << args->image << ": FAT32, " << *size << " bytes, cluster size "

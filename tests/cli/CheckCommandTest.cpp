@@ -44,7 +44,7 @@ TEST_F(CheckCommandTest, APreparedCardIsReadyAndTheCheckChangesNothing) {
   EXPECT_EQ(text.code, 0) << text.out << text.err;
   EXPECT_EQ(LastLine(text.out), "Ready for the recorder");
   EXPECT_NE(text.out.find("2 profiles: Dusk, Dawn\""), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("Play list NIGHT.LST: 1 entries: A.WAV"), std::string::npos);
+  EXPECT_NE(text.out.find("Play list NIGHT.LST: 1 entry: A.WAV"), std::string::npos);
 
   auto json = Tk6200({"check", image_.Path(), "--json"});
   EXPECT_EQ(json.code, 0);

@@ -529,8 +529,8 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
   struct CancellingScript : test::ScriptedInteraction {
     QWidget* dialog = nullptr;
     MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override {
-      if (auto* progress = dialog->findChild<QProgressDialog*>())
-        if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
+      if (auto* bar = dialog->findChild<QProgressDialog*>())
+        if (auto* cancel = bar->findChild<QPushButton*>()) cancel->click();
       return ScriptedInteraction::MessageBox(text, buttons, icon);
     }
   } ui;

@@ -583,6 +583,8 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     Harness h({image});
     QComboBox* cards = h.window.CardSelector();
     Choose(cards, IndexOfRoot(cards, image));
+    // What the selection itself wrote (the card's readiness) is not the format's.
+    const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
     h.ui.answers.push_back(answer);
     Click(h.Ctl(kIdFormat));
     QVERIFY(!h.ui.shown.empty());
@@ -594,7 +596,7 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     if (answer == MsgResult::No) {
       // Nothing is done and nothing is logged.
       QCOMPARE(h.ui.shown.size(), size_t{1});
-      QVERIFY(h.window.StatusPaneWidget()->toPlainText().isEmpty());
+      QCOMPARE(h.window.StatusPaneWidget()->toPlainText(), paneBefore);
     } else {
       QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
       QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
@@ -678,6 +680,8 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
+  // What the selection itself wrote (the card's readiness) is not the operation's.
+  const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
   h.ui.files.push_back(profiles);
   h.ui.answers.push_back(MsgResult::Yes);
 
@@ -694,6 +698,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   bool allDisabled = true;
   bool stayedOpen = true;
   bool barMoved = false;
+  bool formatAmountShown = false;
   QTimer timer;
   timer.setInterval(50);
   connect(&timer, &QTimer::timeout, [&] {
@@ -703,7 +708,11 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     h.window.reject();
     h.window.close();
     stayedOpen = stayedOpen && h.window.isVisible();
-    barMoved = barMoved || h.window.ProgressBar()->maximum() == 0;
+    const QProgressBar* bar = h.window.ProgressBar();
+    barMoved = barMoved || bar->maximum() == 0 || bar->value() > 0;
+    // The format tells how much of the card it has written: during the pause after it
+    // the bar stands full.
+    formatAmountShown = formatAmountShown || (bar->maximum() > 0 && bar->value() == bar->maximum());
   });
   QElapsedTimer clock;
   clock.start();
@@ -717,6 +726,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(allDisabled);
   QVERIFY(stayedOpen);
   QVERIFY(barMoved);
+  QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
   for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
   QVERIFY(h.window.ProgressBar()->maximum() != 0);
@@ -729,7 +739,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(h.ui.allOnGuiThread);
   QCOMPARE(h.ui.Texts().size(), size_t{2});
   QCOMPARE(h.ui.Texts().back(), std::string("Please remove disk/memory card!"));
-  QVERIFY(h.ui.paneAtBox.at(0).isEmpty());
+  QCOMPARE(h.ui.paneAtBox.at(0), paneBefore);
   const QString atEnd = h.ui.paneAtBox.at(1);
   qsizetype last = -1;
   for (const char* line : {" Format started!", " Please wait (format) ", " Clean started!",

@@ -10,4 +10,7 @@ namespace tk6200::test {
 // -1 when the child could not run or did not finish normally.
 int RunWithFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body);
 
+// Whether the system can limit file sizes so (not on Windows: tests skip there).
+bool FileSizeLimitAvailable();
+
 }  // namespace tk6200::test

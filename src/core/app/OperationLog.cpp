@@ -8,13 +8,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/FileSystemCalls.h"
+
 namespace tk6200 {
 namespace {
 
 // The program may run as root in a shared temporary folder: never follow a link
 // planted there, and write only into a plain file.
 std::FILE* OpenLogFileSafely(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = OpenPath(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
@@ -31,10 +33,7 @@ std::FILE* OpenLogFileSafely(const std::string& path) {
 }  // namespace
 
 std::string LogFilePath() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder + "TK6200_util.txt";
+  return TemporaryFolder() + "TK6200_util.txt";
 }
 
 OperationLog::OperationLog(StatusPane* pane) : OperationLog(pane, nullptr) {}

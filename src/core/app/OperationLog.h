@@ -8,7 +8,8 @@
 
 namespace tk6200 {
 
-// The temporary folder ($TMPDIR, else /tmp) joined with the log file name.
+// The temporary folder ($TMPDIR, else /tmp; on Windows the one GetTempPath names) joined
+// with the log file name.
 std::string LogFilePath();
 
 // The logger of one card operation or one stage of it: every line goes to the log

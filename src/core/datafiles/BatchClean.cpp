@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/FileSystemCalls.h"
+
 namespace tk6200 {
 
 BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
@@ -16,7 +18,7 @@ BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
     }
     BatchCleanItem item{sources[i], prefix + SuggestCleanName(sources[i]), {}};
     struct stat st {};
-    if (::lstat(item.target.c_str(), &st) == 0)
+    if (LinkStatPath(item.target, &st) == 0)
       item.result = {false, "File '" + item.target + "' already exists!"};
     else
       item.result = CleanDataFile(item.source, item.target, false, metadata);

@@ -11,6 +11,7 @@
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileSystemCalls.h"
 #include "platform/RegularFileReader.h"
 
 namespace tk6200 {
@@ -19,10 +20,6 @@ namespace {
 constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kFormatSizeOffset = 16;
 constexpr std::size_t kDataSizeOffset = 40;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 CleanResult Failed(std::string message) {
   return {false, std::move(message)};
@@ -118,11 +115,7 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
   // source leaves no target behind and an existing one unchanged.
   RegularFileReader in;
   if (in.Open(source) != 0) return Failed(readMessage);
-  struct stat sourceStat {};
-  if (::fstat(in.Fd(), &sourceStat) != 0) return Failed(readMessage);
-  struct stat targetStat {};
-  if (::stat(target.c_str(), &targetStat) == 0 && SameFile(sourceStat, targetStat))
-    return Failed(createMessage);
+  if (IsSameFile(in.Fd(), target)) return Failed(createMessage);
 
   std::string refusal;
   std::optional<CleanSource> read = ReadCleanSource(in, source, &refusal);

@@ -10,6 +10,7 @@
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileSystemCalls.h"
 #include "platform/RegularFileReader.h"
 
 namespace tk6200 {
@@ -23,7 +24,7 @@ std::string& LastDestination() {
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && StatPath(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The date digits YYMMDD of a raw date text as "20YY-MM-DD".
@@ -141,12 +142,8 @@ bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
   if (in.Open(source) != 0) return false;
   AtomicFileWriter out(target);
   if (out.Open() != 0 || !fileio::CopyFileTail(in.Fd(), 0, out.Fd(), 0)) return false;
-  struct stat st {};
-  if (::fstat(in.Fd(), &st) == 0) {
-    // A copy keeps the source's times; not being able to set them is no failure.
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::futimens(out.Fd(), times);
-  }
+  // A copy keeps the source's times; not being able to set them is no failure.
+  CopyFileTimes(in.Fd(), out.Fd());
   return out.Commit(AtomicFileWriter::Existing::kKeep) == 0;
 }
 

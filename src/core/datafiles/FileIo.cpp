@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileSystemCalls.h"
 
 namespace tk6200::fileio {
 namespace {
@@ -103,7 +104,7 @@ bool File::Close() {
 }
 
 File OpenForReading(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  File file(OpenPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   // Only regular files hold recordings; a device or pipe is never read.
   if (file.IsOpen() && (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))) return File();
@@ -141,10 +142,7 @@ bool WriteWholeFile(const std::string& path, const std::string& content, bool re
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return IsSameFile(a, b);
 }
 
 std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size) {

@@ -1,9 +1,6 @@
 #include "datafiles/RecordedFileList.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +9,8 @@
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
 #include "datafiles/RecordingJson.h"
+#include "platform/FileSystemCalls.h"
+#include "platform/FolderReader.h"
 
 namespace tk6200 {
 namespace {
@@ -30,17 +29,9 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder + pathtext::kSeparator + name;
 }
 
-// Only plain files are read: folders are not entered, and devices or pipes could block.
-bool IsPlainFile(int dirFd, const dirent& entry) {
-  if (entry.d_type == DT_REG) return true;
-  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
-  struct stat st {};
-  return ::fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-// Reads a file's leading bytes relative to the open folder, saving a path lookup each.
-std::size_t ReadLeading(int dirFd, const char* name, uint8_t* buffer) {
-  fileio::File file(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+// Reads a file's leading bytes; 0 when it cannot be opened.
+std::size_t ReadLeading(const FolderReader& folder, const std::string& name, uint8_t* buffer) {
+  fileio::File file(folder.OpenForReading(name));
   if (!file.IsOpen()) return 0;
   return fileio::ReadUpTo(file.Fd(), buffer, kLeadingBytes);
 }
@@ -50,8 +41,7 @@ std::size_t ReadLeading(int dirFd, const char* name, uint8_t* buffer) {
 std::string ResolveListFolder(const std::string& path) {
   std::string folder = path.substr(0, std::min(path.size(), kMaxFolderLength));
   struct stat st {};
-  if (::stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    folder = pathtext::FolderPart(folder);
+  if (StatPath(folder, &st) == 0 && !S_ISDIR(st.st_mode)) folder = pathtext::FolderPart(folder);
   return folder;
 }
 
@@ -66,28 +56,22 @@ std::string ListFallbackFolder() {
 
 std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
   std::vector<ListedFile> files;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return files;
-  int dirFd = ::dirfd(dir);
+  FolderReader reader(folder);
   uint8_t leading[kLeadingBytes];
   // The rows are taken in one allocation of the size the folder can need: growing the
   // list step by step moved every row and touched fresh memory each time, which cost
   // more than reading the files.
-  std::size_t entries = 0;
-  while (::readdir(dir) != nullptr) ++entries;
-  ::rewinddir(dir);
-  files.reserve(entries);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!IsPlainFile(dirFd, *entry)) continue;
-    std::size_t count = ReadLeading(dirFd, entry->d_name, leading);
+  files.reserve(reader.CountEntries());
+  std::string name;
+  while (reader.NextFile(name)) {
+    std::size_t count = ReadLeading(reader, name, leading);
     RecorderBlock block = LenientRecorderBlock(leading, count);
     if (block[kRecorderFileNameOffset] == 0) continue;
     // Built in place: a row is nine strings, and moving them costs more than reading.
     ListedFile& file = files.emplace_back();
-    file.name = entry->d_name;
+    file.name = name;
     file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
   }
-  ::closedir(dir);
   return files;
 }
 
@@ -223,7 +207,7 @@ std::string ExportList(const std::string& path, const std::string& extension,
       break;
   }
   struct stat target {};
-  if (::stat(path.c_str(), &target) == 0) {
+  if (StatPath(path, &target) == 0) {
     // The list must never take the place of one of the recordings it lists.
     for (const auto& file : files)
       if (fileio::SameFile(path, file.header.path)) return "Unable to create ";

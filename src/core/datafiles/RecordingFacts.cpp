@@ -8,6 +8,7 @@
 #include <array>
 
 #include "datafiles/CleanFile.h"
+#include "platform/FileSystemCalls.h"
 
 namespace tk6200 {
 
@@ -17,7 +18,7 @@ double RecordingFacts::DurationSeconds() const {
 }
 
 std::optional<RecordingFacts> ReadRecordingFacts(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   std::array<uint8_t, kLeadingBytes> leading{};

@@ -24,4 +24,9 @@ std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t
 // or nothing is recognised.
 VolumeIdentity ProbeVolume(const std::string& path);
 
+// The sector at which the volume at path starts on its disk (what a new boot sector gives
+// as its hidden sectors): a partition's start as the system reports it; 0 for an image,
+// a whole disk, or when the system does not say.
+uint32_t PartitionStartSector(const std::string& path);
+
 }  // namespace tk6200

@@ -69,17 +69,22 @@ bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& na
   return true;
 }
 
-std::string WritePlayListFile(const std::string& path, std::span<const std::string> names) {
-  std::vector<char> bytes(names.size() * kPlayListEntrySize, '\0');
+std::optional<std::string> PlayListFileBytes(std::span<const std::string> names) {
+  std::string bytes(names.size() * kPlayListEntrySize, '\0');
   for (std::size_t i = 0; i < names.size(); ++i) {
     // Names read from a file may fill an entry; nothing may run into the next one.
-    if (names[i].size() > kPlayListEntrySize) return TooLongNameMessage(names[i]);
-    std::copy(names[i].begin(), names[i].end(),
-              bytes.begin() + static_cast<std::ptrdiff_t>(i * kPlayListEntrySize));
+    if (names[i].size() > kPlayListEntrySize) return std::nullopt;
+    names[i].copy(bytes.data() + i * kPlayListEntrySize, names[i].size());
   }
+  return bytes;
+}
+
+std::string WritePlayListFile(const std::string& path, std::span<const std::string> names) {
+  for (const std::string& name : names)
+    if (name.size() > kPlayListEntrySize) return TooLongNameMessage(name);
+  const std::string bytes = *PlayListFileBytes(names);
   // A new file renamed over the old one: a failed write leaves the old list.
-  if (path.empty() || WriteFileAtomically(path, std::string_view(bytes.data(), bytes.size())) != 0)
-    return CannotWriteMessage(path);
+  if (path.empty() || WriteFileAtomically(path, bytes) != 0) return CannotWriteMessage(path);
   return {};
 }
 

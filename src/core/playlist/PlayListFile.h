@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ bool DecodePlayList(std::span<const uint8_t> bytes, std::vector<std::string>& na
 // than 16 bytes is refused before anything is written, with TooLongNameMessage; any failure to
 // open, write, flush or close gives "Can not write to file <path> !"; else "".
 std::string WritePlayListFile(const std::string& path, std::span<const std::string> names);
+
+// The bytes of a play list file: one 16-byte entry per name, the name then zero bytes;
+// nullopt when a name is longer than 16 bytes.
+std::optional<std::string> PlayListFileBytes(std::span<const std::string> names);
 
 // Entries are Windows-1252 bytes, as the recorder reads them; this is their UTF-8 text.
 std::string PlayListDisplayName(const std::string& entry);

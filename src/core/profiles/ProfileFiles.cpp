@@ -22,7 +22,18 @@ std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& 
   return {};
 }
 
-std::vector<uint8_t> RecordBytes(std::span<const ProfileRec> records) {
+}  // namespace
+
+bool IsSingleProfileLength(uint64_t size) {
+  return size != 0 && size % kProfileRecSize == 0;
+}
+
+std::optional<ProfileRec> ParseSingleProfile(std::span<const uint8_t> bytes) {
+  if (!IsSingleProfileLength(bytes.size())) return std::nullopt;
+  return FromBytes(bytes.data());
+}
+
+std::vector<uint8_t> ProfileFileBytes(std::span<const ProfileRec> records) {
   std::vector<uint8_t> bytes;
   bytes.reserve(records.size() * kProfileRecSize);
   for (const ProfileRec& record : records) {
@@ -31,8 +42,6 @@ std::vector<uint8_t> RecordBytes(std::span<const ProfileRec> records) {
   }
   return bytes;
 }
-
-}  // namespace
 
 std::string WrongFormatMessage(const std::string& path) {
   return "Unable to read file " + path + " - wrong format!";
@@ -87,13 +96,13 @@ bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<Profile
 }
 
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {
-  return WriteWholeFile(path, RecordBytes(records));
+  return WriteWholeFile(path, ProfileFileBytes(records));
 }
 
 std::string ReadSingleProfile(const std::string& path, ProfileRec& record) {
   RegularFileReader file;
   if (file.Open(path) != 0) return CannotReadMessage(path);
-  if (file.Size() == 0 || file.Size() % kProfileRecSize != 0) return WrongFormatMessage(path);
+  if (!IsSingleProfileLength(file.Size())) return WrongFormatMessage(path);
   ProfileBytes bytes;
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -109,7 +118,7 @@ std::string ReadSingleProfile(const std::string& path, ProfileRec& record) {
 }
 
 std::string WriteSingleProfile(const std::string& path, const ProfileRec& record) {
-  return WriteWholeFile(path, RecordBytes(std::span<const ProfileRec>(&record, 1)));
+  return WriteWholeFile(path, ProfileFileBytes(std::span<const ProfileRec>(&record, 1)));
 }
 
 std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record) {

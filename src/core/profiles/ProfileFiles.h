@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +50,14 @@ std::string WriteSingleProfile(const std::string& path, const ProfileRec& record
 // a new file renamed over the old one; on any failure "Can not write to file <path> !"
 // (the old file unchanged), else "".
 std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record);
+
+// The first record of a single-profile file's bytes; nullopt for a wrong length (0, or
+// not a multiple of 32).
+std::optional<ProfileRec> ParseSingleProfile(std::span<const uint8_t> bytes);
+bool IsSingleProfileLength(uint64_t size);
+
+// The bytes of a collection or single-profile file: the records, 32 bytes each.
+std::vector<uint8_t> ProfileFileBytes(std::span<const ProfileRec> records);
 
 // The messages, as the operations give them.
 std::string WrongFormatMessage(const std::string& path);

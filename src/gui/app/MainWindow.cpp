@@ -15,6 +15,7 @@
 
 #include "app/OperationLog.h"
 #include "card/CardOperations.h"
+#include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
 #include "datafiles/CopyAndRename.h"
@@ -176,6 +177,17 @@ CardChoice MainWindow::SelectedCard() const {
 
 void MainWindow::OnCardSelected() {
   CheckSelection();
+  ShowCardReadiness();
+}
+
+void MainWindow::ShowCardReadiness() {
+  if (busy_ || cards_->currentIndex() < 0 || cards_->count() == 0) return;
+  const std::string root = SelectedCard().root;
+  std::string summary;
+  SetBusy(true);
+  RunInBackground([&] { summary = ReadinessSummary(CheckCardReadiness(root)); });
+  SetBusy(false);
+  AddStatusLine(summary);
 }
 
 void MainWindow::CheckSelection() {
@@ -345,20 +357,22 @@ void MainWindow::OnCleanFile() {
   if (!target) return;
 
   // A recording of gigabytes takes a while: the copy runs off the user-interface thread
-  // and its progress is the size the cleaned copy has reached.
+  // and tells how many of the sample bytes it has copied.
   const QString targetPath = controls::PathToQString(target->path);
-  const uint64_t sourceSize = static_cast<uint64_t>(
-      std::max<qint64>(0, QFileInfo(controls::PathToQString(source->path)).size()));
+  std::atomic<uint64_t> copied{0};
+  std::atomic<uint64_t> total{0};
   CleanResult result;
   SetBusy(true);
   RunWithProgressDialog(
       this, QStringLiteral("Cleaning %1").arg(QFileInfo(targetPath).fileName()),
-      [&] { result = CleanDataFile(source->path, target->path, true, CleanMetadata::kGuano); },
-      [&]() -> std::optional<WorkAmount> {
-        QFileInfo written(targetPath);
-        written.refresh();
-        return WorkAmount{static_cast<uint64_t>(std::max<qint64>(0, written.size())), sourceSize};
-      });
+      [&] {
+        result = CleanDataFile(source->path, target->path, true, CleanMetadata::kGuano,
+                               [&](uint64_t done, uint64_t all) {
+                                 total = all;
+                                 copied = done;
+                               });
+      },
+      [&]() -> std::optional<WorkAmount> { return WorkAmount{copied.load(), total.load()}; });
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);

@@ -97,6 +97,9 @@ class MainWindow : public controls::TemplateDialog {
  private:
   void OnCardSelected();
   void CheckSelection();
+  // A short report of whether the selected card is ready for the recorder, into the
+  // status pane; read only, on a working thread.
+  void ShowCardReadiness();
   void OnEditFile();
   void OnNewFile();
   void OnEditList();

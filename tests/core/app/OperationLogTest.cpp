@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/FileSystemCalls.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -14,26 +17,33 @@ namespace {
 // Every test logs into a temporary folder of its own.
 class OperationLogTest : public ::testing::Test {
  protected:
+  // TMPDIR names the temporary folder on Linux, TMP on Windows.
   void SetUp() override {
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) oldTmp_ = old;
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    for (const char* name : {"TMPDIR", "TMP"}) {
+      const char* old = std::getenv(name);
+      oldTmp_.push_back(old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      ::setenv(name, dir_.Path().string().c_str(), 1);
+    }
   }
   void TearDown() override {
-    if (oldTmp_)
-      ::setenv("TMPDIR", oldTmp_->c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
+    const char* names[] = {"TMPDIR", "TMP"};
+    for (size_t i = 0; i < oldTmp_.size(); ++i) {
+      if (oldTmp_[i])
+        ::setenv(names[i], oldTmp_[i]->c_str(), 1);
+      else
+        ::unsetenv(names[i]);
+    }
   }
   std::string LogText() { return test::ReadText(dir_.File("TK6200_util.txt")); }
 
   test::TempDir dir_;
-  std::optional<std::string> oldTmp_;
+  std::vector<std::optional<std::string>> oldTmp_;
   StringPane pane_;
 };
 
 TEST_F(OperationLogTest, LogFileLivesInTmpdir) {
   EXPECT_EQ(LogFilePath(), dir_.File("TK6200_util.txt"));
+  if (PathSeparator() != '/') GTEST_SKIP() << "Windows has no fixed fallback folder";
   ::setenv("TMPDIR", "", 1);
   EXPECT_EQ(LogFilePath(), "/tmp/TK6200_util.txt");
 }

@@ -236,6 +236,7 @@ TEST(CleanDataFile, FullDiskLeavesTheOldTargetByteForByte) {
   const std::vector<uint8_t> old(5000, 'o');
   WriteBytes(dir.File("t.WAV"), old);
   const std::string expected = "Error while writing file '" + dir.File("t.WAV") + "' !";
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(16 << 10, [&] {
     return CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV")).message == expected;
   });

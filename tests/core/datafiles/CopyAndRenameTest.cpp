@@ -327,6 +327,7 @@ TEST(CopyFileNoOverwrite, KeepsBytesAndModificationTime) {
 TEST(CopyFileNoOverwrite, FailuresLeaveNoTarget) {
   TempDir dir;
   WriteBytes(dir.File("a"), test::MakeSamples(64 << 10));
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       16 << 10, [&] { return CopyFileNoOverwrite(dir.File("a"), dir.File("b")) ? 0 : 1; });
   if (result != 255) {

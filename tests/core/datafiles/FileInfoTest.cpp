@@ -114,6 +114,7 @@ TEST(FileInfoText, SaveNeverDestroysAFile) {
   test::WriteText(old, "kept");
   EXPECT_EQ(SaveFileInfoText(old, t, false), "Unable to create file '" + old + "'!");
   EXPECT_EQ(ReadText(old), "kept");
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       100, [&] { return SaveFileInfoText(old, t) == "Unable to create file '" + old + "'!"; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";

@@ -257,6 +257,7 @@ TEST(Export, NeverDestroysAFile) {
   test::WriteText(old, "kept");
   EXPECT_EQ(ExportList(old, "txt", files, {}, false), "Unable to create ");
   EXPECT_EQ(ReadText(old), "kept");
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       64, [&] { return ExportList(old, "txt", files, {}) == "Unable to create "; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";

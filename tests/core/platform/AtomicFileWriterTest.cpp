@@ -93,6 +93,7 @@ TEST(AtomicFileWriter, FullDiskLeavesTheOldFileByteForByte) {
   const std::string path = dir.File("set.kvprof");
   const std::string old(100, 'o');
   WriteText(path, old);
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       512, [&] { return WriteFileAtomically(path, std::string(4096, 'n')); });
   if (result == 255) GTEST_SKIP() << "no file size limit here";

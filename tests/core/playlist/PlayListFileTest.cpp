@@ -64,6 +64,10 @@ TEST_P(PlayListLengthTest, UpTo250WholeEntriesAreAccepted) {
     EXPECT_EQ(data.message, "Unable to read file " + path + " - wrong format!");
     EXPECT_TRUE(data.names.empty());
   }
+  // The same bytes in memory give the same answer.
+  std::vector<std::string> decoded;
+  EXPECT_EQ(DecodePlayList(bytes, decoded), c.accepted);
+  EXPECT_EQ(decoded, c.accepted ? names : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PlayListLengthTest,
@@ -106,6 +110,7 @@ TEST_F(PlayListFileTest, FullDiskLeavesTheOldListByteForByte) {
   const std::vector<uint8_t> old = Entries({"KEEP1.WAV", "KEEP2.WAV"});
   WriteBytes(path, old);
   const std::vector<std::string> names{"A.WAV", "B.WAV", "C.WAV", "D.WAV"};
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       40, [&] { return WritePlayListFile(path, names) == "Can not write to file " + path + " !"; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";
@@ -123,6 +128,9 @@ TEST_F(PlayListFileTest, FullEntryIsReadUpToItsEndAndWrittenBackUnchanged) {
   EXPECT_EQ(data.names, (std::vector<std::string>{"ABCDEFGHIJKLMNOP", "NEXT.WAV"}));
   ASSERT_EQ(WritePlayListFile(path, data.names), "");
   EXPECT_EQ(ReadBytes(path), bytes);
+  const auto inMemory = PlayListFileBytes(data.names);
+  ASSERT_TRUE(inMemory.has_value());
+  EXPECT_EQ(std::vector<uint8_t>(inMemory->begin(), inMemory->end()), bytes);
 }
 
 TEST_F(PlayListFileTest, WritesOneZeroPaddedEntryPerName) {
@@ -146,6 +154,7 @@ TEST_F(PlayListFileTest, NameThatCannotFitIsRefusedBeforeWriting) {
   EXPECT_EQ(WritePlayListFile(path, names),
             "File name 'SEVENTEEN_CHARS.W' is too long for a play list (at most 15 characters)!");
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(PlayListFileBytes(names), std::nullopt);
 }
 
 TEST_F(PlayListFileTest, WriteFailuresAreReported) {

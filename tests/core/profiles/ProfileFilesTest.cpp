@@ -68,6 +68,13 @@ TEST_P(CollectionLengthTest, OnlyWholeRecordsUpToTenAreAccepted) {
     EXPECT_EQ(data.message, "Unable to read file " + path + " - wrong format!");
     EXPECT_TRUE(data.records.empty());
   }
+  // The same bytes in memory give the same records, and write back as they were.
+  std::vector<ProfileRec> decoded;
+  ASSERT_EQ(DecodeProfileCollection(bytes, decoded), c.accepted);
+  EXPECT_EQ(decoded, data.records);
+  if (c.accepted) {
+    EXPECT_EQ(ProfileFileBytes(decoded), bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CollectionLengthTest,
@@ -161,6 +168,11 @@ TEST_P(SingleLengthTest, AnyWholeNumberOfRecordsGivesTheFirst) {
     EXPECT_EQ(message, "Unable to read file " + path + " - wrong format!");
     EXPECT_EQ(record, DefaultProfile()) << "a refused file leaves the record alone";
   }
+  const auto parsed = ParseSingleProfile(bytes);
+  ASSERT_EQ(parsed.has_value(), c.accepted);
+  if (parsed) {
+    EXPECT_EQ(*parsed, record);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SingleLengthTest,
@@ -240,6 +252,7 @@ TEST_P(WriteFailureTest, FullDiskLeavesTheOldFileByteForByte) {
   const std::string path = dir_.File("set.kvprof");
   const std::vector<uint8_t> old = Concat({RecordBytes("OLD1", 1), RecordBytes("OLD2", 2)});
   WriteBytes(path, old);
+  if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
   const int result = test::RunWithFileSizeLimit(
       16, [&] { return GetParam().write(path) == "Can not write to file " + path + " !"; });
   if (result == 255) GTEST_SKIP() << "no file size limit here";

@@ -109,7 +109,7 @@ std::string ReadinessReport(const CardReadiness& card) {
              " bytes, no play list");
       else
         line("Play list " + list.name + ": " + std::to_string(list.entries.size()) +
-             " entries: " + Joined(list.entries, ", "));
+             (list.entries.size() == 1 ? " entry: " : " entries: ") + Joined(list.entries, ", "));
     }
     if (!card.otherEntries.empty()) line("Other entries: " + Joined(card.otherEntries, ", "));
     line(card.firmwareFound

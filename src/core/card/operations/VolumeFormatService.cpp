@@ -1,8 +1,5 @@
 #include "card/operations/VolumeFormatService.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "card/fat/LittleEndian.h"
 #include "card/fat/SectorIo.h"
 #include "platform/BlockDevice.h"
+#include "platform/VolumeProbe.h"
 
 namespace tk6200 {
 
@@ -32,9 +31,14 @@ constexpr size_t kChunkAlignment = 4096;
 constexpr size_t kCompareBytes = 64 << 10;
 
 struct AlignedFree {
-  void operator()(uint8_t* p) const { std::free(p); }
+  void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kChunkAlignment}); }
 };
 using ChunkBuffer = std::unique_ptr<uint8_t[], AlignedFree>;
+
+uint8_t* AllocateChunk() {
+  return static_cast<uint8_t*>(
+      ::operator new[](kChunkBytes, std::align_val_t{kChunkAlignment}, std::nothrow));
+}
 
 int ReadAt(BlockDevice& device, uint64_t offset, void* buffer, size_t length) {
   size_t done = 0;
@@ -94,17 +98,6 @@ std::string FindLabel(BlockDevice& device, const BootSector& boot) {
     if (label != "NO NAME") return label;
   }
   return "";
-}
-
-// The start of a disk partition, in sectors, as the kernel reports it.
-uint32_t PartitionStart(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return 0;
-  std::ifstream in("/sys/dev/block/" + std::to_string(::major(st.st_rdev)) + ":" +
-                   std::to_string(::minor(st.st_rdev)) + "/start");
-  unsigned long long start = 0;
-  if (!(in >> start) || start > 0xFFFFFFFFull) return 0;
-  return static_cast<uint32_t>(start);
 }
 
 uint32_t FreshSerial() {
@@ -234,8 +227,8 @@ int WriteFormat(BlockDevice& device, const VolumeLayout& layout, const Sector& b
   const uint64_t rootStart = uint64_t{layout.FirstDataSector()} * kSector;
   pieces.push_back({rootStart, LabelEntry(labelField)});
 
-  ChunkBuffer chunk(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkBytes)));
-  ChunkBuffer onCard(static_cast<uint8_t*>(std::aligned_alloc(kChunkAlignment, kChunkBytes)));
+  ChunkBuffer chunk(AllocateChunk());
+  ChunkBuffer onCard(AllocateChunk());
   if (!chunk || !onCard) return ENOMEM;
   // Every region below once, and the boot sector.
   const uint64_t total = rootChain.size() * uint64_t{layout.ClusterBytes()} +
@@ -346,7 +339,7 @@ FormatTarget QueryVolume(const std::string& path, const DeviceOpener& opener) {
     info.hiddenSectors = boot->hiddenSectors;
     info.label = FindLabel(device, *boot);
   } else {
-    info.hiddenSectors = PartitionStart(path);
+    info.hiddenSectors = PartitionStartSector(path);
   }
   device.Close();
   return info;

@@ -8,6 +8,7 @@
 
 #include "app/Pause.h"
 #include "app/TextFormat.h"
+#include "platform/SystemErrorCode.h"
 
 namespace tk6200 {
 namespace {
@@ -17,8 +18,9 @@ bool IsAccessViolation(int error) {
   return error == EACCES || error == EPERM || error == EBUSY;
 }
 
+// The number the log shows: the system's own error code.
 unsigned Code(int error) {
-  return static_cast<unsigned>(error);
+  return SystemErrorCode(error);
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ int LinuxBlockDevice::Flush() {
   if (::ioctl(fd_, BLKFLSBUF, 0) != 0 && rc == 0 && errno != EACCES && errno != EPERM &&
       errno != ENOTTY)
     rc = errno;
+  // The clean cached pages go without any right too: a read-back after this flush comes
+  // from the medium even where the device takes no unbuffered transfers.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
   return rc;
 }
 

@@ -24,4 +24,8 @@ int RunWithFileSizeLimit(uint64_t limitBytes, const std::function<int()>& body) 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool FileSizeLimitAvailable() {
+  return true;
+}
+
 }  // namespace tk6200::test

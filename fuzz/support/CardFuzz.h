@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/UserInteraction.h"
+#include "card/CardGuard.h"
+#include "platform/BlockDevice.h"
+#include "support/ScratchFolder.h"
+#include "support/SparseDevice.h"
+
+namespace tk6200::fuzz {
+
+// Says yes to every question and picks no file: the person who confirms every step.
+class YesInteraction : public UserInteraction {
+ public:
+  MsgResult MessageBox(const std::string&, MsgButtons buttons, MsgIcon) override {
+    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok
+                                                                        : MsgResult::Yes;
+  }
+  std::optional<ChosenFile> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+};
+
+// What every card target shares: the volume in memory that the operations open, the
+// card choice that passes the card checks, and the property check.
+//
+// The card checks look at a path (a regular file, writable, FAT32 by its boot sector),
+// so the choice names a formatted image file in the scratch folder; the operations then
+// open the in-memory volume instead, through the opener. Card pauses are off, and the
+// operation log goes to the scratch folder.
+class CardFuzz {
+ public:
+  static CardFuzz& Get();
+
+  SparseDevice& Volume() { return volume_; }
+  const ScratchFolder& Scratch() const { return scratch_; }
+  const CardChoice& Card() const { return card_; }
+  DeviceOpener Opener();
+
+  // Puts the input onto the volume with a sane boot sector (see LoadCardImage) and keeps
+  // a copy of the card as it was; false when the input holds no boot sector.
+  bool Load(const uint8_t* data, std::size_t size);
+  // Whether the in-process check (FAT copies, chains, directory entries, FSInfo count)
+  // calls the card consistent as it was loaded. Checked once, when first asked: the
+  // check is the dearest part of a run.
+  bool WasConsistent();
+  // Fails the run when an operation that reported success left an inconsistent card,
+  // unless the card was inconsistent before and anyCard is false (the findings are
+  // printed). With TK6200_FUZZ_RESULT_IMAGE set, the result of a successful run on a
+  // consistent card (any card with anyCard) is saved there for fsck.fat, the card as it was beside
+  // it (".before").
+  void CheckResult(bool succeeded, bool anyCard = false);
+
+ private:
+  CardFuzz();
+  ScratchFolder scratch_;
+  SparseDevice volume_;
+  SparseDevice loaded_;
+  std::optional<bool> wasConsistent_;
+  CardChoice card_;
+};
+
+}  // namespace tk6200::fuzz

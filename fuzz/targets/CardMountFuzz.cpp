@@ -1,0 +1,54 @@
+// The boot-sector and FSInfo check and the mount of a card, on the boot sector as the
+// input gives it and on one brought into a FAT32 range. What the independent check calls
+// consistent, the mount must read whole.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/OperationLog.h"
+#include "card/session/CardSession.h"
+#include "platform/VolumeProbe.h"
+#include "support/CardFuzz.h"
+#include "support/CardImage.h"
+#include "support/FuzzCheck.h"
+
+using namespace tk6200;
+
+namespace {
+
+std::FILE* NullLog() {
+  static std::FILE* file = std::fopen("/dev/null", "w");
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::CardFuzz& card = fuzz::CardFuzz::Get();
+  if (size >= fat::kSectorBytes) {
+    const fat::BootSector boot = fat::DecodeBootSector(data);
+    (void)fat::IsPlausibleFatVolume(boot);
+    (void)ProbeFat32BootSector(data, size);
+  }
+  for (const bool sane : {false, true}) {
+    if (!(sane ? card.Load(data, size) : fuzz::LoadCardImage(card.Volume(), data, size, false)))
+      return 0;
+    // The independent check walks untrusted cards too: it runs on every sane one.
+    const bool consistent = sane && card.WasConsistent();
+    OperationLog log(nullptr, NullLog());
+    CardSession session(log, card.Opener());
+    const bool mounted = session.Mount("card");
+    if (!mounted) continue;
+    fat::AllocationTable& table = *session.Table();
+    for (const fat::DirEntry& entry : session.Root()->List().entries) {
+      FUZZ_CHECK(
+          entry.firstSlot <= entry.shortSlot && entry.shortSlot < session.Root()->SlotCount(),
+          "an entry's slots lie within its directory");
+      (void)entry.ShortName();
+      if (entry.IsLabel() || entry.firstCluster == 0) continue;
+      const fat::ChainWalk chain = table.Chain(entry.firstCluster);
+      if (consistent) FUZZ_CHECK(chain.Ok(), "the chains of a consistent card walk to their end");
+    }
+  }
+  return 0;
+}

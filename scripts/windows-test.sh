@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Windows stage of the tests, run on Linux: installs MinGW-w64 and Wine, cross-builds
+# the command line and the core and command-line tests into build/windows, runs the tests
+# under Wine, and compares what tk6200.exe writes with what the Linux build writes
+# (scripts/windows-compare.sh; the Linux build in build/test is made when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest libcli11-dev dosfstools mtools)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A Wine prefix of our own, made without asking anything (no Mono or Gecko installer).
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$PWD/build/wine-prefix}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
+
+flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+       -DTK6200_GUI=OFF)
+if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build/windows "${flags[@]}"
+cmake --build build/windows -j"$(nproc)"
+(cd build/windows && ctest --output-on-failure -j"$(nproc)")
+
+# The Linux side of the comparison.
+if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-data ]; then
+  linux_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  if command -v ccache >/dev/null 2>&1; then linux_flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S . -B build/test "${linux_flags[@]}"
+  cmake --build build/test -j"$(nproc)" --target tk6200 tk6200-demo-data
+fi
+scripts/windows-compare.sh build/test build/windows
+scripts/windows-raw-drive.sh build/windows

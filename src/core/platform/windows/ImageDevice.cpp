@@ -1,0 +1,122 @@
+#include "platform/ImageDevice.h"
+
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/FileSystemCalls.h"
+
+namespace tk6200 {
+namespace {
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// The lock is one byte far beyond any image's end: it keeps a second card operation off
+// the image as flock does on Linux, without refusing the reads and writes of other
+// handles as a lock over the data would.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFF0u;
+  place.OffsetHigh = 0x7FFFFFFFu;
+  return place;
+}
+
+}  // namespace
+
+ImageDevice::ImageDevice(int fd, uint64_t size) : fd_(fd), size_(size) {}
+
+ImageDevice::~ImageDevice() {
+  ImageDevice::Close();
+}
+
+int ImageDevice::Lock() {
+  if (fd_ < 0) return EBADF;
+  OVERLAPPED place = LockPlace();
+  if (LockFileEx(HandleOf(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                 &place))
+    return 0;
+  return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EACCES;
+}
+
+int ImageDevice::Unlock() {
+  if (fd_ < 0) return EBADF;
+  OVERLAPPED place = LockPlace();
+  if (UnlockFileEx(HandleOf(fd_), 0, 1, 0, &place)) return 0;
+  // Not locked: nothing to release.
+  return GetLastError() == ERROR_NOT_LOCKED ? 0 : EIO;
+}
+
+int ImageDevice::Flush() {
+  if (fd_ < 0) return EBADF;
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
+
+bool ImageDevice::Close() {
+  if (fd_ < 0) return false;
+  // The lock would go with the handle anyway; releasing it first is what the system asks.
+  OVERLAPPED place = LockPlace();
+  UnlockFileEx(HandleOf(fd_), 0, 1, 0, &place);
+  int rc = ::_close(fd_);
+  fd_ = -1;
+  return rc == 0;
+}
+
+int ImageDevice::Seek(int64_t offset) {
+  if (fd_ < 0) return EBADF;
+  if (offset < 0) return EINVAL;
+  position_ = offset;
+  return 0;
+}
+
+int ImageDevice::Read(void* buffer, size_t length, size_t* done) {
+  *done = 0;
+  if (fd_ < 0) return EBADF;
+  auto* out = static_cast<char*>(buffer);
+  while (*done < length) {
+    ssize_t n = ::pread(fd_, out + *done, length - *done, position_);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // beyond the end of the volume
+    *done += static_cast<size_t>(n);
+    position_ += n;
+  }
+  return 0;
+}
+
+int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
+  *done = 0;
+  if (fd_ < 0) return EBADF;
+  // An image keeps the size of the volume it stands for: nothing is written past it.
+  uint64_t position = static_cast<uint64_t>(position_);
+  if (position > size_ || length > size_ - position) return ENOSPC;
+  const auto* in = static_cast<const char*>(buffer);
+  while (*done < length) {
+    ssize_t n = ::pwrite(fd_, in + *done, length - *done, position_);
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // no progress: never spin on it
+    *done += static_cast<size_t>(n);
+    position_ += n;
+  }
+  return 0;
+}
+
+OpenResult OpenImageDevice(const std::string& path, bool readWrite) {
+  OpenResult result;
+  int fd = OpenPath(path, readWrite ? O_RDWR : O_RDONLY);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  struct stat st {};
+  int error = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : ENODEV);
+  if (error != 0) {
+    ::_close(fd);
+    result.error = error;
+    return result;
+  }
+  result.device = std::make_unique<ImageDevice>(fd, static_cast<uint64_t>(st.st_size));
+  return result;
+}
+
+}  // namespace tk6200
