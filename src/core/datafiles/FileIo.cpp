@@ -70,6 +70,9 @@ bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targ
     if (done < 0 && errno == EINTR) continue;
     // Nothing copied: either the end came early or the kernel declines; reading tells.
     if (done <= 0) break;
+    // The disk starts writing this step while the next one is copied: the flush that
+    // makes the copy safe then finds most of it written already.
+    (void)::sync_file_range(target, out - done, done, SYNC_FILE_RANGE_WRITE);
     position += static_cast<uint64_t>(done);
     copied(position);
   }
