@@ -85,6 +85,7 @@ TEST_F(OperationLogTest, SecondLoggerEmptiesTheFile) {
 
 TEST_F(OperationLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
   ::setenv("TMPDIR", dir_.File("missing/folder").c_str(), 1);
+  ::setenv("TMP", dir_.File("missing/folder").c_str(), 1);
   OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
   LogFormatted(log, "still %d", 1);
