@@ -3,9 +3,11 @@
 # removable drive R: of the Wine prefix (R:: the raw volume, registry type "floppy"), and
 # format, transfer-profile and transfer-list go through \\.\R: with the volume lock, the
 # dismount and the eject. fsck.fat -n, mdir and mtype judge the loop device afterwards.
-# Skipped (exit 0) where the machine gives no loop device. Usage: windows-raw-drive.sh WINDOWS_BUILD
+# Skipped (exit 0) where the machine gives no loop device.
+# Usage: windows-raw-drive.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 win="$(realpath "$1")/src/cli/tk6200.exe"
+lin="$(realpath "$2")/src/cli/tk6200"
 export WINEDEBUG=-all MTOOLS_SKIP_CHECK=1
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/wine-prefix}
 
@@ -64,9 +66,9 @@ check() {
 wine "$win" cards >"$work/cards" 2>&1 || true
 grep -q '^R:' "$work/cards" && echo "ok: R: in the card list" ||
   { echo "FAIL: R: not in the card list"; cat "$work/cards"; failures=$((failures + 1)); }
-(cd "$work" && "$(dirname "$0")/../build/test/src/cli/tk6200" profile add P.kvprof --name RAW >/dev/null 2>&1) ||
-  printf 'RAW\0\0\0\0\0%023d' 0 >"$work/P.kvprof"
-printf 'one.wav\r\n' >"$work/PLAY.LST"
+(cd "$work" && "$lin" profile add P.kvprof --name RAW >/dev/null)
+touch "$work/one.wav"
+(cd "$work" && "$lin" playlist add PLAY.LST one.wav >/dev/null)
 mkfs.fat -F 32 -n OLDCARD "$loop" >/dev/null
 run format R: --yes --no-pauses
 fsck.fat -n "$loop" >/dev/null 2>&1 && echo "ok: fsck.fat -n clean after format" ||

@@ -42,4 +42,4 @@ if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-dat
   cmake --build build/test -j"$(nproc)" --target tk6200 tk6200-demo-data
 fi
 scripts/windows-compare.sh build/test build/windows
-scripts/windows-raw-drive.sh build/windows
+scripts/windows-raw-drive.sh build/windows build/test

@@ -1,6 +1,3 @@
-#include "app/OperationLog.h"
-#include "app/TextFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/OperationLog.h"
+#include "app/TextFormat.h"
 #include "platform/FileSystemCalls.h"
 #include "support/TempDir.h"
 
@@ -86,6 +85,7 @@ TEST_F(OperationLogTest, SecondLoggerEmptiesTheFile) {
 
 TEST_F(OperationLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
   ::setenv("TMPDIR", dir_.File("missing/folder").c_str(), 1);
+  ::setenv("TMP", dir_.File("missing/folder").c_str(), 1);
   OperationLog log(&pane_);
   EXPECT_FALSE(log.HasFile());
   LogFormatted(log, "still %d", 1);
@@ -129,8 +129,8 @@ TEST(EnvIntOrDefaultTest, AcceptsOnlyOneTo89999) {
     const char* value;
     int expected;
   } cases[] = {
-      {"89999", 89999}, {"90000", 4000}, {"0", 4000},     {"-5", 4000},      {"abc", 4000},
-      {"", 4000},       {" 250ms", 250}, {"+7", 7},       {"1", 1},          {"99999999999999999999", 4000},
+      {"89999", 89999}, {"90000", 4000}, {"0", 4000}, {"-5", 4000}, {"abc", 4000},
+      {"", 4000},       {" 250ms", 250}, {"+7", 7},   {"1", 1},     {"99999999999999999999", 4000},
   };
   for (const auto& c : cases) {
     ::setenv("TK6200_TEST_PAUSE", c.value, 1);

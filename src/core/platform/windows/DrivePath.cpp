@@ -15,10 +15,11 @@ char Upper(char c) {
 
 std::optional<char> DriveLetterOf(const std::string& path) {
   std::string rest = path;
-  if (rest.size() >= 4 && (rest[0] == '\\' || rest[0] == '/') && (rest[1] == '\\' || rest[1] == '/') &&
-      rest[2] == '.' && (rest[3] == '\\' || rest[3] == '/'))
+  if (rest.size() >= 4 && (rest[0] == '\\' || rest[0] == '/') &&
+      (rest[1] == '\\' || rest[1] == '/') && rest[2] == '.' && (rest[3] == '\\' || rest[3] == '/'))
     rest = rest.substr(4);
-  if (rest.size() < 2 || rest.size() > 3 || !IsLetter(rest[0]) || rest[1] != ':') return std::nullopt;
+  if (rest.size() < 2 || rest.size() > 3 || !IsLetter(rest[0]) || rest[1] != ':')
+    return std::nullopt;
   if (rest.size() == 3 && rest[2] != '\\' && rest[2] != '/') return std::nullopt;
   return Upper(rest[0]);
 }

@@ -68,15 +68,17 @@ ssize_t Positioned(int fd, size_t length, off_t offset, Transfer transfer) {
 }  // namespace
 
 extern "C" ssize_t pread(int fd, void* buffer, size_t length, off_t offset) {
-  return Positioned(fd, length, offset, [buffer](HANDLE h, DWORD want, DWORD* done, OVERLAPPED* at) {
-    return ReadFile(h, buffer, want, done, at);
-  });
+  return Positioned(fd, length, offset,
+                    [buffer](HANDLE h, DWORD want, DWORD* done, OVERLAPPED* at) {
+                      return ReadFile(h, buffer, want, done, at);
+                    });
 }
 
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t length, off_t offset) {
-  return Positioned(fd, length, offset, [buffer](HANDLE h, DWORD want, DWORD* done, OVERLAPPED* at) {
-    return WriteFile(h, buffer, want, done, at);
-  });
+  return Positioned(fd, length, offset,
+                    [buffer](HANDLE h, DWORD want, DWORD* done, OVERLAPPED* at) {
+                      return WriteFile(h, buffer, want, done, at);
+                    });
 }
 
 extern "C" int fsync(int fd) {

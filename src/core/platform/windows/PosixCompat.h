@@ -45,7 +45,7 @@
 #define S_ISSOCK(mode) 0
 #endif
 #ifndef S_ISFIFO
-#define S_ISFIFO(mode) (((mode) & S_IFMT) == _S_IFIFO)
+#define S_ISFIFO(mode) (((mode)&S_IFMT) == _S_IFIFO)
 #endif
 // Seeking to data or holes is refused (EINVAL): every byte counts as data.
 #ifndef SEEK_DATA

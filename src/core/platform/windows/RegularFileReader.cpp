@@ -56,7 +56,8 @@ int RegularFileReader::ReadAll(std::vector<uint8_t>& bytes, std::size_t maxBytes
   bytes.resize(static_cast<std::size_t>(size_) + 1);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0) {
       const int error = errno;
       bytes.clear();

@@ -18,9 +18,8 @@ std::optional<VolumeIdentity> ProbeDrive(char letter) {
   std::array<wchar_t, MAX_PATH + 1> label{};
   std::array<wchar_t, MAX_PATH + 1> fileSystem{};
   const BOOL ok = GetVolumeInformationW(DriveRoot(letter).c_str(), label.data(),
-                                        static_cast<DWORD>(label.size()), nullptr, nullptr,
-                                        nullptr, fileSystem.data(),
-                                        static_cast<DWORD>(fileSystem.size()));
+                                        static_cast<DWORD>(label.size()), nullptr, nullptr, nullptr,
+                                        fileSystem.data(), static_cast<DWORD>(fileSystem.size()));
   SetErrorMode(oldMode);
   if (!ok) return std::nullopt;
   return VolumeIdentity{Utf8FromWide(label.data()), Utf8FromWide(fileSystem.data())};
@@ -47,9 +46,9 @@ uint32_t PartitionStartSector(const std::string& path) {
   auto letter = DriveLetterOf(path);
   if (!letter) return 0;
   // No access rights are needed to ask a volume where it lies.
-  HANDLE volume = CreateFileW(VolumeDevicePath(*letter).c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE volume =
+      CreateFileW(VolumeDevicePath(*letter).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   if (volume == INVALID_HANDLE_VALUE) return 0;
   PARTITION_INFORMATION_EX partition{};
   DWORD returned = 0;

@@ -36,6 +36,27 @@ OVERLAPPED At(uint64_t offset) {
   return at;
 }
 
+// The volume's length: the volume's own answer, else the disk geometry's, else the end
+// of the device (drivers differ in what they answer; Wine over a Linux block device only
+// knows the last). -1 when nothing tells.
+int64_t VolumeSize(HANDLE handle) {
+  DWORD returned = 0;
+  GET_LENGTH_INFORMATION length{};
+  if (DeviceIoControl(handle, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length,
+                      &returned, nullptr) &&
+      length.Length.QuadPart > 0)
+    return length.Length.QuadPart;
+  DISK_GEOMETRY_EX geometry{};
+  if (DeviceIoControl(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry,
+                      sizeof geometry, &returned, nullptr) &&
+      geometry.DiskSize.QuadPart > 0)
+    return geometry.DiskSize.QuadPart;
+  LARGE_INTEGER end{};
+  if (SetFilePointerEx(handle, LARGE_INTEGER{}, &end, FILE_END) && end.QuadPart > 0)
+    return end.QuadPart;
+  return -1;
+}
+
 bool IsPowerOfTwo(uint64_t v) {
   return v != 0 && (v & (v - 1)) == 0;
 }
@@ -74,8 +95,8 @@ int WindowsVolumeDevice::Eject() {
   PREVENT_MEDIA_REMOVAL allow{};
   allow.PreventMediaRemoval = FALSE;
   DWORD returned = 0;
-  DeviceIoControl(handle_, IOCTL_STORAGE_MEDIA_REMOVAL, &allow, sizeof allow, nullptr, 0,
-                  &returned, nullptr);
+  DeviceIoControl(handle_, IOCTL_STORAGE_MEDIA_REMOVAL, &allow, sizeof allow, nullptr, 0, &returned,
+                  nullptr);
   return Control(IOCTL_STORAGE_EJECT_MEDIA);
 }
 
@@ -206,22 +227,20 @@ OpenResult OpenVolumeDevice(char letter, bool readWrite) {
     return result;
   }
   DWORD returned = 0;
-  GET_LENGTH_INFORMATION length{};
-  if (!DeviceIoControl(handle, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length,
-                       &returned, nullptr) ||
-      length.Length.QuadPart < 0) {
+  const int64_t size = VolumeSize(handle);
+  if (size < 0) {
     result.error = LastSystemErrno();
     CloseHandle(handle);
     return result;
   }
   uint32_t sectorBytes = 512;
   DISK_GEOMETRY geometry{};
-  if (DeviceIoControl(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
-                      sizeof geometry, &returned, nullptr) &&
+  if (DeviceIoControl(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry, sizeof geometry,
+                      &returned, nullptr) &&
       IsPowerOfTwo(geometry.BytesPerSector) && geometry.BytesPerSector <= 65536)
     sectorBytes = geometry.BytesPerSector;
-  result.device = std::make_unique<WindowsVolumeDevice>(
-      handle, static_cast<uint64_t>(length.Length.QuadPart), sectorBytes);
+  result.device =
+      std::make_unique<WindowsVolumeDevice>(handle, static_cast<uint64_t>(size), sectorBytes);
   return result;
 }
 

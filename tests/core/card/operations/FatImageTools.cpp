@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/AllocatedBytes.h"
 #include "support/TempDir.h"
 
 namespace tk6200::test {
@@ -89,9 +90,7 @@ uint32_t ReadLe32(const std::string& image, uint64_t offset) {
 }
 
 uint64_t AllocatedBytes(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return static_cast<uint64_t>(st.st_blocks) * 512;
+  return test::FileAllocatedBytes(path);
 }
 
 Fat32Geometry ReadGeometry(const std::string& image) {

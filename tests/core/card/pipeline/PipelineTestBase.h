@@ -29,7 +29,9 @@ class PipelineTest : public ::testing::Test {
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name);
     }
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    // The log's folder: TMPDIR on Linux, TMP on Windows.
+    ::setenv("TMPDIR", dir_.Path().string().c_str(), 1);
+    ::setenv("TMP", dir_.Path().string().c_str(), 1);
     SetPauseHook([this](int ms) { pauses_.push_back(ms); });
   }
   void TearDown() override {
@@ -75,8 +77,8 @@ class PipelineTest : public ::testing::Test {
     }
   }
 
-  static constexpr const char* kEnv[] = {"TMPDIR", "TK6200_FORMAT_SLEEP", "TK6200_CLEAN_SLEEP",
-                                         "TK6200_FLUSH_SLEEP"};
+  static constexpr const char* kEnv[] = {"TMPDIR", "TMP", "TK6200_FORMAT_SLEEP",
+                                         "TK6200_CLEAN_SLEEP", "TK6200_FLUSH_SLEEP"};
   TempDir dir_;
   FatImage image_{dir_};
   StringPane pane_;

@@ -24,14 +24,18 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SaveEnv("TMPDIR", oldTmp_);
+    SaveEnv("TMP", oldWindowsTmp_);
     SaveEnv("TK6200_FLUSH_SLEEP", oldFlush_);
-    ::setenv("TMPDIR", dir_.Path().c_str(), 1);
+    // The log's folder: TMPDIR on Linux, TMP on Windows.
+    ::setenv("TMPDIR", dir_.Path().string().c_str(), 1);
+    ::setenv("TMP", dir_.Path().string().c_str(), 1);
     ::unsetenv("TK6200_FLUSH_SLEEP");
     SetPauseHook([this](int ms) { pauses_.push_back(ms); });
   }
   void TearDown() override {
     SetPauseHook({});
     RestoreEnv("TMPDIR", oldTmp_);
+    RestoreEnv("TMP", oldWindowsTmp_);
     RestoreEnv("TK6200_FLUSH_SLEEP", oldFlush_);
   }
 
@@ -65,6 +69,7 @@ class EngineTest : public ::testing::Test {
       ::unsetenv(name);
   }
   std::optional<std::string> oldTmp_;
+  std::optional<std::string> oldWindowsTmp_;
   std::optional<std::string> oldFlush_;
 };
 
