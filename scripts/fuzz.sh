@@ -31,8 +31,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF >/dev/null
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF)
+if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets
 fuzz/make-seeds.sh "$build/seeds"
 

@@ -13,6 +13,7 @@ int MemoryDevice::Seek(int64_t offset) {
 
 int MemoryDevice::Read(void* buffer, size_t length, size_t* done) {
   *done = 0;
+  if (length == 0) return 0;  // an empty transfer may come with no buffer at all
   if (position_ > claimed_ || length > claimed_ - position_) return EIO;
   auto* out = static_cast<uint8_t*>(buffer);
   std::memset(out, 0, length);
@@ -27,6 +28,7 @@ int MemoryDevice::Read(void* buffer, size_t length, size_t* done) {
 
 int MemoryDevice::Write(const void* buffer, size_t length, size_t* done) {
   *done = 0;
+  if (length == 0) return 0;  // an empty transfer may come with no buffer at all
   if (position_ > claimed_ || length > claimed_ - position_) return ENOSPC;
   if (position_ + length > bytes_.size()) bytes_.resize(static_cast<size_t>(position_ + length));
   std::memcpy(bytes_.data() + position_, buffer, length);

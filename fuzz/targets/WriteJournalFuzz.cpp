@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(data[at + 4] + i / 97);
     size_t done = 0;
     FUZZ_CHECK(device.WriteAt(offset, bytes.data(), length, &done) == 0, "the write goes through");
-    for (uint64_t s = offset / 512; s * 512 < offset + length; ++s) touched.insert(s);
+    // An empty write touches no sector.
+    for (uint64_t s = offset / 512; length != 0 && s * 512 < offset + length; ++s)
+      touched.insert(s);
   }
   ReadBackResult result = ReadBack(*journal, *memory);
   FUZZ_CHECK(result.ok, "the medium agrees with the journal");
