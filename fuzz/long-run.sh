@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 build=build/fuzz
 bin=$build/fuzz/bin
 runs=${RUNS:-10000000}
-for spec in "$@"; do
-  target=${spec%%:*}
+for request in "$@"; do
+  target=${request%%:*}
   cap=${CAP:-600}
-  [ "$spec" != "$target" ] && cap=${spec#*:}
+  [ "$request" != "$target" ] && cap=${request#*:}
   mkdir -p "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target" "$build/logs"
   log=$build/logs/long-$target.log
   nice -n 19 "$bin/$target" -runs="$runs" -max_total_time="$cap" -timeout=20 \
