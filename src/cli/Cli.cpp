@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/Pause.h"
+#include "datafiles/PathText.h"
 #include "platform/FileSystemCalls.h"
 
 namespace tk6200::cli {
@@ -57,7 +58,7 @@ std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogReques
   if (files_.empty()) return std::nullopt;
   ChosenFile chosen{files_.front(), "", {}};
   files_.erase(files_.begin());
-  auto slash = chosen.path.find_last_of('/');
+  auto slash = chosen.path.find_last_of(pathtext::kSeparators);
   auto dot = chosen.path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     chosen.extension = chosen.path.substr(dot + 1);
@@ -87,7 +88,7 @@ void ReportFailure(CliContext& ctx, const std::string& message) {
 }
 
 std::string LowerExtension(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(pathtext::kSeparators);
   const auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   std::string extension = path.substr(dot + 1);
@@ -122,6 +123,9 @@ int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream
       "recordings, profiles and play lists",
       "tk6200"};
   app.require_subcommand(1);
+  // Options are written --name on every system: a Windows path such as /cards/x.img stays
+  // a path, not an option.
+  app.allow_windows_style_options(false);
   AddDataFileCommands(app, ctx);
   AddProfileCommands(app, ctx);
   AddPlayListCommands(app, ctx);

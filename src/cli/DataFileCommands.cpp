@@ -15,6 +15,7 @@
 #include "datafiles/FileInfo.h"
 #include "datafiles/FileIo.h"
 #include "datafiles/Guano.h"
+#include "datafiles/PathText.h"
 #include "datafiles/RecordedFileList.h"
 #include "datafiles/RecordingJson.h"
 #include "platform/FileSystemCalls.h"
@@ -44,7 +45,7 @@ class UnattendedCopyInteraction : public UserInteraction {
 
 // The text after the last full stop of the file's name, as a save dialog reports it.
 std::string ExtensionOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
+  auto slash = path.find_last_of(pathtext::kSeparators);
   auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return path.substr(dot + 1);
@@ -184,7 +185,7 @@ void ShowProgress(CliContext& ctx, size_t done, size_t total, const std::string&
 }
 
 std::string BaseName(const std::string& path) {
-  auto slash = path.find_last_of('/');
+  auto slash = path.find_last_of(pathtext::kSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

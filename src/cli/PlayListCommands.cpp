@@ -1,11 +1,13 @@
 // Commands for play lists: show, add, remove.
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Cli.h"
+#include "platform/FileSystemCalls.h"
 #include "playlist/PlayList.h"
 
 namespace tk6200::cli {
@@ -64,8 +66,8 @@ void AddAdd(CLI::App& playlist, CliContext& ctx) {
     PlayList list;
     if (!OpenList(ctx, args->file, false, list)) return;
     for (const std::string& wav : args->wavs) {
-      std::error_code error;
-      if (!std::filesystem::is_regular_file(wav, error))
+      struct stat st {};
+      if (StatPath(wav, &st) != 0 || !S_ISREG(st.st_mode))
         return ReportFailure(ctx, "Can not find file " + wav + " !");
       if (std::string message = list.Add(wav); !message.empty()) return ReportFailure(ctx, message);
     }

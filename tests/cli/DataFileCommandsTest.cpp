@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "core/datafiles/RecordingFixture.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
@@ -95,18 +96,19 @@ struct RecordingFolder {
 
 TEST(ListCommand, TableSortedByName) {
   RecordingFolder fx;
+  const std::string sep(1, test::kPathSeparator);
   const std::string expected =
       "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file name\tFirmware\tPath\n"
       "REC1.WAV\t2010-03-15 12:34:56\tN 52 31.456\tE 013 24.123\tR1\tTK6200   V1.23 "
       "2010-02-01\t" +
-      fx.folder +
-      "/REC1.WAV\n"
+      fx.folder + sep +
+      "REC1.WAV\n"
       "REC3.WAV\t2010-03-16 01:02:03\tN 52 31.456\tE 013 24.123\tR3\tTK6200   V1.23 "
       "2010-02-01\t" +
-      fx.folder +
-      "/REC3.WAV\n"
+      fx.folder + sep +
+      "REC3.WAV\n"
       "T310.WAV\t\tN 52 31.456\tE 013 24.123\tT1\tTK310   V1.05\t" +
-      fx.folder + "/T310.WAV\n";
+      fx.folder + sep + "T310.WAV\n";
   Outcome r = Tk6200({"list", fx.folder});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");

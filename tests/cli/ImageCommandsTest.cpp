@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "CliRunner.h"
+#include "support/AllocatedBytes.h"
 #include "support/TempDir.h"
 
 namespace tk6200::test {
@@ -46,9 +46,10 @@ TEST_F(MkImage, MakesASparseCleanFat32ImageAndDescribesIt) {
                           "label KORVANEL\n");
   EXPECT_EQ(made.err, "");
   EXPECT_EQ(std::filesystem::file_size(image), 104857600u);
-  struct stat st {};
-  ASSERT_EQ(::stat(image.c_str(), &st), 0);
-  EXPECT_LT(st.st_blocks * 512, 1024 * 1024);
+  // Sparse: the boot sectors and tables hold blocks, the empty data area none.
+  const uint64_t allocated = FileAllocatedBytes(image);
+  EXPECT_GT(allocated, 0u);
+  EXPECT_LT(allocated, 1024u * 1024u);
   // fsck.fat counts the same clusters.
   EXPECT_NE(Fsck(image).find(" 1/101590 clusters"), std::string::npos) << Fsck(image);
   EXPECT_EQ(Fsck(image).substr(0, 2), "0\n") << Fsck(image);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
@@ -31,7 +32,7 @@ class PlayListCommandsTest : public ::testing::Test {
   // An existing WAV file in a sub-folder, so that the folder must be stripped.
   std::string Wav(const std::string& name) {
     std::filesystem::create_directories(dir_.Path() / "rec");
-    const std::string path = (dir_.Path() / "rec" / name).string();
+    const std::string path = dir_.File("rec/" + name);
     test::WriteBytes(path, {'R', 'I', 'F', 'F'});
     return path;
   }
@@ -123,6 +124,7 @@ TEST_F(PlayListCommandsTest, AddRefusesFilesOfOtherKinds) {
     EXPECT_EQ(run.err, "File " + File(name) + " is a profile file, not a play list!\n");
     EXPECT_EQ(test::ReadBytes(File(name)), profiles);
   }
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(File("pipe.LST").c_str(), 0600), 0);
   std::filesystem::create_directory(File("folder.LST"));
   for (const std::string& path : {File("pipe.LST"), File("folder.LST")}) {

@@ -8,6 +8,7 @@
 
 #include "CliRunner.h"
 #include "profiles/ProfileFiles.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200::cli {
@@ -329,6 +330,7 @@ TEST_F(ProfileCommandsTest, AddRefusesFilesOfOtherKinds) {
   test::WriteBytes(list, entries);
   const std::string single = File("one.KVSPRO");
   test::WriteBytes(single, DefaultBytes("ONE"));
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(File("pipe.kvprof").c_str(), 0600), 0);
   std::filesystem::create_directory(File("folder.kvprof"));
   const struct {

@@ -7,6 +7,16 @@
 
 namespace tk6200::test {
 
+// Paths to and from the UTF-8 texts the program takes on every system (on Windows a plain
+// char path would be read in the ANSI code page).
+inline std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+inline std::string Utf8FromPath(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
  public:
@@ -16,7 +26,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string File(const std::string& name) const {
+    return Utf8FromPath(path_ / PathFromUtf8(name));
+  }
 
  private:
   std::filesystem::path path_;

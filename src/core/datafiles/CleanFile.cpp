@@ -99,7 +99,7 @@ std::string SuggestCleanName(const std::string& sourcePath) {
 }
 
 std::string SuggestCleanPath(const std::string& sourcePath) {
-  auto last = sourcePath.find_last_of(pathtext::kSeparator);
+  auto last = sourcePath.find_last_of(pathtext::kSeparators);
   if (last == std::string::npos) return SuggestCleanName(sourcePath);
   return sourcePath.substr(0, last + 1) + SuggestCleanName(sourcePath);
 }

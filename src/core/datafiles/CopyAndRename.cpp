@@ -109,9 +109,9 @@ std::string InitialCopyDestination(const std::string& sourceFolder) {
 
 std::string BrowsedPathToFolder(const std::string& path) {
   if (IsFolder(path)) return path;
-  auto last = path.find_last_of(pathtext::kSeparator);
+  auto last = path.find_last_of(pathtext::kSeparators);
   if (last == std::string::npos) return path;
-  if (last == 0) return std::string(1, pathtext::kSeparator);
+  if (last == 0) return path.substr(0, 1);
   return path.substr(0, last);
 }
 

@@ -2,8 +2,14 @@
 
 namespace tk6200::pathtext {
 
+bool IsSeparator(char c) {
+  for (const char* s = kSeparators; *s != '\0'; ++s)
+    if (c == *s) return true;
+  return false;
+}
+
 std::string SuggestionBaseName(const std::string& path) {
-  auto last = path.find_last_of(kSeparator);
+  auto last = path.find_last_of(kSeparators);
   if (last != std::string::npos) return path.substr(last + 1);
 #ifdef _WIN32
   auto colon = path.find(':');
@@ -14,17 +20,17 @@ std::string SuggestionBaseName(const std::string& path) {
 
 std::string CopySourceName(const std::string& path) {
 #ifdef _WIN32
-  auto last = path.find_last_of("\\:");
+  auto last = path.find_last_of("\\/:");
 #else
-  auto last = path.find_last_of(kSeparator);
+  auto last = path.find_last_of(kSeparators);
 #endif
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
 std::string FolderPart(const std::string& path) {
-  auto last = path.find_last_of(kSeparator);
+  auto last = path.find_last_of(kSeparators);
   if (last == std::string::npos) return ".";
-  if (last == 0) return std::string(1, kSeparator);
+  if (last == 0) return path.substr(0, 1);
   return path.substr(0, last);
 }
 

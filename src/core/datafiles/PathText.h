@@ -1,7 +1,8 @@
 #pragma once
 
 // Path texts as the dialogs split them: Windows paths at backslashes and colons,
-// Linux paths at slashes.
+// Linux paths at slashes. Windows takes a slash for a backslash too (typed paths,
+// command-line arguments), so there a slash splits as well.
 
 #include <string>
 
@@ -9,9 +10,14 @@ namespace tk6200::pathtext {
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
+inline constexpr const char* kSeparators = "\\/";
 #else
 inline constexpr char kSeparator = '/';
+inline constexpr const char* kSeparators = "/";
 #endif
+
+// Whether a character ends a folder name in a path text.
+bool IsSeparator(char c);
 
 // The name part used for suggested save names: after the last separator (on Windows,
 // failing that, after the first colon); the whole path when there is none.

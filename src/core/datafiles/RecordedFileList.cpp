@@ -25,7 +25,7 @@ std::string LowerCase(std::string text) {
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (!folder.empty() && folder.back() == pathtext::kSeparator) return folder + name;
+  if (pathtext::IsSeparator(folder.back())) return folder + name;
   return folder + pathtext::kSeparator + name;
 }
 

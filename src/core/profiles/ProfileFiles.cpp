@@ -124,11 +124,14 @@ std::string WriteSingleProfile(const std::string& path, const ProfileRec& record
 std::string ReplaceSingleProfile(const std::string& path, const ProfileRec& record) {
   // A single-profile file is read for its first record only; the ones after it stay.
   constexpr std::size_t kLargestKept = 1u << 20;
-  RegularFileReader file;
   std::vector<uint8_t> bytes;
-  if (file.Open(path) != 0 || file.ReadAll(bytes, kLargestKept) != 0 ||
-      bytes.size() < kProfileRecSize)
-    return CannotWriteMessage(path);
+  {
+    // Closed before the new file takes its place: Windows renames over no open file.
+    RegularFileReader file;
+    if (file.Open(path) != 0 || file.ReadAll(bytes, kLargestKept) != 0 ||
+        bytes.size() < kProfileRecSize)
+      return CannotWriteMessage(path);
+  }
   const ProfileBytes first = ToBytes(record);
   std::copy(first.begin(), first.end(), bytes.begin());
   return WriteWholeFile(path, bytes);

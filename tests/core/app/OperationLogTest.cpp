@@ -8,6 +8,7 @@
 #include "app/OperationLog.h"
 #include "app/TextFormat.h"
 #include "platform/FileSystemCalls.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -95,6 +96,7 @@ TEST_F(OperationLogTest, LogThatCannotBeOpenedStillFeedsThePane) {
 TEST_F(OperationLogTest, SymbolicLinkIsNotFollowed) {
   std::string target = dir_.File("victim");
   test::WriteText(target, "keep me");
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   std::filesystem::create_symlink(target, dir_.File("TK6200_util.txt"));
   {
     OperationLog log(&pane_);

@@ -8,6 +8,7 @@
 #include "datafiles/CopyAndRename.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedInteraction.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -77,6 +78,8 @@ TEST(DatePrefix, ReadFromTheRecording) {
   EXPECT_EQ(MakeDatePrefix(dir.File("missing.WAV")), "_");
 }
 
+constexpr const char* kHomeVariable = test::kWindows ? "USERPROFILE" : "HOME";
+
 TEST(MakeTargetName, PatternOfTheNewName) {
   TempDir dir;
   WriteBytes(dir.File("REC001.WAV"), MakeRecording(BlockFields{}));
@@ -86,20 +89,23 @@ TEST(MakeTargetName, PatternOfTheNewName) {
   BlockFields noDate;
   noDate.date = "";
   WriteBytes(dir.File("REC003.WAV"), MakeRecording(noDate));
+  // The system's separator joins folder and name (a backslash on Windows).
+  const std::string s(1, test::kPathSeparator);
   struct Case {
     std::string destination, source, prefix, suffix;
     bool withDate;
     std::string target;
   } cases[] = {
-      {"/d", dir.File("REC001.WAV"), "A-", "-x", true, "/d/A-2010-03-15_12_34_56_REC001-x.WAV"},
-      {"/d", dir.File("REC002.WAV"), "A-", "-x", true, "/d/A-2010-03-15_REC002-x.WAV"},
-      {"/d", dir.File("REC003.WAV"), "A-", "-x", true, "/d/A-_REC003-x.WAV"},
-      {"/d", dir.File("REC001.WAV"), "", "", false, "/d/REC001.WAV"},
-      {"/d", "/src/A.B.WAV", "", "_s", false, "/d/A.B_s.WAV"},
-      {"/d", "/src/NOEXT", "p", "s", false, "/d/pNOEXTs"},
-      {"/d", "/src.x/NOEXT", "", "", false, "/d/NOEXT"},
-      {"/d/", "/src/R.WAV", "", "", false, "/d//R.WAV"},  // the separator is always added
-      {"/", "R.WAV", "", "", false, "//R.WAV"},
+      {"/d", dir.File("REC001.WAV"), "A-", "-x", true,
+       "/d" + s + "A-2010-03-15_12_34_56_REC001-x.WAV"},
+      {"/d", dir.File("REC002.WAV"), "A-", "-x", true, "/d" + s + "A-2010-03-15_REC002-x.WAV"},
+      {"/d", dir.File("REC003.WAV"), "A-", "-x", true, "/d" + s + "A-_REC003-x.WAV"},
+      {"/d", dir.File("REC001.WAV"), "", "", false, "/d" + s + "REC001.WAV"},
+      {"/d", "/src/A.B.WAV", "", "_s", false, "/d" + s + "A.B_s.WAV"},
+      {"/d", "/src/NOEXT", "p", "s", false, "/d" + s + "pNOEXTs"},
+      {"/d", "/src.x/NOEXT", "", "", false, "/d" + s + "NOEXT"},
+      {"/d/", "/src/R.WAV", "", "", false, "/d/" + s + "R.WAV"},  // the separator is always added
+      {"/", "R.WAV", "", "", false, "/" + s + "R.WAV"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MakeTargetName(c.destination, c.source, c.prefix, c.suffix, c.withDate), c.target)
@@ -148,7 +154,7 @@ class ScopedEnv {
 
 TEST(CopyDestination, InitialFolderRemembersTheLastBrowse) {
   TempDir home;
-  ScopedEnv homeEnv("HOME", home.Path().string());
+  ScopedEnv homeEnv(kHomeVariable, home.Path().string());
   ScopedEnv noXdg("XDG_DOCUMENTS_DIR", "");
   SetLastDestinationFolder("");
   EXPECT_EQ(InitialCopyDestination("/some/source"), "/some/source");

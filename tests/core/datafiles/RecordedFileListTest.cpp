@@ -9,6 +9,7 @@
 #include "datafiles/FileListLayout.h"
 #include "datafiles/RecordedFileList.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -50,8 +51,10 @@ TEST(ListRecordedFiles, KeepsRecordingsOfTheFolderOnly) {
   WriteBytes(dir.File("empty"), {});
   fs::create_directory(dir.Path() / "sub.WAV");
   WriteBytes(dir.File("sub.WAV/inner.WAV"), MakeRecording(Named("RI")));
-  fs::create_symlink(dir.Path() / "sub.WAV", dir.Path() / "linkdir");
-  ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);  // must not block the scan
+  if (test::kFifosAndLinksAvailable) {
+    fs::create_symlink(dir.Path() / "sub.WAV", dir.Path() / "linkdir");
+    ASSERT_EQ(mkfifo(dir.File("pipe.wav").c_str(), 0600), 0);  // must not block the scan
+  }
 
   auto files = ListRecordedFiles(dir.Path().string());
   EXPECT_THAT(Names(files), UnorderedElementsAre("A.WAV", "T310.WAV", "short.wav", ".hidden.wav"));
@@ -68,7 +71,7 @@ TEST(ListRecordedFiles, SecondModelRowCarriesItsFirmware) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_THAT(ListRowCells(files[0]),
               ElementsAre("T310.WAV", "2010-03-15 12:34:56", "N 52 31.456", "E 013 24.123", "RT",
-                          test::kTk310Id, dir.File("T310.WAV")));
+                          test::kTk310Id, dir.Path().string() + "/T310.WAV"));
 }
 
 TEST(ListRecordedFiles, EmptyOrMissingFolderGivesNoRows) {

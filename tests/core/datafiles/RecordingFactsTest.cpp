@@ -5,6 +5,7 @@
 #include "datafiles/RecordedFileList.h"
 #include "datafiles/RecordingFacts.h"
 #include "datafiles/RecordingJson.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -28,6 +29,7 @@ TEST(RecordingFacts, FormatSizesAndTheStoredBlockLength) {
 
   test::WriteBytes(path, test::MakeWave(test::MakeSamples(500)));  // plain WAV
   EXPECT_FALSE(ReadRecordingFacts(path).has_value());
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   std::string fifo = dir.File("pipe.wav");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(ReadRecordingFacts(fifo).has_value());  // and does not hang

@@ -8,6 +8,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -30,6 +31,7 @@ TEST(AtomicFileWriter, CreatesAndReplacesKeepingPermissions) {
   EXPECT_EQ(WriteFileAtomically(path, "first"), 0);
   EXPECT_EQ(ReadText(path), "first");
 
+  SKIP_WITHOUT_PERMISSION_BITS();
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   EXPECT_EQ(WriteFileAtomically(path, "second, longer"), 0);
   EXPECT_EQ(ReadText(path), "second, longer");
@@ -56,6 +58,7 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
   fs::create_directory(dir.Path() / "real");
   const std::string real = dir.File("real/list.LST");
   WriteText(real, "old");
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   fs::create_symlink(real, dir.File("link.LST"));
   EXPECT_EQ(WriteFileAtomically(dir.File("link.LST"), "new"), 0);
   EXPECT_TRUE(fs::is_symlink(dir.File("link.LST")));
@@ -64,6 +67,7 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
 
 TEST(AtomicFileWriter, RefusesTargetsThatAreNoRegularFiles) {
   TempDir dir;
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
   fs::create_directory(dir.Path() / "folder");
   struct Case {

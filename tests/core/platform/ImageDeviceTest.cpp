@@ -8,6 +8,7 @@
 #include "PlatformTestSupport.h"
 #include "platform/BlockDevice.h"
 #include "platform/ImageDevice.h"
+#include "support/SystemFixtures.h"
 
 namespace tk6200 {
 namespace {
@@ -165,7 +166,8 @@ TEST(OpenCardDeviceTest, DispatchesByKindOfFile) {
   };
   for (const Case& c : std::vector<Case>{{image, true, 0},
                                          {dir.File("missing.img"), false, ENOENT},
-                                         {"/dev/null", false, ENODEV},  // character device
+                                         // A character device; Windows may not even find its NUL.
+                                         {test::kNullDevice, false, test::kWindows ? 0 : ENODEV},
                                          {dir.Path().string(), false, 0}}) {
     SCOPED_TRACE(c.path);
     OpenResult r = OpenCardDevice(c.path, true);

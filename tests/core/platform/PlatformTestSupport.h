@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ inline std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t offs
 // A sparse file of the given size.
 inline void MakeEmptyImage(const std::string& path, uint64_t size) {
   WriteBytes(path, {});
-  if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate");
+  // 64-bit sizes on every system (MinGW's truncate takes a 32-bit length).
+  std::filesystem::resize_file(path, size);
 }
 
 // mkfs.fat on a new image; false when the tool is missing or fails.

@@ -4,14 +4,17 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "platform/RegularFileReader.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kNullDevice;
 using test::TempDir;
 
 TEST(RegularFileReader, ReadsRegularFilesWithinTheLimit) {
@@ -35,18 +38,29 @@ TEST(RegularFileReader, ReadsRegularFilesWithinTheLimit) {
 // A FIFO without a writer would block a plain open forever.
 TEST(RegularFileReader, TellsMissingFromUnusable) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
   fs::create_directory(dir.Path() / "folder");
   test::WriteBytes(dir.File("locked"), {1});
-  ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0), 0);
-  const bool privileged = ::access(dir.File("locked").c_str(), R_OK) == 0;
   struct Case {
     std::string path;
     int error;
-  } cases[] = {
-      {dir.File("missing"), ENOENT}, {"", ENOENT},          {dir.File("pipe"), EINVAL},
-      {dir.File("folder"), EISDIR},  {"/dev/null", EINVAL}, {dir.File("locked/x"), ENOTDIR},
   };
+  std::vector<Case> cases = {
+      {dir.File("missing"), ENOENT},
+      {"", ENOENT},
+      {dir.File("folder"), EISDIR},
+      {kNullDevice, EINVAL},
+  };
+  // A path through a file: Windows finds no such path.
+  cases.push_back({dir.File("locked/x"), test::kWindows ? ENOENT : ENOTDIR});
+  bool privileged = true;
+  if (test::kFifosAndLinksAvailable) {
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    cases.push_back({dir.File("pipe"), EINVAL});
+  }
+  if (test::kPermissionBitsAvailable) {
+    ASSERT_EQ(::chmod(dir.File("locked").c_str(), 0), 0);
+    privileged = ::access(dir.File("locked").c_str(), R_OK) == 0;
+  }
   RegularFileReader reader;
   for (const Case& c : cases) {
     EXPECT_EQ(reader.Open(c.path), c.error) << c.path;

@@ -7,6 +7,7 @@
 
 #include "playlist/PlayListFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -95,6 +96,7 @@ TEST_F(PlayListFileTest, MissingFileIsNewAndKeepsItsPathAsName) {
 // A file that is there but cannot be read is no new play list: saving must ask first.
 // A FIFO would block a plain open forever.
 TEST_F(PlayListFileTest, ExistingFileThatCannotBeReadIsAnError) {
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(dir_.File("pipe.LST").c_str(), 0600), 0);
   std::filesystem::create_directory(dir_.Path() / "folder.LST");
   for (const std::string& path : {dir_.File("pipe.LST"), dir_.File("folder.LST")}) {

@@ -7,6 +7,7 @@
 
 #include "profiles/ProfileFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -112,6 +113,7 @@ TEST_F(ProfileFilesTest, MissingOrUnnamedCollectionIsNewAndEmptyWithoutMessage) 
 // A file that is there but cannot be read is never taken for a missing one: it must not
 // be saved over. A FIFO would block a plain open forever.
 TEST_F(ProfileFilesTest, ExistingFileThatCannotBeReadIsAnError) {
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(dir_.File("pipe.kvprof").c_str(), 0600), 0);
   for (const std::string& path : {dir_.File("pipe.kvprof"), dir_.Path().string()}) {
     const ProfileCollectionData data = ReadProfileCollection(path);
@@ -264,6 +266,7 @@ TEST_P(WriteFailureTest, FullDiskLeavesTheOldFileByteForByte) {
 
 TEST_P(WriteFailureTest, ReadOnlyFolderIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  SKIP_WITHOUT_PERMISSION_BITS();
   const auto folder = dir_.Path() / "locked";
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(

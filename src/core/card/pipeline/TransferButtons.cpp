@@ -34,7 +34,10 @@ bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserI
   }
   // The play list goes to the card's root folder under its own name; the card is opened
   // and read once for the question and the copy.
-  const std::string name = std::filesystem::path(listPath).filename().string();
+  // (Read as UTF-8: on Windows a plain char path would be taken in the ANSI code page.)
+  const std::u8string name8 =
+      std::filesystem::path(std::u8string(listPath.begin(), listPath.end())).filename().u8string();
+  const std::string name(name8.begin(), name8.end());
   WriteVerifier verifier(opener, "the play list, its root folder entry and the FATs");
   {
     CardRootFolder folder;

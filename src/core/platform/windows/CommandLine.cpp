@@ -1,7 +1,8 @@
 #include "platform/CommandLine.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, whose declarations it builds on.
+#include <shellapi.h>
 
 #include "platform/windows/WideText.h"
 

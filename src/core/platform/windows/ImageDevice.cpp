@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/FileSystemCalls.h"
+#include "platform/windows/SystemError.h"
 
 namespace tk6200 {
 namespace {
@@ -37,7 +38,10 @@ int ImageDevice::Lock() {
   if (LockFileEx(HandleOf(fd_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                  &place))
     return 0;
-  return GetLastError() == ERROR_LOCK_VIOLATION ? EWOULDBLOCK : EACCES;
+  // Held by another card operation: refused as flock refuses, the code kept for the log.
+  const DWORD code = GetLastError();
+  if (code == ERROR_LOCK_VIOLATION) return KeepSystemError(code, EWOULDBLOCK);
+  return KeepSystemError(code, EACCES);
 }
 
 int ImageDevice::Unlock() {
@@ -103,6 +107,13 @@ int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
 
 OpenResult OpenImageDevice(const std::string& path, bool readWrite) {
   OpenResult result;
+  // Windows opens no folder as a file (access denied): look first, so that a folder is
+  // refused as what it is, as on Linux.
+  struct stat before {};
+  if (StatPath(path, &before) == 0 && !S_ISREG(before.st_mode)) {
+    result.error = ENODEV;
+    return result;
+  }
   int fd = OpenPath(path, readWrite ? O_RDWR : O_RDONLY);
   if (fd < 0) {
     result.error = errno;

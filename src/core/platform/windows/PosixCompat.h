@@ -82,6 +82,14 @@ inline ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
   return -1;
 }
 
+// Starting the disk's writing early is only a hint; the flush that follows does the work.
+#ifndef SYNC_FILE_RANGE_WRITE
+#define SYNC_FILE_RANGE_WRITE 2
+#endif
+inline int sync_file_range(int, off_t, off_t, unsigned) {
+  return 0;
+}
+
 // The C library counts bytes in unsigned int; a larger count moves what one call can,
 // which callers that loop until done take as a short transfer.
 inline ssize_t read(int fd, void* buffer, size_t length) {

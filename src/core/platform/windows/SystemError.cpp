@@ -49,6 +49,12 @@ int ErrnoFromSystemError(unsigned long error) {
   return mapped;
 }
 
+int KeepSystemError(unsigned long code, int error) {
+  lastCode = code;
+  lastErrno = error;
+  return error;
+}
+
 int LastSystemErrno() {
   return ErrnoFromSystemError(GetLastError());
 }

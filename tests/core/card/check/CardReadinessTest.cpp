@@ -7,6 +7,7 @@
 #include "card/check/CardReadiness.h"
 #include "support/FatImage.h"
 #include "support/TempDir.h"
+#include "support/SystemFixtures.h"
 
 namespace tk6200::test {
 namespace {
@@ -190,6 +191,7 @@ TEST(CardReadinessFacts, ACardThatCannotBeOpenedIsNotReady) {
   EXPECT_EQ(card.reason, "the card cannot be read");
   // A FIFO must not hang the check: it is no card.
   std::string fifo = dir.File("fifo");
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(CheckCardReadiness(fifo).ready);
 }

@@ -2,12 +2,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "EngineTestBase.h"
 
 namespace tk6200::test {
 namespace {
+
+// The code a log line shows for an error: the errno value on Linux, on Windows the Win32
+// code that the system's own tools print.
+unsigned Shown(unsigned linuxCode, unsigned windowsCode) {
+#ifdef _WIN32
+  (void)linuxCode;
+  return windowsCode;
+#else
+  (void)windowsCode;
+  return linuxCode;
+#endif
+}
+
+std::string Hex(const char* format, unsigned linuxCode, unsigned windowsCode) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, Shown(linuxCode, windowsCode));
+  return text;
+}
+
+std::string Hex8(unsigned linuxCode, unsigned windowsCode) {
+  return Hex("%08x", linuxCode, windowsCode);
+}
 
 constexpr const char* kAccessViolationTail =
     " Access violation\nProbable cause: Another program, such as Windows Explorer,\nis using the "
@@ -57,11 +81,11 @@ TEST_F(DeviceAccessTest, FailedOpenNamesTheErrorAndKeepsNoHandle) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {EACCES, "failed : 0000000d" + std::string(kAccessViolationTail)},
-      {EPERM, "failed : 00000001" + std::string(kAccessViolationTail)},
-      {EBUSY, "failed : 00000010" + std::string(kAccessViolationTail)},
-      {ENOENT, "failed : 00000002\n"},
-      {EROFS, "failed : 0000001e\n"},
+      {EACCES, "failed : " + Hex8(0x0d, 0x05) + kAccessViolationTail},
+      {EPERM, "failed : " + Hex8(0x01, 0x01) + kAccessViolationTail},
+      {EBUSY, "failed : " + Hex8(0x10, 0x20) + kAccessViolationTail},
+      {ENOENT, "failed : " + Hex8(0x02, 0x02) + "\n"},
+      {EROFS, "failed : " + Hex8(0x1e, 0x13) + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -92,8 +116,8 @@ TEST_F(DeviceAccessTest, LockRefusedByAnotherProgramGoesOnUnlocked) {
   ASSERT_TRUE(disk->Open(image_, true));
   EXPECT_NE(disk->Device(), nullptr);
   EXPECT_FALSE(disk->IsLocked());
-  EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ + "\" failed : 00000010" +
-                        kAccessViolationTail);
+  EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ +
+                        "\" failed : " + Hex8(0x10, 0x20) + kAccessViolationTail);
   disk->Close();
   EXPECT_TRUE(script_->TraceOf("Unlock").empty());
   EXPECT_EQ(script_->TraceOf("Close").size(), 1u);
@@ -114,8 +138,10 @@ TEST_F(DeviceAccessTest, RealImageLockHeldElsewhereIsRefused) {
   TestSession second(&pane_);
   EXPECT_FALSE(second.Open(image_, true));
   EXPECT_EQ(second.Device(), nullptr);
-  EXPECT_NE(pane_.Text().find("\nLocking device hDisk \"" + image_ + "\" failed : 0000000b\n"),
-            std::string::npos);
+  EXPECT_NE(pane_.Text().find("\nLocking device hDisk \"" + image_ +
+                              "\" failed : " + Hex8(0x0b, 0x21) + "\n"),
+            std::string::npos)
+      << pane_.Text();
 }
 
 TEST_F(DeviceAccessTest, FailedDismountSkipsEjectButStillReleases) {
@@ -126,7 +152,8 @@ TEST_F(DeviceAccessTest, FailedDismountSkipsEjectButStillReleases) {
   EXPECT_EQ(script_->trace,
             (std::vector<std::string>{"Open rw", "Lock", "Dismount", "Flush", "Unlock", "Close"}));
   EXPECT_EQ(Pane(), kPaneOpen +
-                        "Error: Dismount Volume FAILED (result: 0, error:10 hDisk:1234)!\n"
+                        "Error: Dismount Volume FAILED (result: 0, error:" + Hex("%X", 0x10, 0x20) +
+                        " hDisk:1234)!\n"
                         "\nError: Eject device failed (hDisk: 00001234)\n"
                         "Please remove disk/memory card!\nHH:MM:SS Please wait (flushing)400 ms");
 }
@@ -137,7 +164,8 @@ TEST_F(DeviceAccessTest, FailedEjectIsLoggedAndCloseGoesOn) {
   ASSERT_TRUE(disk->Open(image_, true));
   disk->Close();
   EXPECT_EQ(Pane(), kPaneOpen +
-                        "Error: Eject Media FAILED (result: 0, hDisk:5)!\n"
+                        "Error: Eject Media FAILED (result: 0, hDisk:" + Hex("%X", 0x05, 0x1b) +
+                        ")!\n"
                         "\nError: Eject device failed (hDisk: 00001234)\n"
                         "Please remove disk/memory card!\nHH:MM:SS Please wait (flushing)400 ms");
   EXPECT_EQ(script_->TraceOf("Close").size(), 1u);
@@ -150,8 +178,8 @@ TEST_F(DeviceAccessTest, FailedUnlockIsLoggedAndTheHandleStillCloses) {
   };
   const std::vector<Case> cases = {
       {EACCES,
-       "\nError: Unlocking device hDisk failed : 0000000d" + std::string(kAccessViolationTail)},
-      {EINVAL, "\nError: Unlocking device hDisk failed : 00000016\n"},
+       "\nError: Unlocking device hDisk failed : " + Hex8(0x0d, 0x05) + kAccessViolationTail},
+      {EINVAL, "\nError: Unlocking device hDisk failed : " + Hex8(0x16, 0x57) + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -252,9 +280,11 @@ TEST_F(DeviceAccessTest, SectorFailuresGiveTheirStatusAndMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {false, DeviceOp::Read, EIO, 512, 2, "\nPC_read_sectors: Read failed at 512: 0x00000005\n"},
+      {false, DeviceOp::Read, EIO, 512, 2,
+       "\nPC_read_sectors: Read failed at 512: 0x" + Hex8(0x05, 0x1b) + "\n"},
       {true, DeviceOp::Write, ENOSPC, 512, 2,
-       "\nPC_write_sectors: Write failed at sector: 7 count:2 length:512: 0x0000001c \n"},
+       "\nPC_write_sectors: Write failed at sector: 7 count:2 length:512: 0x" + Hex8(0x1c, 0x70) +
+           " \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -278,9 +308,10 @@ TEST_F(DeviceAccessTest, SectorCallsWithoutAHandleFailToPosition) {
   std::vector<uint8_t> buffer(512);
   EXPECT_EQ(disk.ReadSectors(0, 1, buffer.data()), 1);
   EXPECT_EQ(disk.WriteSectors(0, 1, buffer.data()), 1);
-  EXPECT_EQ(pane_.Text(),
-            "\nPC_read_sectors: Seek failed: 0x00000009\n"
-            "\nPC_write_sectors: Seek failed: 0x00000009\n");
+  EXPECT_EQ(pane_.Text(), "\nPC_read_sectors: Seek failed: 0x" + Hex8(0x09, 0x06) +
+                              "\n"
+                              "\nPC_write_sectors: Seek failed: 0x" +
+                              Hex8(0x09, 0x06) + "\n");
 }
 
 TEST_F(DeviceAccessTest, ReadingPastTheEndOfTheImageFails) {
@@ -289,7 +320,7 @@ TEST_F(DeviceAccessTest, ReadingPastTheEndOfTheImageFails) {
   pane_.Clear();
   std::vector<uint8_t> buffer(1024);
   EXPECT_EQ(disk->ReadSectors(63, 2, buffer.data()), 2);
-  EXPECT_EQ(pane_.Text(), "\nPC_read_sectors: Read failed at 512: 0x00000005\n");
+  EXPECT_EQ(pane_.Text(), "\nPC_read_sectors: Read failed at 512: 0x" + Hex8(0x05, 0x1b) + "\n");
 }
 
 TEST_F(DeviceAccessTest, SectorsBeyondFourGibibytesAddressTheRightPlace) {
