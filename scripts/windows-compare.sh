@@ -90,7 +90,13 @@ for side in linux windows; do
   cp -r "$work/inputs" "$work/$side"
   mkdir "$work/$side/renamed" "$work/$side/cleaned"
 done
-mapfile -t recordings < <(cd "$work/inputs/recordings" && ls | grep -i '\.wav$' | sed 's|^|recordings/|')
+# The recorder's own files: the demo data holds plain WAV files too, which info refuses.
+recordings=()
+for name in $(cd "$work/inputs/recordings" && ls | grep -i '\.wav$'); do
+  if (cd "$work/inputs" && "$lin" info "recordings/$name" >/dev/null 2>&1); then
+    recordings+=("recordings/$name")
+  fi
+done
 first=${recordings[0]}
 
 echo "== card images"

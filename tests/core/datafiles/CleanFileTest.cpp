@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CleanFile.h"
+#include "support/AllocatedBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -192,16 +195,20 @@ TEST(CleanDataFile, UnreadableSourceAndUncreatableTarget) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "Unable to read file '" + missing + "'!");
   EXPECT_FALSE(fs::exists(dir.File("t.WAV")));
-  // A FIFO as the source must not block.
-  ASSERT_EQ(::mkfifo(dir.File("pipe.WAV").c_str(), 0600), 0);
-  result = CleanDataFile(dir.File("pipe.WAV"), dir.File("t.WAV"));
-  EXPECT_EQ(result.message, "Unable to read file '" + dir.File("pipe.WAV") + "'!");
-  EXPECT_FALSE(fs::exists(dir.File("t.WAV")));
+  // Devices and pipes are no targets: the copy could never be put in place whole.
+  std::vector<std::string> targets = {dir.File("none/t.WAV"), dir.Path().string(),
+                                      test::kNullDevice};
+  if (test::kFifosAndLinksAvailable) {
+    // A FIFO as the source must not block.
+    ASSERT_EQ(::mkfifo(dir.File("pipe.WAV").c_str(), 0600), 0);
+    result = CleanDataFile(dir.File("pipe.WAV"), dir.File("t.WAV"));
+    EXPECT_EQ(result.message, "Unable to read file '" + dir.File("pipe.WAV") + "'!");
+    EXPECT_FALSE(fs::exists(dir.File("t.WAV")));
+    targets.push_back(dir.File("pipe.WAV"));
+  }
 
   WriteBytes(dir.File("s.WAV"), MakeRecording(BlockFields{}));
-  // Devices and pipes are no targets: the copy could never be put in place whole.
-  for (const std::string& target : {dir.File("none/t.WAV"), dir.Path().string(),
-                                    std::string("/dev/null"), dir.File("pipe.WAV")}) {
+  for (const std::string& target : targets) {
     result = CleanDataFile(dir.File("s.WAV"), target);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "Unable to create file '" + target + "'!");
@@ -213,11 +220,13 @@ TEST(CleanDataFile, NeverTargetsTheSourceItself) {
   const std::string source = dir.File("REC.WAV");
   auto recording = MakeRecording(BlockFields{}, 244, 3000);
   WriteBytes(source, recording);
-  fs::create_symlink(source, dir.File("link.WAV"));
   fs::create_hard_link(source, dir.File("hard.WAV"));
   fs::create_directory(dir.Path() / "sub");
-  const std::string targets[] = {source, dir.File("link.WAV"), dir.File("hard.WAV"),
-                                 dir.File("sub/../REC.WAV")};
+  std::vector<std::string> targets = {source, dir.File("hard.WAV"), dir.File("sub/../REC.WAV")};
+  if (test::kFifosAndLinksAvailable) {
+    fs::create_symlink(source, dir.File("link.WAV"));
+    targets.push_back(dir.File("link.WAV"));
+  }
   for (const auto& target : targets) {
     CleanResult result = CleanDataFile(source, target);
     EXPECT_FALSE(result.ok) << target;
@@ -225,6 +234,7 @@ TEST(CleanDataFile, NeverTargetsTheSourceItself) {
     EXPECT_EQ(ReadBytes(source), recording) << target;
   }
   // The same through a link as the source.
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
   CleanResult result = CleanDataFile(dir.File("link.WAV"), source);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(ReadBytes(source), recording);
@@ -265,9 +275,11 @@ TEST(CleanDataFile, LargeRecordingStreamsIdentically) {
   {
     int fd = ::open(dir.File("s.WAV").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
+#ifdef __linux__
     ASSERT_EQ(::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 1 << 20, 2 << 20) == 0 ||
                   errno == EOPNOTSUPP,
               true);
+#endif
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(recording.size() + (1 << 20))), 0);
     ::close(fd);
   }
@@ -298,13 +310,16 @@ TEST(CleanDataFile, ProgressRisesToTheSampleBytesWhereverTheTargetIs) {
   std::vector<std::string> folders = {dir.Path().string()};
   // Another file system, when the machine has one: the copy then goes through this
   // program.
+  const char* other = nullptr;
+#ifdef __linux__
   struct stat here {};
   struct stat shm {};
   char otherTemplate[] = "/dev/shm/tk6200-clean-XXXXXX";
-  const char* other = ::mkdtemp(otherTemplate);
+  other = ::mkdtemp(otherTemplate);
   if (other != nullptr && ::stat(dir.Path().c_str(), &here) == 0 && ::stat(other, &shm) == 0 &&
       here.st_dev != shm.st_dev)
     folders.push_back(other);
+#endif
   struct RemoveOther {
     const char* path;
     ~RemoveOther() {
@@ -318,7 +333,9 @@ TEST(CleanDataFile, ProgressRisesToTheSampleBytesWhereverTheTargetIs) {
     if (c.holes) {
       int fd = ::open(source.c_str(), O_WRONLY);
       ASSERT_GE(fd, 0);
+#ifdef __linux__
       (void)::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 1 << 20, 1 << 20);
+#endif
       ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(recording.size() + (1 << 20))), 0);
       ::close(fd);
       recording = ReadBytes(source);
@@ -351,6 +368,8 @@ TEST(CleanDataFile, ProgressRisesToTheSampleBytesWhereverTheTargetIs) {
 // The size limit on sparse files: nothing near 4 GiB is ever written, since only the data
 // ranges of the source are copied.
 TEST(CleanDataFile, SizeLimitOnSparseRecordings) {
+  // Windows copies every byte of a sparse file: gibibytes of disk for this test.
+  if (test::kWindows) GTEST_SKIP() << "no copies that keep holes on this system";
   TempDir dir;
   auto head = MakeRecording(BlockFields{}, 244, 4096);
   const uint64_t largest = 4294967294ull;
@@ -360,10 +379,8 @@ TEST(CleanDataFile, SizeLimitOnSparseRecordings) {
     test::PutLe32(bytes, 4, static_cast<uint32_t>(size - 8));
     test::PutLe32(bytes, 40, static_cast<uint32_t>(size - 44));
     WriteBytes(source, bytes);
-    ASSERT_EQ(::truncate(source.c_str(), static_cast<off_t>(size)), 0);
-    struct stat st {};
-    ASSERT_EQ(::stat(source.c_str(), &st), 0);
-    if (st.st_blocks * 512 > (64 << 20)) GTEST_SKIP() << "no sparse files here";
+    fs::resize_file(source, size);
+    if (test::FileAllocatedBytes(source) > (64 << 20)) GTEST_SKIP() << "no sparse files here";
 
     const std::string target = dir.File("out" + std::to_string(size) + ".WAV");
     CleanResult result = CleanDataFile(source, target);
@@ -374,9 +391,8 @@ TEST(CleanDataFile, SizeLimitOnSparseRecordings) {
       continue;
     }
     ASSERT_TRUE(result.ok) << result.message;
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(static_cast<uint64_t>(st.st_size), size - 244);
-    EXPECT_LT(st.st_blocks * 512, 64 << 20) << "holes stay holes";
+    EXPECT_EQ(fs::file_size(target), size - 244);
+    EXPECT_LT(test::FileAllocatedBytes(target), 64u << 20) << "holes stay holes";
     int fd = ::open(target.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     std::vector<uint8_t> start(44 + 4096 + 16);

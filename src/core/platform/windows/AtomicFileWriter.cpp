@@ -20,6 +20,20 @@ size_t LastSeparator(const std::string& path) {
   return path.find_last_of("\\/");
 }
 
+// Reserved device names (NUL, CON, COM1, ...) name a device in every folder and with any
+// extension; the system may not even report them as existing.
+bool IsDeviceName(const std::string& target) {
+  const size_t slash = LastSeparator(target);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL") return true;
+  return name.size() == 4 && (name.starts_with("COM") || name.starts_with("LPT")) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
 // A name no other writer picks, in the target's folder: process, counter and a random part.
 std::string TemporaryName(const std::string& target) {
   static std::atomic<unsigned> counter{0};
@@ -67,6 +81,7 @@ void AtomicFileWriter::Discard() {
 int AtomicFileWriter::Open() {
   Discard();
   if (target_.empty() || IsSeparator(target_.back())) return EISDIR;
+  if (IsDeviceName(target_)) return EINVAL;
   const DWORD attributes = GetFileAttributesW(WideFromUtf8(target_).c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
