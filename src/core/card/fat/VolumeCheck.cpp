@@ -50,6 +50,7 @@ class Checker {
         return false;
       }
       owner_[c] = 1;
+      owned_.push_back(c);
     }
     if (!walk.Ok()) {
       Add(walk.fault == ChainFault::ReadFailed ? FindingKind::ReadError : FindingKind::BrokenChain,
@@ -122,21 +123,20 @@ class Checker {
 
   void CheckLostClusters() {
     uint32_t lost = 0;
-    for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
-      uint32_t value = table_.Entry(c);
-      if (value != kFreeCluster && value != kBadCluster && owner_[c] == 0) ++lost;
-      if (value == kFreeCluster) ++free_;
-    }
+    const uint32_t used = table_.ForEachUsed([&](uint32_t c, uint32_t value) {
+      if (value != kBadCluster && owner_[c] == 0) ++lost;
+    });
+    free_ = table_.ClusterLimit() - 2 - used;
     if (table_.Failed()) Add(FindingKind::ReadError, "the FAT cannot be read");
     if (lost != 0) Add(FindingKind::LostClusters, std::to_string(lost) + " lost clusters");
   }
 
   void CheckCopies() {
     if (!boot_.FatMirrored()) return;
+    std::sort(owned_.begin(), owned_.end());  // the lowest cluster that differs is named
     for (uint32_t copy = 1; copy < boot_.numFats; ++copy) {
       AllocationTable other(io_, boot_, copy);
-      for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
-        if (owner_[c] == 0) continue;
+      for (uint32_t c : owned_) {
         if (other.Entry(c) != table_.Entry(c)) {
           Add(FindingKind::FatCopiesDiffer,
               "FAT copy " + std::to_string(copy) + " differs at cluster " + std::to_string(c));
@@ -163,6 +163,7 @@ class Checker {
   const BootSector& boot_;
   AllocationTable table_;
   std::vector<uint8_t> owner_;
+  std::vector<uint32_t> owned_;  // the same clusters, in the order they were claimed
   uint32_t free_ = 0;
   std::vector<Finding> findings_;
 };

@@ -36,6 +36,9 @@ std::optional<VolumeIdentity> ProbeWithBlkid(const std::string& path) {
   blkid_probe_enable_superblocks(probe, 1);
   blkid_probe_set_superblocks_flags(probe,
                                     BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION);
+  // Only file systems are named in the card list; the RAID and crypto probers would
+  // read the far end of the card too, on every check of a card operation.
+  blkid_probe_filter_superblocks_usage(probe, BLKID_FLTR_ONLYIN, BLKID_USAGE_FILESYSTEM);
   std::optional<VolumeIdentity> info;
   if (blkid_do_safeprobe(probe) == 0) {
     std::string type = ProbeValue(probe, "TYPE");
