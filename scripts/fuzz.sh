@@ -115,14 +115,8 @@ for folder in /dev/shm/tk6200-fuzz-*; do
   [ -d "/proc/$pid" ] || rm -rf "$folder"
 done
 
-# FUZZ_FSCK_ADVISORY=1: fsck.fat's findings are printed but do not fail the run (while a
-# known finding waits in regressions/card_format/pending/).
 if ! fuzz/replay-fsck.sh; then
-  if [ "${FUZZ_FSCK_ADVISORY:-0}" = 1 ]; then
-    report+=("fsck.fat judged a card target's result damaged (advisory, see above)")
-  else
-    failures+=("fsck.fat judges a card target's result damaged (see above)")
-  fi
+  failures+=("fsck.fat judges a card target's result damaged (see above)")
 fi
 
 echo
