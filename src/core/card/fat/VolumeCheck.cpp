@@ -1,6 +1,8 @@
 #include "card/fat/VolumeCheck.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
@@ -23,6 +25,20 @@ const char* FaultText(ChainFault fault) {
       break;
   }
   return "is fine";
+}
+
+// What makes an 8.3 name one that FAT readers refuse or rename (fsck.fat among them);
+// nullptr for a fair one. Bytes beyond ASCII are code-page characters, not faults.
+const char* ShortNameFault(const ShortField& name) {
+  for (size_t i = 0; i < kShortNameBytes; ++i) {
+    const uint8_t c = name[i];
+    if ((c < 0x20 && !(i == 0 && c == kSlotEscapedE5)) || c == 0x7F)
+      return "control character in the name";
+    if (c != 0 && std::strchr("*?<>|\"\\/:", c) != nullptr)
+      return "forbidden character in the name";
+  }
+  if (name[0] == ' ') return "name starts with a blank";
+  return nullptr;
 }
 
 class Checker {
@@ -86,6 +102,7 @@ class Checker {
         Add(FindingKind::OrphanLongName, folder.path + ": " +
                                              std::to_string(listing.orphanPieces.size()) +
                                              " long-name pieces without their entry");
+      std::set<ShortField> names;
       for (const DirEntry& entry : listing.entries) {
         std::string name = folder.path + entry.ShortName();
         if (entry.IsDot()) continue;
@@ -93,13 +110,10 @@ class Checker {
           if (!root) Add(FindingKind::BadEntry, name + ": volume label inside a folder");
           continue;
         }
-        for (size_t i = 0; i < kShortNameBytes; ++i) {
-          uint8_t c = entry.shortField[i];
-          if (c < 0x20 && !(i == 0 && c == kSlotEscapedE5)) {
-            Add(FindingKind::BadEntry, name + ": control character in the name");
-            break;
-          }
-        }
+        if (const char* fault = ShortNameFault(entry.shortField))
+          Add(FindingKind::BadEntry, name + ": " + fault);
+        if (!names.insert(entry.shortField).second)
+          Add(FindingKind::BadEntry, name + ": the folder holds the name twice");
         if (entry.IsDirectory()) {
           if (entry.firstCluster == 0)
             Add(FindingKind::BadEntry, name + ": folder without a cluster");

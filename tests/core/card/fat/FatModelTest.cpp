@@ -300,6 +300,27 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
       {"free count wrong",
        [](FatImage& im) { im.PutLe32At(im.Layout().fsInfoSector * 512ull + 488, 7); },
        FindingKind::FreeCountWrong},
+      {"two entries of one name in a folder",
+       [](FatImage& im) {
+         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
+         im.WriteAt(at, std::vector<uint8_t>{'A'});
+       },
+       FindingKind::BadEntry},
+      {"a character no FAT name may hold",
+       [](FatImage& im) {
+         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
+         im.WriteAt(at + 1, std::vector<uint8_t>{'?'});
+       },
+       FindingKind::BadEntry},
+      {"a name that starts with a blank",
+       [](FatImage& im) {
+         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
+         im.WriteAt(at, std::vector<uint8_t>{' '});
+       },
+       FindingKind::BadEntry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,6 +335,8 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
     bool found = false;
     for (const auto& f : findings) found = found || f.kind == c.kind;
     EXPECT_TRUE(found) << Kinds(findings);
+    FsckResult fsck = image_.Fsck();  // the peer sees a fault too
+    EXPECT_FALSE(fsck.Clean()) << fsck.output;
   }
 }
 
