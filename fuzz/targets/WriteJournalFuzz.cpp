@@ -1,7 +1,9 @@
 // The read-back journal: any sequence of writes (of any length, at any offset) leaves a
 // journal that the medium agrees with, and a byte changed in a written sector is found.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -13,7 +15,7 @@
 using namespace tk6200;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  constexpr uint64_t kBytes = 64 * 512;
+  constexpr uint64_t kBytes = 16 * 512;  // enough for writes across several sectors
   auto journal = std::make_shared<WriteJournal>();
   auto* memory = new fuzz::MemoryDevice(nullptr, 0, kBytes);
   JournalingDevice device(std::unique_ptr<BlockDevice>(memory), journal);
@@ -23,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     uint64_t offset = (data[at] | data[at + 1] << 8) % kBytes;
     size_t length = static_cast<size_t>((data[at + 2] | data[at + 3] << 8) % (kBytes - offset));
     std::vector<uint8_t> bytes(length);
-    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(data[at + 4] + i / 97);
+    // Runs of 97 equal bytes, set run by run (a loop per byte would cost most of the run).
+    for (size_t i = 0; i < length; i += 97)
+      std::memset(bytes.data() + i, static_cast<uint8_t>(data[at + 4] + i / 97),
+                  std::min<size_t>(97, length - i));
     size_t done = 0;
     FUZZ_CHECK(device.WriteAt(offset, bytes.data(), length, &done) == 0, "the write goes through");
     // An empty write touches no sector.
