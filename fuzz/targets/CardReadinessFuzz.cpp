@@ -1,12 +1,13 @@
 // The card check on whatever a card holds: it never fails to judge, its last line says
 // the verdict, and its JSON is one object whose strings are all closed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "card/check/CardReadiness.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryDevice.h"
+#include "support/SparseDevice.h"
 
 using namespace tk6200;
 
@@ -41,8 +42,14 @@ bool BalancedObject(const std::string& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::MemoryDevice device(data, size, 64ull << 20);
-  const CardReadiness card = CheckCardReadiness(device);
+  // The input from the card's start, zeros behind it up to 64 MiB: a small input
+  // describes a FAT32 volume.
+  constexpr uint64_t kCardBytes = 64ull << 20;
+  static fuzz::SparseDevice volume;
+  volume.Reset(kCardBytes);
+  if (size > 0) volume.Write(0, data, std::min<uint64_t>(size, kCardBytes));
+  const auto device = volume.Open();
+  const CardReadiness card = CheckCardReadiness(*device);
   const std::string report = ReadinessReport(card);
   const std::string verdict =
       card.ready ? "Ready for the recorder\n" : "Not ready: " + card.reason + "\n";
