@@ -1,11 +1,11 @@
 // The card check on whatever a card holds: it never fails to judge, its last line says
 // the verdict, and its JSON is one object whose strings are all closed.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "card/check/CardReadiness.h"
+#include "support/CardImage.h"
 #include "support/FuzzCheck.h"
 #include "support/SparseDevice.h"
 
@@ -42,12 +42,10 @@ bool BalancedObject(const std::string& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  // The input from the card's start, zeros behind it up to 64 MiB: a small input
-  // describes a FAT32 volume.
-  constexpr uint64_t kCardBytes = 64ull << 20;
+  // The card regions the input holds (see CardImage.h), with a boot sector made sane
+  // enough that the FAT, the root and the profile file are reached.
   static fuzz::SparseDevice volume;
-  volume.Reset(kCardBytes);
-  if (size > 0) volume.Write(0, data, std::min<uint64_t>(size, kCardBytes));
+  if (!fuzz::LoadCardImage(volume, data, size, true)) return 0;
   const auto device = volume.Open();
   const CardReadiness card = CheckCardReadiness(*device);
   const std::string report = ReadinessReport(card);
