@@ -14,19 +14,21 @@ namespace {
 
 // Copies written but not yet renamed: a batch waits for the disk once per group instead
 // of twice per copy. A group is small enough that a stop or a crash loses little work
-// (only hidden temporary files, never a target).
-constexpr std::size_t kMostCopiesPerGroup = 64;
+// (only hidden temporary files, never a target) and that its open files stay well within
+// a process's limit. Where the system cannot flush a whole file system, every copy is a
+// group of its own and flushes itself.
+constexpr std::size_t kMostCopiesPerGroup = 256;
 constexpr uint64_t kMostBytesPerGroup = 256ull << 20;
 
 class CommitGroup {
  public:
   CommitGroup(std::string folder, BatchCleanOutcome& outcome)
-      : folder_(std::move(folder)), outcome_(outcome) {}
+      : folder_(std::move(folder)),
+        outcome_(outcome),
+        mostCopies_(SyncFileSystemOf(folder_) == 0 ? kMostCopiesPerGroup : 1) {}
 
   bool Holds(const std::string& target) const { return targets_.count(target) != 0; }
-  bool Full() const {
-    return pending_.size() >= kMostCopiesPerGroup || bytes_ >= kMostBytesPerGroup;
-  }
+  bool Full() const { return pending_.size() >= mostCopies_ || bytes_ >= kMostBytesPerGroup; }
 
   void Add(std::size_t item, std::unique_ptr<AtomicFileWriter> writer) {
     struct stat st {};
@@ -65,6 +67,7 @@ class CommitGroup {
   std::string folder_;
   BatchCleanOutcome& outcome_;
   std::vector<Pending> pending_;
+  const std::size_t mostCopies_;
   std::set<std::string> targets_;
   uint64_t bytes_ = 0;
 };
