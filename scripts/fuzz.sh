@@ -21,15 +21,7 @@ regressions=fuzz/regressions
 
 packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev python3
   dosfstools mtools)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh "${packages[@]}"
 
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF)
 if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

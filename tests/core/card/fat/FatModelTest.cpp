@@ -259,6 +259,13 @@ TEST_F(FatModelTest, NameStartingWithE5IsReadFromItsEscape) {
             "ABC.TXT");
 }
 
+// Changes one byte of B.TXT's 8.3 name in the root.
+void PutNameByte(FatImage& im, size_t index, uint8_t byte) {
+  int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+  uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b + index;
+  im.WriteAt(at, std::vector<uint8_t>{byte});
+}
+
 TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
   struct Case {
     const char* name;
@@ -300,26 +307,11 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
       {"free count wrong",
        [](FatImage& im) { im.PutLe32At(im.Layout().fsInfoSector * 512ull + 488, 7); },
        FindingKind::FreeCountWrong},
-      {"two entries of one name in a folder",
-       [](FatImage& im) {
-         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
-         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
-         im.WriteAt(at, std::vector<uint8_t>{'A'});
-       },
+      {"two entries of one name in a folder", [](FatImage& im) { PutNameByte(im, 0, 'A'); },
        FindingKind::BadEntry},
-      {"a character no FAT name may hold",
-       [](FatImage& im) {
-         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
-         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
-         im.WriteAt(at + 1, std::vector<uint8_t>{'?'});
-       },
+      {"a character no FAT name may hold", [](FatImage& im) { PutNameByte(im, 1, '?'); },
        FindingKind::BadEntry},
-      {"a name that starts with a blank",
-       [](FatImage& im) {
-         int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
-         uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b;
-         im.WriteAt(at, std::vector<uint8_t>{' '});
-       },
+      {"a name that starts with a blank", [](FatImage& im) { PutNameByte(im, 0, ' '); },
        FindingKind::BadEntry},
   };
   for (const Case& c : cases) {
