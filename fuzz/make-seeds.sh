@@ -187,6 +187,7 @@ if shutil.which("mkfs.fat") and shutil.which("mcopy"):
          edit=lambda d: struct.pack_into("<H", d, 40, 0x81))
 for name, data in cards.items():
     put("card_mount", name, data)
+    put("card_readiness", name, data)
     put("card_tidy", name, data)
     put("card_clean_stage", name + "_profile", data + b"\x01")
     put("card_clean_stage", name, data + b"\x00")

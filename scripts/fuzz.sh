@@ -21,15 +21,7 @@ regressions=fuzz/regressions
 
 packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev python3
   dosfstools mtools)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh "${packages[@]}"
 
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF)
 if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -115,14 +107,8 @@ for folder in /dev/shm/tk6200-fuzz-*; do
   [ -d "/proc/$pid" ] || rm -rf "$folder"
 done
 
-# FUZZ_FSCK_ADVISORY=1: fsck.fat's findings are printed but do not fail the run (while a
-# known finding waits in regressions/card_format/pending/).
 if ! fuzz/replay-fsck.sh; then
-  if [ "${FUZZ_FSCK_ADVISORY:-0}" = 1 ]; then
-    report+=("fsck.fat judged a card target's result damaged (advisory, see above)")
-  else
-    failures+=("fsck.fat judges a card target's result damaged (see above)")
-  fi
+  failures+=("fsck.fat judges a card target's result damaged (see above)")
 fi
 
 echo

@@ -92,11 +92,12 @@ batch_count="${BATCH_COUNT:-1000}"
 batch_files="$("$python" -c 'import sys; n=int(sys.argv[2]); print(" ".join(["%s/F%05d.WAV" % (sys.argv[1], i) for i in range(n * 2) if i % 10 < 6][:n]))' "$work/batch" "$batch_count")"
 batch_clean="$tk6200 clean --to $work/batch_out $batch_files"
 batch_cp="cp $batch_files $work/batch_cp"
+batch_cp_sync="cp $batch_files $work/batch_cp && sync -f $work/batch_cp"
 batch_prepare="rm -rf $work/batch_out $work/batch_cp; mkdir -p $work/batch_out $work/batch_cp; sync"
 
 echo
 echo "== clean --to of the WAV files of ${batch_count} files vs cp into a folder"
-mapfile -t t3 < <(median_times "$batch_prepare" "$batch_clean" "$batch_cp")
+mapfile -t t3 < <(median_times "$batch_prepare" "$batch_clean" "$batch_cp" "$batch_cp_sync")
 
 peak_kib() { bash -c "$prepare" >/dev/null 2>&1; /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
 if [ -x /usr/bin/time ]; then
@@ -117,4 +118,5 @@ line "clean ${large_mib} MiB vs cp" "${t1[0]}" "${t1[1]}"
 line "clean ${large_mib} MiB vs cp + sync" "${t1[0]}" "${t1[2]}"
 line "list ${file_count} vs $baseline_name" "${t2[0]}" "${t2[1]}"
 line "clean --to ${batch_count} vs cp" "${t3[0]}" "${t3[1]}"
+line "clean --to ${batch_count} vs cp + sync" "${t3[0]}" "${t3[2]}"
 [ -z "${mem_clean:-}" ] || echo "peak memory: clean ${mem_clean} KiB, cp ${mem_cp} KiB"

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "card/check/CardReadiness.h"
+#include "support/CardImage.h"
 #include "support/FuzzCheck.h"
-#include "support/MemoryDevice.h"
+#include "support/SparseDevice.h"
 
 using namespace tk6200;
 
@@ -41,8 +42,12 @@ bool BalancedObject(const std::string& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::MemoryDevice device(data, size, 64ull << 20);
-  const CardReadiness card = CheckCardReadiness(device);
+  // The card regions the input holds (see CardImage.h), with a boot sector made sane
+  // enough that the FAT, the root and the profile file are reached.
+  static fuzz::SparseDevice volume;
+  if (!fuzz::LoadCardImage(volume, data, size, true)) return 0;
+  const auto device = volume.Open();
+  const CardReadiness card = CheckCardReadiness(*device);
   const std::string report = ReadinessReport(card);
   const std::string verdict =
       card.ready ? "Ready for the recorder\n" : "Not ready: " + card.reason + "\n";

@@ -28,7 +28,9 @@ using BatchCleanProgress =
     std::function<bool(std::size_t done, std::size_t total, const std::string& source)>;
 
 // Cleans every recording into `folder` under its "_c" name. An existing file of that name
-// is never overwritten: the recording fails with "File '...' already exists!".
+// is never overwritten: the recording fails with "File '...' already exists!". The copies
+// are written to temporary files and made durable and renamed in groups (one wait for
+// the disk per group); a copy is in `cleaned` only once it stands under its name.
 BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
                                   const std::string& folder, CleanMetadata metadata,
                                   const BatchCleanProgress& progress = {});

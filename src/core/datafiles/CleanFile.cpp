@@ -104,12 +104,12 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
   return sourcePath.substr(0, last + 1) + SuggestCleanName(sourcePath);
 }
 
-CleanResult CleanDataFile(const std::string& source, const std::string& target,
-                          bool replaceExisting, CleanMetadata metadata,
-                          const CleanProgress& progress) {
+CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
+                           CleanMetadata metadata, const CleanProgress& progress,
+                           AtomicFileWriter& out) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
-  const std::string writeMessage = "Error while writing file '" + target + "' !";
+  const std::string writeMessage = CleanWriteMessage(target);
 
   // Everything about the source is settled before the target is touched, so a refused
   // source leaves no target behind and an existing one unchanged.
@@ -135,7 +135,6 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
   WriteLe32(&header[kRiffSizeOffset], static_cast<uint32_t>(std::min<uint64_t>(riff, UINT32_MAX)));
   WriteLe32(&header[kDataSizeOffset], read->sizes.dataSize);
 
-  AtomicFileWriter out(target);
   if (out.Open() != 0) return Failed(createMessage);
   if (!fileio::WriteAll(out.Fd(), header.data(), header.size()) ||
       !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize,
@@ -144,10 +143,23 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
       ::lseek(out.Fd(), 0, SEEK_END) < 0 ||
       !fileio::WriteAll(out.Fd(), trailer.data(), trailer.size()))
     return Failed(writeMessage);
+  return {true, {}};
+}
+
+std::string CleanWriteMessage(const std::string& target) {
+  return "Error while writing file '" + target + "' !";
+}
+
+CleanResult CleanDataFile(const std::string& source, const std::string& target,
+                          bool replaceExisting, CleanMetadata metadata,
+                          const CleanProgress& progress) {
+  AtomicFileWriter out(target);
+  CleanResult written = WriteCleanCopy(source, target, metadata, progress, out);
+  if (!written.ok) return written;
   const int committed = out.Commit(replaceExisting ? AtomicFileWriter::Existing::kReplace
                                                    : AtomicFileWriter::Existing::kKeep);
-  if (committed == EEXIST) return Failed(createMessage);
-  if (committed != 0) return Failed(writeMessage);
+  if (committed == EEXIST) return Failed("Unable to create file '" + target + "'!");
+  if (committed != 0) return Failed(CleanWriteMessage(target));
   return {true, {}};
 }
 

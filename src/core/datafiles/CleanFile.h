@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datafiles/Guano.h"
+#include "platform/AtomicFileWriter.h"
 
 namespace tk6200 {
 
@@ -54,6 +55,15 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting = true,
                           CleanMetadata metadata = CleanMetadata::kNone,
                           const CleanProgress& progress = {});
+
+// The first half of CleanDataFile, for batches that commit many copies together: opens
+// `out` (a writer for target) and writes the cleaned copy of source into its temporary
+// file; the caller then commits it (or drops it, which removes the temporary file).
+CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
+                           CleanMetadata metadata, const CleanProgress& progress,
+                           AtomicFileWriter& out);
+// What a failed write or commit of a cleaned copy to target says.
+std::string CleanWriteMessage(const std::string& target);
 
 // The GUANO fields that a cleaned copy of the recording would carry; nothing when the
 // file would be refused, with the message in *message.

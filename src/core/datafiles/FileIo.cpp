@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t kCopyBuffer = 64u << 10;
 // The kernel copies this much between two progress reports.
 constexpr std::size_t kKernelCopyStep = 16u << 20;
+constexpr std::size_t kEarlyWriteBytes = 1u << 20;
 
 // Copies one range by reading and writing; the target is written at its current position
 // (sequential) or at `targetOffset` (positioned). Tells `copied` the source offset reached.
@@ -70,9 +71,11 @@ bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targ
     if (done < 0 && errno == EINTR) continue;
     // Nothing copied: either the end came early or the kernel declines; reading tells.
     if (done <= 0) break;
-    // The disk starts writing this step while the next one is copied: the flush that
-    // makes the copy safe then finds most of it written already.
-    (void)::sync_file_range(target, out - done, done, SYNC_FILE_RANGE_WRITE);
+    // The disk starts writing a long step while the next one is copied: the flush that
+    // makes the copy safe then finds most of it written already. (A short one waits for
+    // that flush: asking costs more than it gains, in a batch of small copies most.)
+    if (static_cast<size_t>(done) >= kEarlyWriteBytes)
+      (void)::sync_file_range(target, out - done, done, SYNC_FILE_RANGE_WRITE);
     position += static_cast<uint64_t>(done);
     copied(position);
   }

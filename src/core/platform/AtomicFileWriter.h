@@ -27,9 +27,12 @@ class AtomicFileWriter {
   int Fd() const { return fd_; }
   // Appends bytes to the temporary file; 0 or an errno value.
   int Write(std::string_view bytes);
+  // Who makes the bytes durable before the rename: Commit itself, or the caller, who
+  // has called SyncFileSystemOf after the file was written (and then SyncFolder).
+  enum class Flush { kThisFile, kAlreadyDone };
   // Flushes, closes and renames the temporary file to the target; 0 or an errno value
   // (EEXIST with kKeep when the target exists). The temporary file is gone either way.
-  int Commit(Existing existing = Existing::kReplace);
+  int Commit(Existing existing = Existing::kReplace, Flush flush = Flush::kThisFile);
 
   const std::string& Target() const { return target_; }
 
@@ -40,6 +43,13 @@ class AtomicFileWriter {
   std::string temporary_;
   int fd_ = -1;
 };
+
+// Makes every file written so far on the file system that holds `folder` durable in one
+// wait: a batch of small files then waits for the disk once, not twice per file. 0, or an
+// errno value (ENOSYS where the system cannot: each Commit must then flush its own file).
+int SyncFileSystemOf(const std::string& folder);
+// Makes the renames into `folder` durable (after commits with Flush::kAlreadyDone).
+void SyncFolder(const std::string& folder);
 
 // The whole of AtomicFileWriter in one call: 0 or an errno value.
 int WriteFileAtomically(const std::string& target, std::string_view content,

@@ -144,8 +144,7 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
                            boot.rawBootLabel.size());
 
   fat::AllocationTable table(io, boot);
-  for (uint32_t c = 2; c < table.ClusterLimit(); ++c)
-    if (table.Entry(c) == fat::kFreeCluster) ++card.freeClusters;
+  card.freeClusters = table.CountFree();
 
   fat::Directory root(io, boot, table);
   card.onlyOurFiles = true;

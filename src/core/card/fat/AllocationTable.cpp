@@ -24,8 +24,8 @@ AllocationTable::Block* AllocationTable::LoadBlock(uint32_t index) {
   uint32_t first = index * kBlockSectors;
   uint32_t count = std::min(kBlockSectors, boot_.fatSize - first);
   Block block;
-  block.bytes.resize(size_t{count} * kSectorBytes);
-  if (io_.ReadSectors(boot_.FatCopySector(copy_) + first, count, block.bytes.data()) != 0) {
+  block.bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t{count} * kSectorBytes);
+  if (io_.ReadSectors(boot_.FatCopySector(copy_) + first, count, block.bytes.get()) != 0) {
     failed_ = true;
     return nullptr;
   }
@@ -48,7 +48,7 @@ uint8_t* AllocationTable::EntryBytes(uint32_t cluster, bool forWrite) {
   Block* block = LoadBlock(sector / kBlockSectors);
   if (block == nullptr) return nullptr;
   if (forWrite) block->dirty[sector % kBlockSectors] = true;
-  return block->bytes.data() +
+  return block->bytes.get() +
          (byte - uint64_t{sector / kBlockSectors} * kBlockSectors * kSectorBytes);
 }
 
@@ -165,11 +165,39 @@ bool AllocationTable::LoadFsInfo() {
   return fsInfoValid_;
 }
 
+uint32_t AllocationTable::ForEachUsed(
+    const std::function<void(uint32_t cluster, uint32_t entry)>& visit) {
+  static constexpr Sector kFreeSector{};
+  constexpr uint32_t kEntriesPerSector = kSectorBytes / 4;
+  uint32_t used = 0;
+  for (uint32_t sector = 0; uint64_t{sector} * kEntriesPerSector < limit_; ++sector) {
+    Block* block = LoadBlock(sector / kBlockSectors);
+    if (block == nullptr) return used;
+    const uint8_t* bytes = block->bytes.get() + size_t{sector % kBlockSectors} * kSectorBytes;
+    if (std::memcmp(bytes, kFreeSector.data(), kSectorBytes) == 0) continue;
+    const uint32_t first = std::max(sector * kEntriesPerSector, 2u);
+    const uint32_t end =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{sector + 1} * kEntriesPerSector, limit_));
+    for (uint32_t c = first; c < end; ++c) {
+      const uint32_t entry = GetLe32(bytes + size_t{c % kEntriesPerSector} * 4) & kEntryMask;
+      if (entry == kFreeCluster) continue;
+      ++used;
+      visit(c, entry);
+    }
+  }
+  return used;
+}
+
+uint32_t AllocationTable::CountFree() {
+  const uint32_t used = ForEachUsed([](uint32_t, uint32_t) {});
+  return limit_ > 2 ? limit_ - 2 - used : 0;
+}
+
 uint32_t AllocationTable::FreeCount() {
   LoadFsInfo();
   if (!freeCount_) {
-    uint32_t count = 0;
-    for (uint32_t n = 2; n < limit_ && !failed_; ++n) count += Entry(n) == kFreeCluster ? 1 : 0;
+    const uint32_t count = CountFree();
+    if (failed_) return 0;
     freeCount_ = count;
   }
   return *freeCount_;
@@ -196,7 +224,7 @@ uint16_t AllocationTable::WriteChanges() {
         while (end < block.dirty.size() && block.dirty[end]) ++end;
         uint32_t sector = boot_.FatCopySector(copy) + index * kBlockSectors + s;
         if (uint16_t rc =
-                io_.WriteSectors(sector, end - s, block.bytes.data() + size_t{s} * kSectorBytes);
+                io_.WriteSectors(sector, end - s, block.bytes.get() + size_t{s} * kSectorBytes);
             rc != 0)
           return rc;
         s = end;

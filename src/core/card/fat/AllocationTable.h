@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,14 @@ class AllocationTable {
   // meets a free entry, or comes back to a cluster it has passed stops with the fault.
   ChainWalk Chain(uint32_t first);
 
+  // Calls visit(cluster, entry) for every data cluster whose entry is not free, in
+  // order, and returns how many there were. The table is read block by block and a
+  // sector of free entries costs one comparison, so a scan costs what the used part of
+  // the card costs. Stops early when a read fails (Failed()).
+  uint32_t ForEachUsed(const std::function<void(uint32_t cluster, uint32_t entry)>& visit);
+  // Free clusters of the data area as the table says, whatever FSInfo says.
+  uint32_t CountFree();
+
   // The lowest free cluster below `below`.
   std::optional<uint32_t> LowestFreeBelow(uint32_t below);
   // Finds count free clusters from the next-free hint onward (wrapping round), links
@@ -76,8 +86,8 @@ class AllocationTable {
   static constexpr uint32_t kBlockSectors = 64;
   static constexpr size_t kMostCleanBlocks = 128;  // 4 MiB of clean FAT held at most
   struct Block {
-    std::vector<uint8_t> bytes;
-    std::vector<bool> dirty;  // per sector
+    std::unique_ptr<uint8_t[]> bytes;  // filled by the read, so never zeroed first
+    std::vector<bool> dirty;           // per sector
   };
   uint8_t* EntryBytes(uint32_t cluster, bool forWrite);
   Block* LoadBlock(uint32_t index);

@@ -1,6 +1,8 @@
 #include "card/fat/VolumeCheck.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
@@ -23,6 +25,20 @@ const char* FaultText(ChainFault fault) {
       break;
   }
   return "is fine";
+}
+
+// What makes an 8.3 name one that FAT readers refuse or rename (fsck.fat among them);
+// nullptr for a fair one. Bytes beyond ASCII are code-page characters, not faults.
+const char* ShortNameFault(const ShortField& name) {
+  for (size_t i = 0; i < kShortNameBytes; ++i) {
+    const uint8_t c = name[i];
+    if ((c < 0x20 && !(i == 0 && c == kSlotEscapedE5)) || c == 0x7F)
+      return "control character in the name";
+    if (c != 0 && std::strchr("*?<>|\"\\/:", c) != nullptr)
+      return "forbidden character in the name";
+  }
+  if (name[0] == ' ') return "name starts with a blank";
+  return nullptr;
 }
 
 class Checker {
@@ -50,6 +66,7 @@ class Checker {
         return false;
       }
       owner_[c] = 1;
+      owned_.push_back(c);
     }
     if (!walk.Ok()) {
       Add(walk.fault == ChainFault::ReadFailed ? FindingKind::ReadError : FindingKind::BrokenChain,
@@ -85,6 +102,7 @@ class Checker {
         Add(FindingKind::OrphanLongName, folder.path + ": " +
                                              std::to_string(listing.orphanPieces.size()) +
                                              " long-name pieces without their entry");
+      std::set<ShortField> names;
       for (const DirEntry& entry : listing.entries) {
         std::string name = folder.path + entry.ShortName();
         if (entry.IsDot()) continue;
@@ -92,13 +110,10 @@ class Checker {
           if (!root) Add(FindingKind::BadEntry, name + ": volume label inside a folder");
           continue;
         }
-        for (size_t i = 0; i < kShortNameBytes; ++i) {
-          uint8_t c = entry.shortField[i];
-          if (c < 0x20 && !(i == 0 && c == kSlotEscapedE5)) {
-            Add(FindingKind::BadEntry, name + ": control character in the name");
-            break;
-          }
-        }
+        if (const char* fault = ShortNameFault(entry.shortField))
+          Add(FindingKind::BadEntry, name + ": " + fault);
+        if (!names.insert(entry.shortField).second)
+          Add(FindingKind::BadEntry, name + ": the folder holds the name twice");
         if (entry.IsDirectory()) {
           if (entry.firstCluster == 0)
             Add(FindingKind::BadEntry, name + ": folder without a cluster");
@@ -122,21 +137,20 @@ class Checker {
 
   void CheckLostClusters() {
     uint32_t lost = 0;
-    for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
-      uint32_t value = table_.Entry(c);
-      if (value != kFreeCluster && value != kBadCluster && owner_[c] == 0) ++lost;
-      if (value == kFreeCluster) ++free_;
-    }
+    const uint32_t used = table_.ForEachUsed([&](uint32_t c, uint32_t value) {
+      if (value != kBadCluster && owner_[c] == 0) ++lost;
+    });
+    free_ = table_.ClusterLimit() - 2 - used;
     if (table_.Failed()) Add(FindingKind::ReadError, "the FAT cannot be read");
     if (lost != 0) Add(FindingKind::LostClusters, std::to_string(lost) + " lost clusters");
   }
 
   void CheckCopies() {
     if (!boot_.FatMirrored()) return;
+    std::sort(owned_.begin(), owned_.end());  // the lowest cluster that differs is named
     for (uint32_t copy = 1; copy < boot_.numFats; ++copy) {
       AllocationTable other(io_, boot_, copy);
-      for (uint32_t c = 2; c < table_.ClusterLimit(); ++c) {
-        if (owner_[c] == 0) continue;
+      for (uint32_t c : owned_) {
         if (other.Entry(c) != table_.Entry(c)) {
           Add(FindingKind::FatCopiesDiffer,
               "FAT copy " + std::to_string(copy) + " differs at cluster " + std::to_string(c));
@@ -163,6 +177,7 @@ class Checker {
   const BootSector& boot_;
   AllocationTable table_;
   std::vector<uint8_t> owner_;
+  std::vector<uint32_t> owned_;  // the same clusters, in the order they were claimed
   uint32_t free_ = 0;
   std::vector<Finding> findings_;
 };

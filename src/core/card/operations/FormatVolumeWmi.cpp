@@ -21,7 +21,8 @@ bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string pro
   log.WriteLine(("Label : " + volume.label.substr(0, 11) + "\n").c_str());
 
   FormatRequest request;
-  request.label = volume.label.empty() ? kDefaultVolumeLabel : UsableLabel(volume.label);
+  const std::string kept = UsableLabel(volume.label);
+  request.label = kept.empty() ? kDefaultVolumeLabel : kept;
   request.progress = progress;
   FormatReport report = QuickFormatFat32(root, request, opener);
   if (report.returnValue != kFormatSuccess) {

@@ -300,7 +300,8 @@ std::string FormatReturnText(int returnValue) {
 }
 
 std::optional<std::string> LabelField(const std::string& label) {
-  if (label.size() > 11) return std::nullopt;
+  // A label that starts with a blank is not valid to FAT readers (fsck.fat removes it).
+  if (label.size() > 11 || (!label.empty() && label.front() == ' ')) return std::nullopt;
   std::string field = label;
   for (char& c : field) {
     if (IsForbiddenInLabel(c)) return std::nullopt;
@@ -311,7 +312,8 @@ std::optional<std::string> LabelField(const std::string& label) {
 }
 
 std::string UsableLabel(const std::string& label) {
-  std::string usable = label.substr(0, 11);
+  const size_t first = label.find_first_not_of(' ');
+  std::string usable = first == std::string::npos ? "" : label.substr(first, 11);
   for (char& c : usable) {
     if (IsForbiddenInLabel(c)) c = '_';
   }

@@ -63,12 +63,12 @@ FormatReport QuickFormatFat32(const std::string& path, const FormatRequest& requ
                               const DeviceOpener& opener = OpenCardDevice);
 
 // The 11-byte label field for a label text: upper case, blank padded. Empty when the
-// text is too long or holds anything but printable ASCII without the characters FAT
-// forbids in labels.
+// text is too long, starts with a blank or holds anything but printable ASCII without
+// the characters FAT forbids in labels.
 std::optional<std::string> LabelField(const std::string& label);
 
-// A label read from a volume made fit for LabelField: cut to 11 bytes, forbidden
-// characters replaced by '_'.
+// A label read from a volume made fit for LabelField: leading blanks dropped, cut to 11
+// bytes, forbidden characters replaced by '_'. Empty for a blank label.
 std::string UsableLabel(const std::string& label);
 
 inline constexpr const char* kDefaultVolumeLabel = "KORVANEL";

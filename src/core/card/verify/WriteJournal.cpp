@@ -92,34 +92,63 @@ void WriteJournal::Assign(uint64_t first, uint64_t count, uint64_t hash) {
 }
 
 ReadBackResult ReadBack(const WriteJournal& journal, BlockDevice& device) {
+  // Adjacent runs are read together: sectors of different content (a firmware image)
+  // make a run each, and a read per sector would wait for the card 512 times.
+  struct Piece {
+    uint64_t first;
+    uint64_t count;
+    uint64_t hash;
+  };
   ReadBackResult result;
+  std::vector<Piece> batch;
+  uint64_t batchSectors = 0;
   std::vector<uint8_t> buffer;
+  auto compare = [&](const uint8_t* bytes, uint64_t hash) {
+    if (SectorHash(bytes, kSector) != hash) return false;
+    ++result.compared;
+    return true;
+  };
+  auto readBatch = [&]() -> bool {
+    if (batch.empty()) return true;
+    const uint64_t at = batch.front().first;
+    buffer.resize(static_cast<size_t>(batchSectors) * kSector);
+    size_t got = 0;
+    const bool whole = device.ReadAt(at * kSector, buffer.data(), buffer.size(), &got) == 0;
+    for (const Piece& piece : batch) {
+      for (uint64_t s = piece.first; s < piece.first + piece.count; ++s) {
+        const uint8_t* bytes = buffer.data() + (s - at) * kSector;
+        if (!whole) {
+          // Names the first sector that cannot be read, not only the batch.
+          if (int error = device.ReadAt(s * kSector, buffer.data(), kSector, &got); error != 0) {
+            result = {false, s, error, result.compared};
+            return false;
+          }
+          bytes = buffer.data();
+        }
+        if (!compare(bytes, piece.hash)) {
+          result = {false, s, 0, result.compared};
+          return false;
+        }
+      }
+    }
+    batch.clear();
+    batchSectors = 0;
+    return true;
+  };
   for (const auto& [first, run] : journal.Runs()) {
     for (uint64_t done = 0; done < run.count;) {
-      const uint64_t sectors = std::min(kReadBackSectors, run.count - done);
       const uint64_t at = first + done;
-      buffer.resize(static_cast<size_t>(sectors) * kSector);
-      size_t got = 0;
-      int error = device.ReadAt(at * kSector, buffer.data(), buffer.size(), &got);
-      if (error != 0) {
-        // Names the first sector that cannot be read, not only the piece.
-        for (uint64_t s = at; s < at + sectors; ++s) {
-          error = device.ReadAt(s * kSector, buffer.data(), kSector, &got);
-          if (error != 0) return {false, s, error, result.compared};
-          if (SectorHash(buffer.data(), kSector) != run.hash) return {false, s, 0, result.compared};
-          ++result.compared;
-        }
-        done += sectors;
-        continue;
-      }
-      for (uint64_t i = 0; i < sectors; ++i) {
-        if (SectorHash(buffer.data() + i * kSector, kSector) != run.hash)
-          return {false, at + i, 0, result.compared};
-        ++result.compared;
-      }
+      if (!batch.empty() &&
+          (batch.back().first + batch.back().count != at || batchSectors == kReadBackSectors) &&
+          !readBatch())
+        return result;
+      const uint64_t sectors = std::min(kReadBackSectors - batchSectors, run.count - done);
+      batch.push_back({at, sectors, run.hash});
+      batchSectors += sectors;
       done += sectors;
     }
   }
+  readBatch();
   return result;
 }
 

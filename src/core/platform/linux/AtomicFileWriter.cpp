@@ -56,15 +56,23 @@ int RenameKeeping(const std::string& from, const std::string& to) {
   return 0;
 }
 
-void SyncFolder(const std::string& path) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}  // namespace
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Only makes the rename durable sooner; the data is already safe either way.
   (void)::fsync(fd);
   ::close(fd);
 }
 
-}  // namespace
+int SyncFileSystemOf(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::syncfs(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(ResolvedTarget(target)) {}
 
@@ -117,10 +125,11 @@ int AtomicFileWriter::Write(std::string_view bytes) {
   return 0;
 }
 
-int AtomicFileWriter::Commit(Existing existing) {
+int AtomicFileWriter::Commit(Existing existing, Flush flush) {
   if (fd_ < 0) return EBADF;
   int error = 0;
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (flush == Flush::kThisFile && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    error = errno;
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -135,7 +144,7 @@ int AtomicFileWriter::Commit(Existing existing) {
     return error;
   }
   temporary_.clear();
-  SyncFolder(target_);
+  if (flush == Flush::kThisFile) SyncFolder(FolderOf(target_));
   return 0;
 }
 

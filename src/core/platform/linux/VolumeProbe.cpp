@@ -36,6 +36,13 @@ std::optional<VolumeIdentity> ProbeWithBlkid(const std::string& path) {
   blkid_probe_enable_superblocks(probe, 1);
   blkid_probe_set_superblocks_flags(probe,
                                     BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION);
+  // Only the file systems a memory card may carry are named: the other probers (RAID,
+  // ZFS labels) read up to a megabyte, at both ends of the card, on every card operation.
+  static const char* const kCardFileSystems[] = {"vfat", "exfat", "ntfs",    "ext2",    "ext3",
+                                                 "ext4", "hfs",   "hfsplus", "apfs",    "btrfs",
+                                                 "xfs",  "f2fs",  "udf",     "iso9660", nullptr};
+  blkid_probe_filter_superblocks_type(probe, BLKID_FLTR_ONLYIN,
+                                      const_cast<char**>(kCardFileSystems));
   std::optional<VolumeIdentity> info;
   if (blkid_do_safeprobe(probe) == 0) {
     std::string type = ProbeValue(probe, "TYPE");

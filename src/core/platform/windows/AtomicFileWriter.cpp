@@ -119,10 +119,10 @@ int AtomicFileWriter::Write(std::string_view bytes) {
   return 0;
 }
 
-int AtomicFileWriter::Commit(Existing existing) {
+int AtomicFileWriter::Commit(Existing existing, Flush flush) {
   if (fd_ < 0) return EBADF;
   int error = 0;
-  if (::fsync(fd_) != 0) error = errno;
+  if (flush == Flush::kThisFile && ::fsync(fd_) != 0) error = errno;
   const int fd = fd_;
   fd_ = -1;
   if (::_close(fd) != 0 && error == 0) error = errno;
@@ -141,6 +141,14 @@ int AtomicFileWriter::Commit(Existing existing) {
   temporary_.clear();
   return 0;
 }
+
+// Windows has no flush of a whole volume for a user: every file flushes itself, and
+// MOVEFILE_WRITE_THROUGH makes each rename durable.
+int SyncFileSystemOf(const std::string&) {
+  return ENOSYS;
+}
+
+void SyncFolder(const std::string&) {}
 
 int WriteFileAtomically(const std::string& target, std::string_view content,
                         AtomicFileWriter::Existing existing) {

@@ -259,6 +259,13 @@ TEST_F(FatModelTest, NameStartingWithE5IsReadFromItsEscape) {
             "ABC.TXT");
 }
 
+// Changes one byte of B.TXT's 8.3 name in the root.
+void PutNameByte(FatImage& im, size_t index, uint8_t byte) {
+  int b = im.FindSlot(im.Layout().rootCluster, RawName("B.TXT"));
+  uint64_t at = im.Layout().ClusterOffset(im.Layout().rootCluster) + 32ull * b + index;
+  im.WriteAt(at, std::vector<uint8_t>{byte});
+}
+
 TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
   struct Case {
     const char* name;
@@ -300,6 +307,12 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
       {"free count wrong",
        [](FatImage& im) { im.PutLe32At(im.Layout().fsInfoSector * 512ull + 488, 7); },
        FindingKind::FreeCountWrong},
+      {"two entries of one name in a folder", [](FatImage& im) { PutNameByte(im, 0, 'A'); },
+       FindingKind::BadEntry},
+      {"a character no FAT name may hold", [](FatImage& im) { PutNameByte(im, 1, '?'); },
+       FindingKind::BadEntry},
+      {"a name that starts with a blank", [](FatImage& im) { PutNameByte(im, 0, ' '); },
+       FindingKind::BadEntry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -314,6 +327,65 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
     bool found = false;
     for (const auto& f : findings) found = found || f.kind == c.kind;
     EXPECT_TRUE(found) << Kinds(findings);
+    FsckResult fsck = image_.Fsck();  // the peer sees a fault too
+    EXPECT_FALSE(fsck.Clean()) << fsck.output;
+  }
+}
+
+// The table is scanned a FAT sector at a time and a sector of free entries is skipped
+// whole: entries at the edges of a sector, at the end of the data area and past it, and
+// free entries with reserved bits must all be counted as fsck.fat counts them.
+TEST_F(FatModelTest, FreeAndLostClustersAreCountedAtSectorEdgesAndTheEndOfTheDataArea) {
+  ASSERT_TRUE(image_.Make());
+  const ImageLayout l = image_.Layout();
+  const uint32_t last = l.dataClusters + 1;
+  const uint32_t fatEntries = l.fatSectors * 128;
+  ASSERT_GT(fatEntries, last + 1) << "the FAT of the test card has no room past its data area";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // cluster, value
+    uint32_t lost;                                       // what the check must report
+    uint32_t taken;                                      // data clusters no longer free
+  };
+  const std::vector<Case> cases = {
+      {"ends of chains on both sides of a FAT sector edge",
+       {{127, 0x0FFFFFFF}, {128, 0x0FFFFFFF}},
+       2,
+       2},
+      {"the last cluster of the data area", {{last, 0x0FFFFFFF}}, 1, 1},
+      {"values past the data area in the FAT's last sector",
+       {{last + 1, 0x0FFFFFFF}, {fatEntries - 1, 0x12345}},
+       0,
+       0},
+      {"free entries with reserved bits set", {{200, 0xF0000000}, {4000, 0x10000000}}, 0, 0},
+      {"a bad cluster", {{300, 0x0FFFFFF7}}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(image_.Make());
+    uint32_t freeBefore = 0;
+    {
+      RecordingSectors io(image_.Path());
+      fat::BootSector boot = io.Boot();
+      freeBefore = fat::AllocationTable(io, boot).CountFree();
+    }
+    EXPECT_EQ(freeBefore, l.dataClusters - 1);  // all but the root's cluster
+    for (const auto& [cluster, value] : c.entries) {
+      image_.SetFatEntry(cluster, value, 0);
+      image_.SetFatEntry(cluster, value, 1);
+    }
+    RecordingSectors io(image_.Path());
+    fat::BootSector boot = io.Boot();
+    EXPECT_EQ(fat::AllocationTable(io, boot).CountFree(), freeBefore - c.taken);
+    const auto findings = Check(image_.Path());
+    std::string lost;
+    for (const auto& f : findings)
+      if (f.kind == FindingKind::LostClusters) lost = f.text;
+    EXPECT_EQ(lost, c.lost == 0 ? "" : std::to_string(c.lost) + " lost clusters")
+        << Kinds(findings);
+    // fsck.fat counts the same clusters in use.
+    const std::string fsck = image_.Fsck().output;
+    EXPECT_EQ(fsck.find("Reclaimed") != std::string::npos, c.lost != 0) << fsck;
   }
 }
 

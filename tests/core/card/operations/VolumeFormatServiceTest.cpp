@@ -303,6 +303,9 @@ TEST(FormatLabels, LabelFieldAndUsableLabel) {
       {"DEL\x7F", std::nullopt, "DEL_"},
       {"\xE5OLD", std::nullopt, "_OLD"},
       {"", "           ", ""},
+      {"  LEAD", std::nullopt, "LEAD"},  // a leading blank makes the label invalid
+      {"   ", std::nullopt, ""},
+      {"  ABCDEFGHIJKL", std::nullopt, "ABCDEFGHIJK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

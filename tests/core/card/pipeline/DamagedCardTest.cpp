@@ -230,15 +230,30 @@ TEST_F(DamagedCardTest, HandMadeOddities) {
 }
 
 TEST_F(DamagedCardTest, FormatKeepsALabelWithUnsafeBytesMadeSafe) {
-  // A label written by another system, with a byte beyond ASCII and a forbidden one.
-  PutSlot(RootCluster(), 0, ShortSlot("CAF\xC9 REC*  ", 0x08, 0, 0));
-  ui_.answers = {MsgResult::Yes};
-  ASSERT_TRUE(FormatCard(Choice(), &pane_, ui_)) << Pane();
-  EXPECT_EQ(image_.ReadAt(71, 11),
-            (std::vector<uint8_t>{'C', 'A', 'F', '_', ' ', 'R', 'E', 'C', '_', ' ', ' '}));
-  auto slots = image_.RootSlots();
-  EXPECT_EQ(std::string(slots[0].begin(), slots[0].begin() + 11), "CAF_ REC_  ");
-  ExpectWhole();
+  // Labels written by other systems; what the format keeps must be a label fsck.fat calls
+  // valid (no byte beyond ASCII, none FAT forbids, no leading blank, not blank).
+  struct Case {
+    const char* name;
+    std::string onCard;  // the 11 bytes of the root's label entry
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"a byte beyond ASCII and a forbidden one", "CAF\xC9 REC*  ", "CAF_ REC_  "},
+      {"leading blanks", "  ' REC 5  ", "' REC 5    "},
+      {"blanks only", "           ", "KORVANEL   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(image_.Make());
+    PutSlot(RootCluster(), 0, ShortSlot(c.onCard, 0x08, 0, 0));
+    ui_.answers = {MsgResult::Yes};
+    ASSERT_TRUE(FormatCard(Choice(), &pane_, ui_)) << Pane();
+    auto boot = image_.ReadAt(71, 11);
+    EXPECT_EQ(std::string(boot.begin(), boot.end()), c.kept);
+    auto slots = image_.RootSlots();
+    EXPECT_EQ(std::string(slots[0].begin(), slots[0].begin() + 11), c.kept);
+    ExpectWhole();
+  }
 }
 
 TEST_F(DamagedCardTest, NamedPipesAreRefusedAtOnceAndTheCardIsLeftAlone) {

@@ -86,6 +86,67 @@ TEST_F(WriteJournalTest, ReadBackNamesTheFirstChangedSectorOfAnyWriteSequence) {
   }
 }
 
+// Counts the reads that reach the medium.
+class CountingReader : public BlockDevice {
+ public:
+  explicit CountingReader(std::unique_ptr<BlockDevice> inner) : inner_(std::move(inner)) {}
+  int Lock() override { return 0; }
+  int Unlock() override { return 0; }
+  int Dismount() override { return 0; }
+  int Eject() override { return 0; }
+  int Flush() override { return 0; }
+  bool Close() override { return inner_->Close(); }
+  int Seek(int64_t offset) override { return inner_->Seek(offset); }
+  int Read(void* buffer, size_t length, size_t* done) override {
+    ++reads;
+    return inner_->Read(buffer, length, done);
+  }
+  int Write(const void*, size_t, size_t*) override { return EROFS; }
+  int ReadAt(uint64_t offset, void* buffer, size_t length, size_t* done) override {
+    ++reads;
+    return inner_->ReadAt(offset, buffer, length, done);
+  }
+  uint64_t Size() const override { return inner_->Size(); }
+  uintptr_t HandleValue() const override { return inner_->HandleValue(); }
+  int reads = 0;
+
+ private:
+  std::unique_ptr<BlockDevice> inner_;
+};
+
+TEST_F(WriteJournalTest, SectorsOfDifferentContentAreReadBackTogether) {
+  // A firmware image: every sector different, 64 KiB in 1 KiB writes, then a run of
+  // equal sectors right after it and one sector apart from both.
+  auto journal = std::make_shared<WriteJournal>();
+  {
+    JournalingDevice device(Open(true), journal);
+    std::vector<uint8_t> chunk(1024);
+    for (uint64_t at = 0; at < (64u << 10); at += chunk.size()) {
+      for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = static_cast<uint8_t>((at + i) / 512 * 31);
+      size_t done = 0;
+      ASSERT_EQ(device.WriteAt(16 * 512 + at, chunk.data(), chunk.size(), &done), 0);
+    }
+    std::vector<uint8_t> equal(8 * 512, 0x11);
+    size_t done = 0;
+    ASSERT_EQ(device.WriteAt((16 + 128) * 512, equal.data(), equal.size(), &done), 0);
+    ASSERT_EQ(device.WriteAt(200 * 512, equal.data(), 512, &done), 0);
+    device.Close();
+  }
+  CountingReader reader(Open(false));
+  ReadBackResult result = ReadBack(*journal, reader);
+  ASSERT_TRUE(result.ok) << result.sector;
+  EXPECT_EQ(result.compared, 128u + 8u + 1u);
+  EXPECT_EQ(reader.reads, 2);
+
+  // A changed sector in the middle of a batch is still named by itself.
+  Corrupt((16 + 100) * 512 + 3);
+  result = ReadBack(*journal, reader);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.sector, 16u + 100u);
+  EXPECT_EQ(result.compared, 100u);
+}
+
 TEST_F(WriteJournalTest, ZeroedTablesOfALargeCardCostAFewRuns) {
   // 32 MiB of zeros in 64 KiB pieces (the FATs of a 128 GiB card), one sector of data
   // in the middle and a rewrite of a piece: three runs, not 65536 hashes.
