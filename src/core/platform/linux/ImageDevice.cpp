@@ -9,12 +9,6 @@
 
 namespace tk6200 {
 
-ImageDevice::ImageDevice(int fd, uint64_t size) : fd_(fd), size_(size) {}
-
-ImageDevice::~ImageDevice() {
-  ImageDevice::Close();
-}
-
 int ImageDevice::Lock() {
   return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
 }
@@ -32,50 +26,6 @@ bool ImageDevice::Close() {
   int rc = ::close(fd_);
   fd_ = -1;
   return rc == 0;
-}
-
-int ImageDevice::Seek(int64_t offset) {
-  if (fd_ < 0) return EBADF;
-  if (offset < 0) return EINVAL;
-  position_ = offset;
-  return 0;
-}
-
-int ImageDevice::Read(void* buffer, size_t length, size_t* done) {
-  *done = 0;
-  if (fd_ < 0) return EBADF;
-  auto* out = static_cast<char*>(buffer);
-  while (*done < length) {
-    ssize_t n = ::pread(fd_, out + *done, length - *done, position_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;  // beyond the end of the volume
-    *done += static_cast<size_t>(n);
-    position_ += n;
-  }
-  return 0;
-}
-
-int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
-  *done = 0;
-  if (fd_ < 0) return EBADF;
-  // An image keeps the size of the volume it stands for: nothing is written past it.
-  uint64_t position = static_cast<uint64_t>(position_);
-  if (position > size_ || length > size_ - position) return ENOSPC;
-  const auto* in = static_cast<const char*>(buffer);
-  while (*done < length) {
-    ssize_t n = ::pwrite(fd_, in + *done, length - *done, position_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;  // no progress: never spin on it
-    *done += static_cast<size_t>(n);
-    position_ += n;
-  }
-  return 0;
 }
 
 OpenResult OpenImageDevice(const std::string& path, bool readWrite) {
