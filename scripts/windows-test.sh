@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine wine64 googletest libcli11-dev \
-  dosfstools mtools
+  dosfstools mtools unzip
 
 # A Wine prefix of our own, made without asking anything (no Mono or Gecko installer).
 export WINEDEBUG=-all
@@ -25,6 +25,15 @@ if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER
 cmake -S . -B build/windows "${flags[@]}"
 cmake --build build/windows -j"$(nproc)"
 (cd build/windows && ctest --output-on-failure -j"$(nproc)")
+
+# The ZIP of the command line: its program starts from the unpacked folder.
+cmake --build build/windows --target package >/dev/null
+package=$(mktemp -d)
+trap 'rm -rf "$package"' EXIT
+zip=$(ls -t "$PWD"/build/windows/tk6200-*-windows-x86_64.zip | head -1)
+(cd "$package" && unzip -q "$zip")
+wine "$package"/tk6200-*/bin/tk6200.exe --help >/dev/null
+echo "ok: the ZIP's tk6200.exe starts under Wine"
 
 # The Linux side of the comparison.
 if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-data ]; then
