@@ -3,6 +3,7 @@
 # removable drive R: of the Wine prefix (R:: the raw volume, registry type "floppy"), and
 # format, transfer-profile and transfer-list go through \\.\R: with the volume lock, the
 # dismount and the eject. fsck.fat -n, mdir and mtype judge the loop device afterwards.
+# (Wine answers none of the size calls there: the volume size is then found by reading.)
 # Skipped (exit 0) where the machine gives no loop device.
 # Usage: windows-raw-drive.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -37,6 +38,8 @@ if [ -e "$drive_link" ] || [ -e "$raw_link" ]; then
   echo "SKIP raw drive access under Wine: drive R: is taken in $WINEPREFIX"
   exit 0
 fi
+# A FAT32 card from the start: Wine tells the drive's file system from its boot sector.
+mkfs.fat -F 32 -n OLDCARD "$loop" >/dev/null
 mkdir "$work/root"
 ln -s "$work/root" "$drive_link"
 ln -s "$loop" "$raw_link"
@@ -54,7 +57,7 @@ run() {
   fi
 }
 check() {
-  if fsck.fat -n "$loop" >/dev/null 2>&1 && mdir -i "$loop" -b :: | grep -q "$1"; then
+  if fsck.fat -n "$loop" >/dev/null 2>&1 && mdir -i "$loop" -b :: 2>/dev/null | grep -q "$1"; then
     echo "ok: fsck.fat -n clean, $1 on the card"
   else
     echo "FAIL: the card after the last step"
@@ -69,7 +72,6 @@ grep -q '^R:' "$work/cards" && echo "ok: R: in the card list" ||
 (cd "$work" && "$lin" profile add P.kvprof --name RAW >/dev/null)
 touch "$work/one.wav"
 (cd "$work" && "$lin" playlist add PLAY.LST one.wav >/dev/null)
-mkfs.fat -F 32 -n OLDCARD "$loop" >/dev/null
 # Wine answers some volume calls on a drive mapped to a device with "not supported" (50)
 # on some machines: nothing of tk6200.exe can be judged there.
 if (cd "$work" && wine "$win" format R: --yes --no-pauses) >"$work/out" 2>&1; then
@@ -87,7 +89,7 @@ fsck.fat -n "$loop" >/dev/null 2>&1 && echo "ok: fsck.fat -n clean after format"
   { echo "FAIL: fsck.fat after format"; failures=$((failures + 1)); }
 run transfer-profile R: P.kvprof --yes --no-pauses
 check PROFILE.INI
-cmp <(mtype -i "$loop" ::PROFILE.INI) "$work/P.kvprof" && echo "ok: PROFILE.INI holds the collection" ||
+cmp <(mtype -i "$loop" ::PROFILE.INI 2>/dev/null) "$work/P.kvprof" && echo "ok: PROFILE.INI holds the collection" ||
   { echo "FAIL: PROFILE.INI differs"; failures=$((failures + 1)); }
 run transfer-list R: PLAY.LST --yes --no-pauses
 check PLAY.LST

@@ -36,9 +36,36 @@ OVERLAPPED At(uint64_t offset) {
   return at;
 }
 
+// The last resort for the volume's length: the first 512-byte sector that cannot be read,
+// found by doubling and then halving (about 2 log2(sectors) reads). -1 when not even the
+// first sector reads, or the end lies beyond 2 TiB (no card is that large).
+int64_t VolumeSizeByReading(HANDLE handle) {
+  constexpr uint64_t kSector = 512;
+  PageBuffer buffer = AllocatePages(kSector);
+  if (!buffer) return -1;
+  auto readable = [&](uint64_t sector) {
+    OVERLAPPED at = At(sector * kSector);
+    DWORD got = 0;
+    return ReadFile(handle, buffer.get(), kSector, &got, &at) && got == kSector;
+  };
+  if (!readable(0)) return -1;
+  uint64_t low = 0;  // readable
+  uint64_t high = 1;
+  while (readable(high)) {
+    low = high;
+    high *= 2;
+    if (high > (uint64_t{1} << 32)) return -1;
+  }
+  while (high - low > 1) {
+    const uint64_t middle = low + (high - low) / 2;
+    (readable(middle) ? low : high) = middle;
+  }
+  return static_cast<int64_t>((low + 1) * kSector);
+}
+
 // The volume's length: the volume's own answer, else the disk geometry's, else the end
-// of the device (drivers differ in what they answer; Wine over a Linux block device only
-// knows the last). -1 when nothing tells.
+// of the device, else the end found by reading (drivers differ in what they answer; Wine
+// over a Linux block device may answer none of the calls). -1 when nothing tells.
 int64_t VolumeSize(HANDLE handle) {
   DWORD returned = 0;
   GET_LENGTH_INFORMATION length{};
@@ -54,7 +81,7 @@ int64_t VolumeSize(HANDLE handle) {
   LARGE_INTEGER end{};
   if (SetFilePointerEx(handle, LARGE_INTEGER{}, &end, FILE_END) && end.QuadPart > 0)
     return end.QuadPart;
-  return -1;
+  return VolumeSizeByReading(handle);
 }
 
 bool IsPowerOfTwo(uint64_t v) {
