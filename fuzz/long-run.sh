@@ -2,6 +2,8 @@
 # The long run: each target alone, at nice 19, from its corpus and seeds, up to RUNS
 # executions (default 10^7) or CAP seconds (default 600), whichever comes first; one
 # table row per target on standard output (target, runs, exec/s, cov, ft, outcome).
+# A run may take 120 s before it counts as hung: at nice 19 on a busy machine a run of a
+# few milliseconds has been starved past 20 s.
 #
 #   fuzz/long-run.sh [TARGET[:CAP]...]    (after scripts/fuzz.sh has built the targets)
 set -uo pipefail
@@ -15,7 +17,7 @@ for request in "$@"; do
   [ "$request" != "$target" ] && cap=${request#*:}
   mkdir -p "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target" "$build/logs"
   log=$build/logs/long-$target.log
-  nice -n 19 "$bin/$target" -runs="$runs" -max_total_time="$cap" -timeout=20 \
+  nice -n 19 "$bin/$target" -runs="$runs" -max_total_time="$cap" -timeout=120 \
     -dict=fuzz/tk6200.dict -print_final_stats=1 -artifact_prefix="$build/crashes/$target/" \
     "$build/corpus/$target" "$build/seeds/$target" >"$log" 2>&1
   status=$?

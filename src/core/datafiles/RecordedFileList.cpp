@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "datafiles/FileIo.h"
@@ -141,8 +142,13 @@ namespace {
 // One cell onto a line: a tab or line break becomes a blank; comma output quotes a cell
 // that holds a comma or a double quote.
 void AppendCell(std::string& line, std::string_view cell, char separator) {
-  const bool quote = separator == ',' && cell.find_first_of(",\"") != std::string_view::npos;
-  if (!quote && cell.find_first_of("\t\r\n") == std::string_view::npos) {
+  // One vectorised search per character that needs care (find_first_of searches its
+  // set once per character of the cell: a third of the time of a long listing).
+  const auto holds = [cell](char c) {
+    return !cell.empty() && std::memchr(cell.data(), c, cell.size()) != nullptr;
+  };
+  const bool quote = separator == ',' && (holds(',') || holds('"'));
+  if (!quote && !holds('\t') && !holds('\r') && !holds('\n')) {
     line += cell;
     return;
   }
