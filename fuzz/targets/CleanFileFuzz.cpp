@@ -45,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (consistent && size >= kWaveHeaderSize + length) {
     FUZZ_CHECK(ReadLe32(&out[4]) == out.size() - 8,
                "a consistent recording keeps a true RIFF size");
-    FUZZ_CHECK(ReadLe32(&out[40]) == uint64_t{dataSize} - length,
+    // Never more than the copy holds: a format chunk shorter than 16 bytes makes the
+    // sizes agree while the fixed 44-byte header leaves fewer sample bytes than declared.
+    const uint64_t expected =
+        std::min<uint64_t>(dataSize >= length ? uint64_t{dataSize} - length : 0, tail);
+    FUZZ_CHECK(ReadLe32(&out[40]) == expected,
                "a consistent recording loses the block from its data size");
   }
   return 0;

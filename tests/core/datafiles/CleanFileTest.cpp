@@ -50,6 +50,9 @@ TEST(ComputeCleanSizes, ThreeKindsOfSourceSizes) {
       {"ends inside the block", 16, 0, 1000, 44 + 500, 36, 0},
       {"ends inside the header", 0, 0, 244, 20, 36, 0},
       {"only header left", 16, 244, 244, 44 + 244, 36, 0},
+      // Found by fuzzing: a 12-byte format chunk makes the sizes agree, but after the
+      // 44-byte header the copy holds 4 bytes fewer than the data size says.
+      {"short format chunk", 12, 70, 33, 110, 102 - 33, 33},
       {"largest file", 16, 4294967250u, 244, 4294967294ull, 4294967286u - 244, 4294967250u - 244},
   };
   for (const auto& c : cases) {
