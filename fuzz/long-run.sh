@@ -5,8 +5,14 @@
 # A run may take 120 s before it counts as hung: at nice 19 on a busy machine a run of a
 # few milliseconds has been starved past 20 s.
 #
+# AddressSanitizer holds freed memory back for 16 MB instead of 256 MB: enough to catch a
+# use after free within a run and the next ones, while a quarantine larger than the
+# allocator's caches sends every allocation to fresh pages (a third of a card run's time
+# went to page faults).
+#
 #   fuzz/long-run.sh [TARGET[:CAP]...]    (after scripts/fuzz.sh has built the targets)
 set -uo pipefail
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 cd "$(dirname "$0")/.."
 build=build/fuzz
 bin=$build/fuzz/bin

@@ -131,17 +131,19 @@ void SparseDevice::CopyFrom(const SparseDevice& other) {
 bool SparseDevice::SameOutside(const SparseDevice& other, uint64_t from, uint64_t to) const {
   if (size_ != other.size_) return false;
   static const Page kZero{};
+  // Compares the page's bytes below from and from to onward.
   auto same = [&](uint64_t index) {
     const Page* mine = Find(index);
     const Page* theirs = other.Find(index);
     const Page& a = mine != nullptr ? *mine : kZero;
     const Page& b = theirs != nullptr ? *theirs : kZero;
     const uint64_t start = index * kPageBytes;
-    for (std::size_t i = 0; i < kPageBytes; ++i) {
-      const uint64_t at = start + i;
-      if ((at < from || at >= to) && a[i] != b[i]) return false;
-    }
-    return true;
+    const uint64_t end = start + kPageBytes;
+    const std::size_t below = static_cast<std::size_t>(std::clamp(from, start, end) - start);
+    const std::size_t above =
+        static_cast<std::size_t>(std::clamp(std::max(to, from), start, end) - start);
+    return std::memcmp(a.data(), b.data(), below) == 0 &&
+           std::memcmp(a.data() + above, b.data() + above, kPageBytes - above) == 0;
   };
   for (const auto& entry : pages_)
     if (!same(entry.first)) return false;

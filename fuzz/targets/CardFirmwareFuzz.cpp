@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "card/CardOperations.h"
@@ -18,16 +19,30 @@ namespace {
 constexpr std::size_t kParameterBytes = 4;
 constexpr uint64_t kMostBytes = 256 * 1024;
 
+// Every 1024-byte chunk a different pattern, so that a chunk written to the wrong place
+// shows.
+void FillImage(std::vector<uint8_t>& image, uint8_t start, uint8_t step) {
+  uint8_t pattern[1024];
+  for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<uint8_t>(start + i * 7);
+  for (std::size_t at = 0; at < image.size(); at += sizeof pattern) {
+    const std::size_t length = std::min(sizeof pattern, image.size() - at);
+    std::memcpy(image.data() + at, pattern, length);
+    const auto shift = static_cast<uint8_t>(step * (at >> 10));
+    for (std::size_t i = 0; i < length; i += 64) image[at + i] ^= shift;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::CardFuzz& card = fuzz::CardFuzz::Get();
   if (size < kParameterBytes) return 0;
   const uint8_t* parameters = data + size - kParameterBytes;
-  // Up to 320 KiB: images beyond the most that is written, too.
-  std::vector<uint8_t> image(((parameters[0] | (parameters[1] << 8)) * 5) % (320 * 1024 + 1));
-  for (std::size_t i = 0; i < image.size(); ++i)
-    image[i] = static_cast<uint8_t>(parameters[2] + i * 7 + (i >> 10) * parameters[3]);
+  // Up to 320 KiB: images beyond the most that is written, too. The buffers are kept
+  // from run to run: large allocations cost a sanitized process more than the write.
+  static std::vector<uint8_t> image;
+  image.resize(((parameters[0] | (parameters[1] << 8)) * 5) % (320 * 1024 + 1));
+  FillImage(image, parameters[2], parameters[3]);
   if (!card.Load(data, size - kParameterBytes)) return 0;
 
   static fuzz::SparseDevice before;
@@ -50,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(card.Volume().SameOutside(before, from, from + length),
              "the firmware write changes only its range");
   if (!written) return 0;
-  std::vector<uint8_t> expected(length, 0);
+  static std::vector<uint8_t> expected;
+  expected.assign(length, 0);
   std::copy_n(image.begin(), std::min<uint64_t>(image.size(), length), expected.begin());
-  std::vector<uint8_t> range(length);
+  static std::vector<uint8_t> range;
+  range.resize(length);
   FUZZ_CHECK(card.Volume().Read(from, range.data(), range.size()) && range == expected,
              "the range holds the image, padded with zeros");
   return 0;

@@ -25,10 +25,13 @@ using namespace fat;
 
 namespace {
 
-constexpr size_t kChunkBytes = 1 << 20;
-constexpr size_t kChunkAlignment = 4096;
 // The unit in which the format compares what the card holds with what it would write.
 constexpr size_t kCompareBytes = 64 << 10;
+// The unit of the format's reads and writes: one compare block. Larger reads gain nothing
+// on a card reader (USB storage splits them into requests of about 120 KiB), and small
+// buffers stay in the allocator's pools instead of being mapped afresh for every format.
+constexpr size_t kChunkBytes = kCompareBytes;
+constexpr size_t kChunkAlignment = 4096;
 
 struct AlignedFree {
   void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{kChunkAlignment}); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "card/verify/SectorHash.h"
@@ -102,7 +103,11 @@ ReadBackResult ReadBack(const WriteJournal& journal, BlockDevice& device) {
   ReadBackResult result;
   std::vector<Piece> batch;
   uint64_t batchSectors = 0;
-  std::vector<uint8_t> buffer;
+  // Filled by the reads only, so never zeroed first; no larger than the journal.
+  uint64_t journalSectors = 0;
+  for (const auto& [first, run] : journal.Runs()) journalSectors += run.count;
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(
+      static_cast<size_t>(std::min(journalSectors, kReadBackSectors)) * kSector);
   auto compare = [&](const uint8_t* bytes, uint64_t hash) {
     if (SectorHash(bytes, kSector) != hash) return false;
     ++result.compared;
@@ -111,19 +116,19 @@ ReadBackResult ReadBack(const WriteJournal& journal, BlockDevice& device) {
   auto readBatch = [&]() -> bool {
     if (batch.empty()) return true;
     const uint64_t at = batch.front().first;
-    buffer.resize(static_cast<size_t>(batchSectors) * kSector);
     size_t got = 0;
-    const bool whole = device.ReadAt(at * kSector, buffer.data(), buffer.size(), &got) == 0;
+    const bool whole = device.ReadAt(at * kSector, buffer.get(),
+                                     static_cast<size_t>(batchSectors) * kSector, &got) == 0;
     for (const Piece& piece : batch) {
       for (uint64_t s = piece.first; s < piece.first + piece.count; ++s) {
-        const uint8_t* bytes = buffer.data() + (s - at) * kSector;
+        const uint8_t* bytes = buffer.get() + (s - at) * kSector;
         if (!whole) {
           // Names the first sector that cannot be read, not only the batch.
-          if (int error = device.ReadAt(s * kSector, buffer.data(), kSector, &got); error != 0) {
+          if (int error = device.ReadAt(s * kSector, buffer.get(), kSector, &got); error != 0) {
             result = {false, s, error, result.compared};
             return false;
           }
-          bytes = buffer.data();
+          bytes = buffer.get();
         }
         if (!compare(bytes, piece.hash)) {
           result = {false, s, 0, result.compared};
