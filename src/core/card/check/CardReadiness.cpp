@@ -126,7 +126,8 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
   }
   card.readable = true;
   const fat::BootSector boot = fat::DecodeBootSector(sector.data());
-  card.findings = fat::CheckVolume(io);
+  std::optional<uint32_t> counted;  // the check's own pass over the FAT counts the free space
+  card.findings = fat::CheckVolume(io, &counted);
   const bool walkable =
       fat::IsPlausibleFatVolume(boot) && boot.IsFat32() &&
       boot.bytesPerSector == fat::kSectorBytes && boot.IsDataCluster(boot.rootCluster) &&
@@ -144,7 +145,7 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
                            boot.rawBootLabel.size());
 
   fat::AllocationTable table(io, boot);
-  card.freeClusters = table.CountFree();
+  card.freeClusters = counted ? *counted : table.CountFree();
 
   fat::Directory root(io, boot, table);
   card.onlyOurFiles = true;

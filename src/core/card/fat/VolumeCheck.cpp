@@ -46,11 +46,12 @@ class Checker {
   Checker(SectorIo& io, const BootSector& boot)
       : io_(io), boot_(boot), table_(io, boot), owner_(table_.ClusterLimit(), 0) {}
 
-  std::vector<Finding> Run() {
+  std::vector<Finding> Run(std::optional<uint32_t>* freeClusters) {
     WalkFolders();
     CheckLostClusters();
     CheckCopies();
     CheckFreeCount();
+    if (freeClusters != nullptr && !table_.Failed()) *freeClusters = free_;
     return std::move(findings_);
   }
 
@@ -184,7 +185,7 @@ class Checker {
 
 }  // namespace
 
-std::vector<Finding> CheckVolume(SectorIo& io) {
+std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters) {
   Sector sector{};
   if (io.ReadSectors(0, 1, sector.data()) != 0)
     return {{FindingKind::ReadError, "sector 0 cannot be read"}};
@@ -192,7 +193,7 @@ std::vector<Finding> CheckVolume(SectorIo& io) {
   if (!IsPlausibleFatVolume(boot) || !boot.IsFat32() || boot.bytesPerSector != kSectorBytes ||
       !boot.IsDataCluster(boot.rootCluster))
     return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors"}};
-  return Checker(io, boot).Run();
+  return Checker(io, boot).Run(freeClusters);
 }
 
 std::vector<Finding> FindingsOtherThan(const std::vector<Finding>& findings, FindingKind allowed) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,10 @@ struct Finding {
 // Checks a FAT32 volume the way a careful reader would walk it: every folder once (no
 // recursion, so any depth), every chain against the data area, against loops and
 // against every other chain, the FAT copies on the clusters in use, and the FSInfo free
-// count. Returns what is wrong; empty for a consistent volume.
-std::vector<Finding> CheckVolume(SectorIo& io);
+// count. Returns what is wrong; empty for a consistent volume. With freeClusters, the
+// number of free clusters the walk counted is stored there (left empty when the FAT could
+// not be read whole), so that a caller needs no second pass over the FAT.
+std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters = nullptr);
 
 // Only the findings of other kinds than `allowed`.
 std::vector<Finding> FindingsOtherThan(const std::vector<Finding>& findings, FindingKind allowed);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -377,7 +379,9 @@ TEST_F(FatModelTest, FreeAndLostClustersAreCountedAtSectorEdgesAndTheEndOfTheDat
     RecordingSectors io(image_.Path());
     fat::BootSector boot = io.Boot();
     EXPECT_EQ(fat::AllocationTable(io, boot).CountFree(), freeBefore - c.taken);
-    const auto findings = Check(image_.Path());
+    std::optional<uint32_t> counted;  // the check's own count, which the card check shows
+    const auto findings = fat::CheckVolume(io, &counted);
+    EXPECT_EQ(counted, std::optional<uint32_t>(freeBefore - c.taken));
     std::string lost;
     for (const auto& f : findings)
       if (f.kind == FindingKind::LostClusters) lost = f.text;
@@ -387,6 +391,18 @@ TEST_F(FatModelTest, FreeAndLostClustersAreCountedAtSectorEdgesAndTheEndOfTheDat
     const std::string fsck = image_.Fsck().output;
     EXPECT_EQ(fsck.find("Reclaimed") != std::string::npos, c.lost != 0) << fsck;
   }
+}
+
+TEST_F(FatModelTest, CheckerCountsNoFreeSpaceOnAFatItCannotReadWhole) {
+  ASSERT_TRUE(image_.Make());
+  const ImageLayout l = image_.Layout();
+  // The card ends in the middle of the first FAT copy.
+  ASSERT_EQ(::truncate(image_.Path().c_str(), (l.reservedSectors + l.fatSectors / 2) * 512), 0);
+  RecordingSectors io(image_.Path());
+  std::optional<uint32_t> counted = 7;
+  const auto findings = fat::CheckVolume(io, &counted);
+  EXPECT_NE(Kinds(findings).find("the FAT cannot be read"), std::string::npos) << Kinds(findings);
+  EXPECT_EQ(counted, std::optional<uint32_t>(7)) << "a partial count is never given";
 }
 
 TEST_F(FatModelTest, CheckerWalksThirtyThousandNestedFoldersWithoutRecursion) {
