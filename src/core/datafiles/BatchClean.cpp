@@ -25,7 +25,7 @@ class CommitGroup {
   CommitGroup(std::string folder, BatchCleanOutcome& outcome)
       : folder_(std::move(folder)),
         outcome_(outcome),
-        mostCopies_(SyncFileSystemOf(folder_) == 0 ? kMostCopiesPerGroup : 1) {}
+        mostCopies_(CanSyncFileSystem() ? kMostCopiesPerGroup : 1) {}
 
   bool Holds(const std::string& target) const { return targets_.count(target) != 0; }
   bool Full() const { return pending_.size() >= mostCopies_ || bytes_ >= kMostBytesPerGroup; }

@@ -48,6 +48,8 @@ class AtomicFileWriter {
 // wait: a batch of small files then waits for the disk once, not twice per file. 0, or an
 // errno value (ENOSYS where the system cannot: each Commit must then flush its own file).
 int SyncFileSystemOf(const std::string& folder);
+// Whether this system has SyncFileSystemOf at all (asked without touching the disk).
+bool CanSyncFileSystem();
 // Makes the renames into `folder` durable (after commits with Flush::kAlreadyDone).
 void SyncFolder(const std::string& folder);
 

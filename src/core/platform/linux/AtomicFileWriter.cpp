@@ -74,6 +74,10 @@ int SyncFileSystemOf(const std::string& folder) {
   return error;
 }
 
+bool CanSyncFileSystem() {
+  return true;
+}
+
 AtomicFileWriter::AtomicFileWriter(std::string target) : target_(ResolvedTarget(target)) {}
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -148,6 +148,10 @@ int SyncFileSystemOf(const std::string&) {
   return ENOSYS;
 }
 
+bool CanSyncFileSystem() {
+  return false;
+}
+
 void SyncFolder(const std::string&) {}
 
 int WriteFileAtomically(const std::string& target, std::string_view content,
