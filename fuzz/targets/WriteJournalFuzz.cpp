@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   JournalingDevice device(medium.Open(), journal);
   const auto reader = medium.Open();
   std::set<uint64_t> touched;
-  // Each write: 2 bytes of offset, 2 of length, 1 fill byte.
+  // Each write: 2 bytes of offset, 2 of length, 1 fill byte. At most 64 writes: more add
+  // nothing on 16 sectors, and a long input of writes of kilobytes made a run slow.
+  constexpr size_t kMostWrites = 64;
+  size = std::min(size, kMostWrites * 5);
   for (size_t at = 0; at + 5 <= size; at += 5) {
     uint64_t offset = (data[at] | data[at + 1] << 8) % kBytes;
     size_t length = static_cast<size_t>((data[at + 2] | data[at + 3] << 8) % (kBytes - offset));
