@@ -108,16 +108,18 @@ namespace {
 // it stands, which is most of the work of a list of thousands of recordings.
 std::string BlockField(const RecorderBlock& block, std::size_t offset) {
   if (offset >= block.size()) return {};
-  const char* begin = reinterpret_cast<const char*>(block.data()) + offset;
-  const char* end = begin;
-  const char* const last = reinterpret_cast<const char*>(block.data()) + block.size();
-  bool ascii = true;
-  while (end != last && *end != 0) {
-    ascii = ascii && static_cast<unsigned char>(*end) < 0x80;
-    ++end;
-  }
-  if (ascii) return std::string(begin, end);
-  return DecodeWindows1252(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+  // A field runs to the first zero byte of the block; a listing reads six fields of
+  // thousands of recordings, so the zero is found by memchr and the bytes checked whole.
+  const auto* begin = block.data() + offset;
+  const std::size_t room = block.size() - offset;
+  const void* zero = std::memchr(begin, 0, room);
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - begin) : room;
+  uint8_t high = 0;
+  for (std::size_t i = 0; i < length; ++i) high |= begin[i];
+  const std::string_view text(reinterpret_cast<const char*>(begin), length);
+  if (high < 0x80) return std::string(text);
+  return DecodeWindows1252(text);
 }
 
 }  // namespace
@@ -144,16 +146,35 @@ DataFileHeader ReadDataFileHeader(const std::string& path) {
 std::string FormatRecordingDate(const std::string& raw) {
   const std::size_t n = raw.size();
   if (n < 6) return raw;
-  std::string result;
-  result.reserve(n + 6);
-  result.append("20").append(raw, 0, 2).append("-").append(raw, 2, 2).append("-").append(raw, 4, 2);
-  if (raw.find(':') != std::string::npos) {
-    if (n >= 8) result += raw.substr(6);
-    return result;
+  // "20YY-MM-DD", then the time: what follows the date as it stands when the text has a
+  // colon, else " HH:MM" and ":SS" from the digits there are. Written into a string of
+  // its final length: a listing formats thousands of dates.
+  const bool hasColon = raw.find(':') != std::string::npos;
+  std::size_t length = 10;
+  if (hasColon && n >= 8) length += n - 6;
+  if (!hasColon && n >= 10) length += n >= 12 ? 9 : 6;
+  std::string shown(length, ' ');
+  char* out = shown.data();
+  const char* in = raw.data();
+  out[0] = '2';
+  out[1] = '0';
+  std::memcpy(out + 2, in, 2);
+  out[4] = '-';
+  std::memcpy(out + 5, in + 2, 2);
+  out[7] = '-';
+  std::memcpy(out + 8, in + 4, 2);
+  if (hasColon) {
+    if (n >= 8) std::memcpy(out + 10, in + 6, n - 6);
+  } else if (n >= 10) {
+    std::memcpy(out + 11, in + 6, 2);
+    out[13] = ':';
+    std::memcpy(out + 14, in + 8, 2);
+    if (n >= 12) {
+      out[16] = ':';
+      std::memcpy(out + 17, in + 10, 2);
+    }
   }
-  if (n >= 10) result.append(" ").append(raw, 6, 2).append(":").append(raw, 8, 2);
-  if (n >= 12) result.append(":").append(raw, 10, 2);
-  return result;
+  return shown;
 }
 
 }  // namespace tk6200
