@@ -24,7 +24,12 @@ packages=(clang-14 libclang-rt-14-dev cmake pkg-config libblkid-dev libcli11-dev
 scripts/install-packages.sh "${packages[@]}"
 
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTK6200_FUZZ=ON -DTK6200_GUI=OFF -DTK6200_TESTS=OFF)
-if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null 2>&1; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # The compiler reads the ignore list, ccache does not: without this a changed list
+  # would bring back objects hooked as before.
+  export CCACHE_EXTRAFILES=$root/fuzz/coverage-ignore.txt
+fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" "${flags[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets
 fuzz/make-seeds.sh "$build/seeds"

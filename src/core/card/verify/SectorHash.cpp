@@ -1,5 +1,6 @@
 #include "card/verify/SectorHash.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tk6200 {
@@ -15,9 +16,11 @@ uint64_t Rotl(uint64_t v, int bits) {
   return (v << bits) | (v >> (64 - bits));
 }
 
+// Eight bytes as a little-endian number, in one load.
 uint64_t Load64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
 }
 
