@@ -131,24 +131,25 @@ void AddList(CLI::App& app, CliContext& ctx) {
     const std::string folder = ResolveListFolder(args->folder);
     if (!CanListFolder(ctx, folder)) return;
     if (!args->exportPath.empty() && !MayWriteTarget(ctx, args->exportPath, args->force)) return;
-    std::vector<ListedFile> files = ListRecordedFiles(folder);
-    SortByFileName(files);
-    if (args->exportPath.empty() && args->format == "json") {
-      ctx.out << RecordingsJson(files);
-      return;
-    }
-    if (args->exportPath.empty()) {
-      // Thousands of rows are common: they go out in large pieces.
+    if (args->exportPath.empty() && args->format == "tsv") {
+      // Thousands of rows are common: each is read, written into a large piece and
+      // forgotten, and the pieces go out as they fill.
       std::string piece = FormatExportLine(ListHeadingRow(), '\t') + '\n';
-      for (const auto& file : files) {
+      ForEachRecordedFileByName(folder, [&](const ListedFile& file) {
         AppendListRow(piece, file, '\t');
         piece += '\n';
         if (piece.size() >= (1u << 16)) {
           ctx.out << piece;
           piece.clear();
         }
-      }
+      });
       ctx.out << piece;
+      return;
+    }
+    std::vector<ListedFile> files = ListRecordedFiles(folder);
+    SortByFileName(files);
+    if (args->exportPath.empty()) {
+      ctx.out << RecordingsJson(files);
       return;
     }
     std::string message =

@@ -37,6 +37,22 @@ std::size_t ReadLeading(const FolderReader& folder, const std::string& name, uin
   return fileio::ReadUpTo(file.Fd(), buffer, kLeadingBytes);
 }
 
+// The order of `count` names (nameOf(i) gives the i-th) ascending by name, letter case
+// ignored first, then byte order; equal names keep their order. The keys are made once.
+template <typename NameOf>
+std::vector<std::size_t> NameOrder(std::size_t count, NameOf nameOf) {
+  std::vector<std::string> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) keys.push_back(LowerCase(nameOf(i)));
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
+    return nameOf(a) < nameOf(b);
+  });
+  return order;
+}
+
 }  // namespace
 
 std::string ResolveListFolder(const std::string& path) {
@@ -77,17 +93,10 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
 }
 
 void SortByFileName(std::vector<ListedFile>& files) {
-  // The keys are made once and indices sorted; the rows are then put in place by
-  // following the permutation's cycles, so no second table is built.
-  std::vector<std::string> keys;
-  keys.reserve(files.size());
-  for (const auto& file : files) keys.push_back(LowerCase(file.name));
-  std::vector<std::size_t> order(files.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
-    return files[a].name < files[b].name;
-  });
+  std::vector<std::size_t> order =
+      NameOrder(files.size(), [&](std::size_t i) -> const std::string& { return files[i].name; });
+  // The rows are put in place by following the permutation's cycles, so no second
+  // table is built.
   for (std::size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
     ListedFile held = std::move(files[start]);
@@ -100,6 +109,27 @@ void SortByFileName(std::vector<ListedFile>& files) {
     }
     files[at] = std::move(held);
     order[at] = at;
+  }
+}
+
+void ForEachRecordedFileByName(const std::string& folder,
+                               const std::function<void(const ListedFile&)>& visit) {
+  FolderReader reader(folder);
+  std::vector<std::string> names;
+  names.reserve(reader.CountEntries());
+  std::string name;
+  while (reader.NextFile(name)) names.push_back(name);
+  const std::vector<std::size_t> order =
+      NameOrder(names.size(), [&](std::size_t i) -> const std::string& { return names[i]; });
+  uint8_t leading[kLeadingBytes];
+  ListedFile file;
+  for (std::size_t index : order) {
+    std::size_t count = ReadLeading(reader, names[index], leading);
+    RecorderBlock block = LenientRecorderBlock(leading, count);
+    if (block[kRecorderFileNameOffset] == 0) continue;
+    file.name = std::move(names[index]);
+    file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
+    visit(file);
   }
 }
 

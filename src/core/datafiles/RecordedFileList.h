@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder);
 
 // Sorts rows ascending by file name (letter case ignored first, then byte order).
 void SortByFileName(std::vector<ListedFile>& files);
+
+// The rows of ListRecordedFiles in SortByFileName's order, handed to `visit` one at a
+// time (the row is valid only during the call): a listing of thousands of files holds
+// their names, not their rows.
+void ForEachRecordedFileByName(const std::string& folder,
+                               const std::function<void(const ListedFile&)>& visit);
 
 // The headings of the seven columns.
 std::vector<std::string> ListHeadingRow();

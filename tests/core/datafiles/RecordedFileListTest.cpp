@@ -64,6 +64,37 @@ TEST(ListRecordedFiles, KeepsRecordingsOfTheFolderOnly) {
   }
 }
 
+// The command line lists a folder one row at a time; it must give the rows of the
+// table the desktop program builds, in the same order, and skip what the table skips.
+TEST(ListRecordedFiles, OneAtATimeGivesTheSortedTable) {
+  TempDir dir;
+  for (const char* name : {"b.wav", "B.WAV", "a10.wav", "A2.wav", "a1.wav", ".hidden.wav"})
+    WriteBytes(dir.File(name), MakeRecording(Named(std::string("R") + name)));
+  WriteBytes(dir.File("noname.wav"), MakeRecording(Named("")));
+  WriteBytes(dir.File("plain.wav"), test::MakeWave(test::MakeSamples(300)));
+  WriteBytes(dir.File("empty"), {});
+  fs::create_directory(dir.Path() / "A0.WAV");
+  WriteBytes(dir.File("A0.WAV/inner.WAV"), MakeRecording(Named("RI")));
+  if (test::kFifosAndLinksAvailable) {
+    ASSERT_EQ(mkfifo(dir.File("a3.wav").c_str(), 0600), 0);  // must not block the scan
+  }
+
+  auto table = ListRecordedFiles(dir.Path().string());
+  SortByFileName(table);
+  std::vector<std::vector<std::string>> visited;
+  ForEachRecordedFileByName(dir.Path().string(),
+                            [&](const ListedFile& file) { visited.push_back(ListRowCells(file)); });
+  ASSERT_EQ(visited.size(), 6u);
+  EXPECT_EQ(visited.front()[0], ".hidden.wav");
+  EXPECT_EQ(visited.back()[4], "Rb.wav");
+  ASSERT_EQ(visited.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(visited[i], ListRowCells(table[i]));
+
+  int calls = 0;
+  ForEachRecordedFileByName(dir.File("missing"), [&](const ListedFile&) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(ListRecordedFiles, SecondModelRowCarriesItsFirmware) {
   TempDir dir;
   WriteBytes(dir.File("T310.WAV"), MakeRecording(Named("RT", test::kTk310Id)));
