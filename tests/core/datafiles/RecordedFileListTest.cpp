@@ -68,7 +68,8 @@ TEST(ListRecordedFiles, KeepsRecordingsOfTheFolderOnly) {
 // table the desktop program builds, in the same order, and skip what the table skips.
 TEST(ListRecordedFiles, OneAtATimeGivesTheSortedTable) {
   TempDir dir;
-  for (const char* name : {"b.wav", "B.WAV", "a10.wav", "A2.wav", "a1.wav", ".hidden.wav"})
+  // Names apart in more than letter case: Windows takes "b.wav" and "B.WAV" for one file.
+  for (const char* name : {"c.wav", "B.WAV", "a10.wav", "A2.wav", "a1.wav", ".hidden.wav"})
     WriteBytes(dir.File(name), MakeRecording(Named(std::string("R") + name)));
   WriteBytes(dir.File("noname.wav"), MakeRecording(Named("")));
   WriteBytes(dir.File("plain.wav"), test::MakeWave(test::MakeSamples(300)));
@@ -86,7 +87,7 @@ TEST(ListRecordedFiles, OneAtATimeGivesTheSortedTable) {
                             [&](const ListedFile& file) { visited.push_back(ListRowCells(file)); });
   ASSERT_EQ(visited.size(), 6u);
   EXPECT_EQ(visited.front()[0], ".hidden.wav");
-  EXPECT_EQ(visited.back()[4], "Rb.wav");
+  EXPECT_EQ(visited.back()[4], "Rc.wav");
   ASSERT_EQ(visited.size(), table.size());
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(visited[i], ListRowCells(table[i]));
 
