@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <memory>
 
 #include "app/Pause.h"
 #include "datafiles/PathText.h"
@@ -67,11 +68,62 @@ std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogReques
 
 namespace {
 
+using CommandGroup = void (*)(CLI::App&, CliContext&);
+
+// The order of the full help.
+constexpr CommandGroup kHelpOrder[] = {AddDataFileCommands, AddProfileCommands, AddPlayListCommands,
+                                       AddCardCommands,     AddCardListCommand, AddImageCommands,
+                                       AddCheckCommand};
+
+// The order in which a named command is looked for: the card commands and the recordings'
+// first, the profile editor (hundreds of field options) last.
+constexpr CommandGroup kSearchOrder[] = {
+    AddCardCommands,  AddDataFileCommands, AddCardListCommand, AddCheckCommand,
+    AddImageCommands, AddPlayListCommands, AddProfileCommands};
+
+CLI::App* FindCommand(CLI::App& app, const std::string& name) {
+  auto found =
+      app.get_subcommands([&name](CLI::App* command) { return command->check_name(name); });
+  return found.empty() ? nullptr : found.front();
+}
+
+std::unique_ptr<CLI::App> NewProgram() {
+  auto app = std::make_unique<CLI::App>(
+      "tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
+      "recordings, profiles and play lists",
+      "tk6200");
+  app->require_subcommand(1);
+  // Options are written --name on every system: a Windows path such as /cards/x.img stays
+  // a path, not an option.
+  app->allow_windows_style_options(false);
+  return app;
+}
+
+// Building every command with its options costs more than the work of most card
+// commands (a tidy or transfer-list of a few sectors), so a command line that begins with
+// a command's name gets only that command's group. Help, options first and unknown names
+// get the whole program, so their texts list every command.
+std::unique_ptr<CLI::App> BuildProgram(int argc, const char* const* argv, CliContext& ctx) {
+  const std::string named = argc > 1 && argv[1] != nullptr ? argv[1] : "";
+  if (!named.empty() && named.front() != '-') {
+    auto app = NewProgram();
+    for (CommandGroup add : kSearchOrder) {
+      add(*app, ctx);
+      if (FindCommand(*app, named) != nullptr) return app;
+    }
+  }
+  auto app = NewProgram();
+  for (CommandGroup add : kHelpOrder) add(*app, ctx);
+  return app;
+}
+
 // Every command that works on a card can run without the pauses that give the system
 // and the card reader time to settle, for batches of cards on a fast reader.
 void AddNoPausesFlag(CLI::App& app) {
   for (const char* name : {"format", "transfer-profile", "tidy", "firmware", "transfer-list"}) {
-    app.get_subcommand(name)->add_flag_callback(
+    CLI::App* cmd = FindCommand(app, name);
+    if (cmd == nullptr) continue;  // a group not built for this command line
+    cmd->add_flag_callback(
         "--no-pauses", [] { SetCardPausesEnabled(false); },
         "Skip the pauses between card steps (TK6200_OPEN_SLEEP, TK6200_FORMAT_SLEEP, "
         "TK6200_CLEAN_SLEEP, TK6200_FLUSH_SLEEP; they give the system and the card reader "
@@ -118,21 +170,8 @@ bool MayWriteTarget(CliContext& ctx, const std::string& target, bool force) {
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               std::istream& in) {
   CliContext ctx{out, err, in};
-  CLI::App app{
-      "tk6200: prepares CompactFlash cards for the TK6200 recorder and handles its "
-      "recordings, profiles and play lists",
-      "tk6200"};
-  app.require_subcommand(1);
-  // Options are written --name on every system: a Windows path such as /cards/x.img stays
-  // a path, not an option.
-  app.allow_windows_style_options(false);
-  AddDataFileCommands(app, ctx);
-  AddProfileCommands(app, ctx);
-  AddPlayListCommands(app, ctx);
-  AddCardCommands(app, ctx);
-  AddCardListCommand(app, ctx);
-  AddImageCommands(app, ctx);
-  AddCheckCommand(app, ctx);
+  const std::unique_ptr<CLI::App> program = BuildProgram(argc, argv, ctx);
+  CLI::App& app = *program;
   AddNoPausesFlag(app);
   SetCardPausesEnabled(true);
   try {
