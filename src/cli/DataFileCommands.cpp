@@ -134,11 +134,17 @@ void AddList(CLI::App& app, CliContext& ctx) {
     if (args->exportPath.empty() && args->format == "tsv") {
       // Thousands of rows are common: each is read, written into a large piece and
       // forgotten, and the pieces go out as they fill.
-      std::string piece = FormatExportLine(ListHeadingRow(), '\t') + '\n';
+      // The piece's room is taken once: grown by doubling it touched fresh memory at every
+      // step, which cost more than the writes it saves.
+      constexpr std::size_t kPieceSize = 1u << 14;
+      std::string piece;
+      piece.reserve(2 * kPieceSize);
+      piece += FormatExportLine(ListHeadingRow(), '\t');
+      piece += '\n';
       ForEachRecordedFileByName(folder, [&](const ListedFile& file) {
         AppendListRow(piece, file, '\t');
         piece += '\n';
-        if (piece.size() >= (1u << 16)) {
+        if (piece.size() >= kPieceSize) {
           ctx.out << piece;
           piece.clear();
         }

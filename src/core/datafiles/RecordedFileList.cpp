@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -37,18 +38,55 @@ std::size_t ReadLeading(const FolderReader& folder, const std::string& name, uin
   return fileio::ReadUpTo(file.Fd(), buffer, kLeadingBytes);
 }
 
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Names compared with letter case ignored first, then by their bytes, in one pass:
+// negative, zero or positive.
+int CompareNames(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  int byBytes = 0;  // the first difference in letter case only
+  for (std::size_t i = 0; i < common; ++i) {
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    const auto lowerX = static_cast<unsigned char>(AsciiLower(x));
+    const auto lowerY = static_cast<unsigned char>(AsciiLower(y));
+    if (lowerX != lowerY) return lowerX < lowerY ? -1 : 1;
+    if (byBytes == 0)
+      byBytes = static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return byBytes;
+}
+
+// A name's first eight bytes in lower case as one number that orders as they do
+// (a shorter name is padded with zeros, below every byte a name can hold).
+std::uint64_t CaseBlindPrefix(std::string_view name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    prefix =
+        (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(AsciiLower(name[i])) : 0u);
+  return prefix;
+}
+
 // The order of `count` names (nameOf(i) gives the i-th) ascending by name, letter case
-// ignored first, then byte order; equal names keep their order. The keys are made once.
+// ignored first, then byte order; equal names keep their order. Most names differ in
+// their first eight bytes, so those are compared as numbers and only ties compare the
+// whole names. The position decides the last ties, which makes the order total, so the
+// plain sort gives the stable result without a merge buffer.
 template <typename NameOf>
 std::vector<std::size_t> NameOrder(std::size_t count, NameOf nameOf) {
-  std::vector<std::string> keys;
-  keys.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) keys.push_back(LowerCase(nameOf(i)));
+  std::vector<std::uint64_t> prefixes(count);
   std::vector<std::size_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (int byKey = keys[a].compare(keys[b]); byKey != 0) return byKey < 0;
-    return nameOf(a) < nameOf(b);
+  for (std::size_t i = 0; i < count; ++i) {
+    prefixes[i] = CaseBlindPrefix(nameOf(i));
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+    const int byName = CompareNames(nameOf(a), nameOf(b));
+    return byName != 0 ? byName < 0 : a < b;
   });
   return order;
 }
@@ -94,7 +132,7 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
 
 void SortByFileName(std::vector<ListedFile>& files) {
   std::vector<std::size_t> order =
-      NameOrder(files.size(), [&](std::size_t i) -> const std::string& { return files[i].name; });
+      NameOrder(files.size(), [&](std::size_t i) -> std::string_view { return files[i].name; });
   // The rows are put in place by following the permutation's cycles, so no second
   // table is built.
   for (std::size_t start = 0; start < order.size(); ++start) {
@@ -115,19 +153,33 @@ void SortByFileName(std::vector<ListedFile>& files) {
 void ForEachRecordedFileByName(const std::string& folder,
                                const std::function<void(const ListedFile&)>& visit) {
   FolderReader reader(folder);
-  std::vector<std::string> names;
-  names.reserve(reader.CountEntries());
+  // The names one after another in one buffer: a string each took a folder's worth of
+  // fresh memory more.
+  // Room is taken for names of 32 bytes, far more than the recorder writes: pages of the
+  // room that are never written are never touched, and growing would copy them all.
+  const std::size_t entries = reader.CountEntries();
+  std::string names;
+  names.reserve(entries * 32);
+  std::vector<std::size_t> ends;
+  ends.reserve(entries);
   std::string name;
-  while (reader.NextFile(name)) names.push_back(name);
-  const std::vector<std::size_t> order =
-      NameOrder(names.size(), [&](std::size_t i) -> const std::string& { return names[i]; });
+  while (reader.NextFile(name)) {
+    names += name;
+    ends.push_back(names.size());
+  }
+  const auto nameAt = [&](std::size_t i) -> std::string_view {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(names).substr(begin, ends[i] - begin);
+  };
+  const std::vector<std::size_t> order = NameOrder(ends.size(), nameAt);
   uint8_t leading[kLeadingBytes];
   ListedFile file;
   for (std::size_t index : order) {
-    std::size_t count = ReadLeading(reader, names[index], leading);
+    name.assign(nameAt(index));
+    std::size_t count = ReadLeading(reader, name, leading);
     RecorderBlock block = LenientRecorderBlock(leading, count);
     if (block[kRecorderFileNameOffset] == 0) continue;
-    file.name = std::move(names[index]);
+    file.name = name;
     file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
     visit(file);
   }

@@ -124,10 +124,14 @@ TEST(ResolveListFolder, FileGivesItsFolder) {
 
 TEST(SortByFileName, AscendingIgnoringCaseFirst) {
   std::vector<ListedFile> files;
-  for (const char* name : {"b.wav", "B.WAV", "a10.wav", "A2.wav", "a1.wav"})
+  for (const char* name : {"b.wav", "recording_a.WAV", "B.WAV", "a10.wav", "A2.wav", "a1.wav.bak",
+                           "a1.wav", "a", "Recording_A.wav", "a1"})
     files.push_back({name, {}});
   SortByFileName(files);
-  EXPECT_THAT(Names(files), ElementsAre("a1.wav", "a10.wav", "A2.wav", "B.WAV", "b.wav"));
+  // A name before every longer name it begins; names alike but for letter case, even
+  // past their eighth byte, by their bytes.
+  EXPECT_THAT(Names(files), ElementsAre("a", "a1", "a1.wav", "a1.wav.bak", "a10.wav", "A2.wav",
+                                        "B.WAV", "b.wav", "Recording_A.wav", "recording_a.WAV"));
 }
 
 TEST(SortByFileName, AgreesWithAPlainSortOnManyNames) {
@@ -136,7 +140,11 @@ TEST(SortByFileName, AgreesWithAPlainSortOnManyNames) {
   unsigned seed = 12345;
   for (int i = 0; i < 300; ++i) {
     seed = seed * 1103515245u + 12345u;
-    std::string name = "R" + std::to_string(seed % 97) + ((seed >> 8) % 2 ? ".wav" : ".WAV");
+    // Short names, names alike in their first eight bytes but for letter case, and bytes
+    // above ASCII (UTF-8), which sort after every ASCII letter.
+    static const char* const kStarts[] = {"R", "REC_2015_03_", "rec_2015_03_", "\xC3\xA9t\xC3\xA9"};
+    std::string name =
+        kStarts[(seed >> 12) % 4] + std::to_string(seed % 97) + ((seed >> 8) % 2 ? ".wav" : ".WAV");
     files.push_back({name, {}});
     files.back().header.path = "/p/" + std::to_string(i);  // tells equal names apart
     expected.push_back(name);
