@@ -45,6 +45,7 @@ int ImageDevice::Write(const void* buffer, size_t length, size_t* done) {
   uint64_t position = static_cast<uint64_t>(position_);
   if (position > size_ || length > size_ - position) return ENOSPC;
   const auto* in = static_cast<const char*>(buffer);
+  unflushed_ = true;
   while (*done < length) {
     ssize_t n = ::pwrite(fd_, in + *done, length - *done, position_);
     if (n < 0) {

@@ -26,6 +26,9 @@ class ImageDevice : public BlockDevice {
   int fd_;
   uint64_t size_;
   int64_t position_ = 0;
+  // Whether a write may still wait in the system's cache: a flush with nothing written
+  // since the last one costs a journal round trip and changes nothing.
+  bool unflushed_ = false;
 };
 
 }  // namespace tk6200

@@ -18,7 +18,11 @@ int ImageDevice::Unlock() {
 }
 
 int ImageDevice::Flush() {
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  if (fd_ < 0) return EBADF;
+  if (!unflushed_) return 0;
+  if (::fsync(fd_) != 0) return errno;
+  unflushed_ = false;
+  return 0;
 }
 
 bool ImageDevice::Close() {

@@ -48,7 +48,10 @@ int ImageDevice::Unlock() {
 
 int ImageDevice::Flush() {
   if (fd_ < 0) return EBADF;
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  if (!unflushed_) return 0;
+  if (::fsync(fd_) != 0) return errno;
+  unflushed_ = false;
+  return 0;
 }
 
 bool ImageDevice::Close() {
