@@ -153,10 +153,10 @@ void SortByFileName(std::vector<ListedFile>& files) {
 void ForEachRecordedFileByName(const std::string& folder,
                                const std::function<void(const ListedFile&)>& visit) {
   FolderReader reader(folder);
-  // The names one after another in one buffer: a string each took a folder's worth of
-  // fresh memory more.
-  // Room is taken for names of 32 bytes, far more than the recorder writes: pages of the
-  // room that are never written are never touched, and growing would copy them all.
+  // The names one after another in one buffer (a string each took a folder's worth of
+  // fresh memory more), with room for names of 32 bytes, far more than the recorder
+  // writes: pages of the room that are never written are never touched, and growing
+  // would copy them all.
   const std::size_t entries = reader.CountEntries();
   std::string names;
   names.reserve(entries * 32);
