@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tk6200 {
 
 inline constexpr const char* kFormatConfirmation =
@@ -22,7 +24,21 @@ inline constexpr const char* kFormatAgain =
 inline constexpr const char* kDamagedChain =
     "\nThe cluster chain of %s %s: the card is damaged. Nothing was written; repair the "
     "card (fsck.fat) or format it.\n";
+// What to do with a card that holds no FAT32 file system (FAT12/16, unformatted, damaged).
+inline constexpr const char* kNoFat32Advice =
+    "The card holds no FAT32 file system that the recorder can use: format it (Format) "
+    "first; formatting erases everything on it.";
+// A root folder whose chain cannot be followed.
+inline constexpr const char* kDamagedRootAdvice =
+    "The root folder of the card cannot be read: its cluster chain is damaged. Nothing was "
+    "written; repair the card (fsck.fat) or format it.";
 // An input file that is no readable regular file; argument: the path.
 inline constexpr const char* kNotARegularFile = "%s is no readable regular file.\n";
+
+// A message followed by its reason and what to do, on a line of its own; the message
+// alone when there is no reason to tell.
+inline std::string WithReason(const char* message, const std::string& reason) {
+  return reason.empty() ? std::string(message) : std::string(message) + "\r\n" + reason;
+}
 
 }  // namespace tk6200
