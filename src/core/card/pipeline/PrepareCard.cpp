@@ -3,6 +3,8 @@
 #include "app/Pause.h"
 #include "app/TextFormat.h"
 #include "card/CardOperations.h"
+#include "card/fat/FatFormat.h"
+#include "card/fat/VolumeLayout.h"
 #include "card/operations/CardMessages.h"
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
@@ -35,17 +37,36 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   return formatted;
 }
 
+// A card too small for FAT32 is told before the question: formatting cannot help it.
+bool LargeEnoughForFat32(const CardChoice& card, UserInteraction& ui, const DeviceOpener& opener) {
+  OpenResult opened = (opener ? opener : DeviceOpener(OpenCardDevice))(card.root, false);
+  if (!opened.device) return true;  // the format itself reports what keeps it from the card
+  const uint64_t bytes = opened.device->Size();
+  opened.device->Close();
+  const uint64_t sectors = bytes / fat::kSectorBytes;
+  if (sectors > 0xFFFFFFFFull || fat::ChooseFat32Layout(static_cast<uint32_t>(sectors)))
+    return true;
+  ui.MessageBox("The card " + card.root + " holds " + std::to_string(bytes / (1024 * 1024)) +
+                " MiB: too small for FAT32, which the recorder needs (at least 33 MiB). Nothing "
+                "was written; use a larger card.");
+  return false;
+}
+
 }  // namespace
 
 bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
                  UserInteraction& ui, const DeviceOpener& opener) {
-  if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
-  // A profile that is no readable regular file (a pipe, a folder) is refused before the
-  // card is asked about, let alone formatted.
-  if (!profilePath.empty() && CheckInputFile(profilePath) != 0) {
-    ui.MessageBox("Unable to read file '" + profilePath + "'!");
-    return false;
+  if (!PassesCardGuard(card, ui, GuardWording::Format)) return false;
+  // A profile that is no readable regular file (a pipe, a folder), or no collection the
+  // card check would accept as PROFILE.INI, is refused before the card is asked about,
+  // let alone formatted.
+  if (!profilePath.empty()) {
+    if (std::string message = CheckProfileCollectionInput(profilePath); !message.empty()) {
+      ui.MessageBox(message);
+      return false;
+    }
   }
+  if (!LargeEnoughForFat32(card, ui, opener)) return false;
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;

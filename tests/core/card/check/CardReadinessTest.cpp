@@ -6,8 +6,8 @@
 
 #include "card/check/CardReadiness.h"
 #include "support/FatImage.h"
-#include "support/TempDir.h"
 #include "support/SystemFixtures.h"
+#include "support/TempDir.h"
 
 namespace tk6200::test {
 namespace {
@@ -129,6 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
                         card.PutLe32At(fsInfo + 488, card.Le32At(fsInfo + 488) + 9);
                       },
                       false, "FSInfo free count"},
+        ReadinessCase{"FsInfoZeroed",
+                      [](FatImage& card) {
+                        Prepared(card);
+                        card.WriteAt(card.Layout().fsInfoSector * 512ull,
+                                     std::vector<uint8_t>(512, 0));
+                      },
+                      false, "the FSInfo sector has no valid signatures"},
+        ReadinessCase{"FsInfoTrailSignatureWrong",
+                      [](FatImage& card) {
+                        Prepared(card);
+                        card.PutLe32At(card.Layout().fsInfoSector * 512ull + 508, 0);
+                      },
+                      false, "the FSInfo sector has no valid signatures"},
+        ReadinessCase{"ErasedProfileRecords",
+                      [](FatImage& card) {
+                        ASSERT_TRUE(card.AddFile("::/PROFILE.INI", std::string(320, '\xFF')));
+                      },
+                      false, "PROFILE.INI is no profile collection"},
         ReadinessCase{"ChainLeavesTheDataArea",
                       [](FatImage& card) {
                         Prepared(card);
