@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "CliRunner.h"
+#include "cli/CliRunner.h"
 #include "app/SafeText.h"
 #include "core/datafiles/RecordingFixture.h"
 #include "support/SystemFixtures.h"

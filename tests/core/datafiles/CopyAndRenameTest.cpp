@@ -342,7 +342,9 @@ TEST(CopyAndRenameFiles, MissingSourceFailsAndLeavesNoTarget) {
   CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 3);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nContinue copying?");
+  EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nreading " + fx.source +
+                                  "/GONE.WAV: No such file or directory; check the path.\r\n"
+                                  "Continue copying?");
   EXPECT_FALSE(fs::exists(fx.dest + "/GONE.WAV"));
 }
 
