@@ -140,7 +140,9 @@ TEST(ListCommand, ExportByExtension) {
       {fx.dir.File("list.doc"), 1, "Unknown file type doc\n"},
       {fx.dir.File("list"), 1, "Unknown file type \n"},
       {fx.dir.File("list.xls"), 0, ""},
-      {fx.dir.File("none/list.txt"), 1, "Unable to create \n"},
+      {fx.dir.File("none/list.txt"), 1,
+       "Unable to create " + fx.dir.File("none/list.txt") +
+           ": No such file or directory; check the path.\n"},
   };
   for (const auto& c : cases) {
     r = Tk6200({"list", fx.folder, "--export", c.path});

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/CliRunner.h"
 #include "app/SafeText.h"
+#include "cli/CliRunner.h"
 #include "core/datafiles/RecordingFixture.h"
 #include "support/SystemFixtures.h"
 #include "support/TempDir.h"
@@ -155,11 +155,15 @@ TEST(WholeProcess, StoppedCopiesLeaveNothingBehind) {
   TempDir dir;
   const std::string source = dir.File("REC1.WAV");
   WriteBytes(source, MakeRecording(Fields("R1", "100315123456"), 244, 48u << 20));
-  const std::string dest = dir.File("dest");
+  int run = 0;
   for (int signal : {SIGTERM, SIGINT, SIGKILL}) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"clean", source, "--to", dest},
-          std::vector<std::string>{"rename", "--to", dest, source}}) {
+    for (bool clean : {true, false}) {
+      // A folder per run: the next run after a kill is a new process, which looks
+      // through a folder once; this test's own process stands for it.
+      const std::string dest = dir.File("dest" + std::to_string(run++));
+      const std::vector<std::string> args =
+          clean ? std::vector<std::string>{"clean", source, "--to", dest}
+                : std::vector<std::string>{"rename", "--to", dest, source};
       SCOPED_TRACE(testing::PrintToString(args) + " " + std::to_string(signal));
       fs::remove_all(dest);
       fs::create_directory(dest);
