@@ -5,15 +5,14 @@
 namespace tk6200::fat {
 namespace {
 
-// The geometry fields of the BIOS parameter block and the FAT32 extension (bytes 11 to
-// 47): what a backup boot sector must repeat. A damaged primary sector that still looks
+// The fields that place the FATs and the data area: what a backup boot sector must
+// repeat. A damaged primary sector that still looks
 // plausible (one FAT instead of two, a halved FAT size) is told by its backup.
 bool SameGeometry(const BootSector& a, const BootSector& b) {
   return a.bytesPerSector == b.bytesPerSector && a.sectorsPerCluster == b.sectorsPerCluster &&
          a.reservedSectors == b.reservedSectors && a.numFats == b.numFats &&
          a.rootEntryCount == b.rootEntryCount && a.totalSectors == b.totalSectors &&
-         a.fatSize == b.fatSize && a.rootCluster == b.rootCluster &&
-         a.fsInfoSector == b.fsInfoSector;
+         a.fatSize == b.fatSize;
 }
 
 }  // namespace
@@ -31,11 +30,11 @@ std::string Fat32MountFault(SectorIo& io, const BootSector& boot, uint64_t devic
   if (boot.ActiveFat() >= boot.numFats) return "the active FAT does not exist";
   if (boot.backupBootSector != 0 && boot.backupBootSector < boot.reservedSectors) {
     Sector sector{};
-    if (io.ReadSectors(boot.backupBootSector, 1, sector.data()) == 0) {
-      const BootSector backup = DecodeBootSector(sector.data());
-      if (IsPlausibleFatVolume(backup) && !SameGeometry(boot, backup))
-        return "the boot sector and its backup disagree";
-    }
+    if (io.ReadSectors(boot.backupBootSector, 1, sector.data()) != 0)
+      return "the backup boot sector cannot be read";
+    const BootSector backup = DecodeBootSector(sector.data());
+    if (IsPlausibleFatVolume(backup) && !SameGeometry(boot, backup))
+      return "the boot sector and its backup disagree";
   }
   return {};
 }

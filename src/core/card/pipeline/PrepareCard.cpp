@@ -37,19 +37,18 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   return formatted;
 }
 
-// A card too small for FAT32 is told before the question: formatting cannot help it.
-bool LargeEnoughForFat32(const CardChoice& card, UserInteraction& ui, const DeviceOpener& opener) {
-  OpenResult opened = (opener ? opener : DeviceOpener(OpenCardDevice))(card.root, false);
-  if (!opened.device) return true;  // the format itself reports what keeps it from the card
+// Why a format failed when the card is too small for FAT32 (formatting cannot help it);
+// empty otherwise. Asked through the held card: no second open.
+std::string TooSmallForFat32(const std::string& root, const DeviceOpener& opener) {
+  OpenResult opened = opener(root, false);
+  if (!opened.device) return {};
   const uint64_t bytes = opened.device->Size();
   opened.device->Close();
   const uint64_t sectors = bytes / fat::kSectorBytes;
-  if (sectors > 0xFFFFFFFFull || fat::ChooseFat32Layout(static_cast<uint32_t>(sectors)))
-    return true;
-  ui.MessageBox("The card " + card.root + " holds " + std::to_string(bytes / (1024 * 1024)) +
-                " MiB: too small for FAT32, which the recorder needs (at least 33 MiB). Nothing "
-                "was written; use a larger card.");
-  return false;
+  if (sectors > 0xFFFFFFFFull || fat::ChooseFat32Layout(static_cast<uint32_t>(sectors))) return {};
+  return "The card " + root + " holds " + std::to_string(bytes / (1024 * 1024)) +
+         " MiB: too small for FAT32, which the recorder needs (at least 33 MiB). Nothing was "
+         "written; use a larger card.";
 }
 
 }  // namespace
@@ -66,7 +65,6 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
       return false;
     }
   }
-  if (!LargeEnoughForFat32(card, ui, opener)) return false;
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
@@ -74,6 +72,7 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
   WaitCursor wait(ui);
   bool formatted = false;
   bool clean = false;
+  std::string tooSmall;
   {
     // The card is opened and locked once for the format, the copy of the profile and
     // the clean stage, which mounts the new volume afresh; it is given back before the
@@ -84,13 +83,14 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
                                ? "boot sectors, FSInfo, FATs and root folder"
                                : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
     formatted = FormatStage(card.root, profilePath, pane, ui, verifier.Opener());
+    if (!formatted) tooSmall = TooSmallForFat32(card.root, held.Opener());
     // The Windows program stopped here on systems older than it was tested on; there is
     // no such test on this platform.
     if (formatted)
       clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener(), &verifier);
   }
   if (!formatted) {
-    ui.MessageBox(kFormatFailed);
+    ui.MessageBox(WithReason(kFormatFailed, tooSmall));
     return false;
   }
   if (clean) ui.MessageBox(kRemoveCard);
