@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "card/session/MountAdvice.h"
+
 namespace tk6200 {
 
 inline constexpr const char* kFormatConfirmation =
@@ -24,14 +26,6 @@ inline constexpr const char* kFormatAgain =
 inline constexpr const char* kDamagedChain =
     "\nThe cluster chain of %s %s: the card is damaged. Nothing was written; repair the "
     "card (fsck.fat) or format it.\n";
-// What to do with a card that holds no FAT32 file system (FAT12/16, unformatted, damaged).
-inline constexpr const char* kNoFat32Advice =
-    "The card holds no FAT32 file system that the recorder can use: format it (Format) "
-    "first; formatting erases everything on it.";
-// A root folder whose chain cannot be followed.
-inline constexpr const char* kDamagedRootAdvice =
-    "The root folder of the card cannot be read: its cluster chain is damaged. Nothing was "
-    "written; repair the card (fsck.fat) or format it.";
 // An input file that is no readable regular file; argument: the path.
 inline constexpr const char* kNotARegularFile = "%s is no readable regular file.\n";
 

@@ -3,8 +3,8 @@
 
 #include "card/fat/LittleEndian.h"
 #include "card/fat/Mountability.h"
-#include "card/operations/CardMessages.h"
 #include "card/session/CardSession.h"
+#include "card/session/MountAdvice.h"
 
 namespace tk6200 {
 
