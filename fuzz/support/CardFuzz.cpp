@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/Pause.h"
+#include "card/fat/BootSector.h"
+#include "card/fat/LittleEndian.h"
+#include "card/fat/Mountability.h"
 #include "card/fat/SectorIo.h"
 #include "card/fat/VolumeCheck.h"
 #include "card/operations/VolumeFormatService.h"
@@ -65,6 +68,55 @@ bool CardFuzz::Load(const uint8_t* data, std::size_t size) {
   if (!LoadCardImage(volume_, data, size, true)) return false;
   loaded_.CopyFrom(volume_);
   return true;
+}
+
+bool CardFuzz::LoadWithContradictedBoot(const uint8_t* data, std::size_t size, uint8_t how) {
+  if (!Load(data, size)) return false;
+  fat::Sector sector{};
+  volume_.Read(0, sector.data(), sector.size());
+  const fat::BootSector boot = fat::DecodeBootSector(sector.data());
+  // The backup holds the sane sector; the primary alone is damaged.
+  const uint16_t backup = boot.backupBootSector >= 1 && boot.backupBootSector < boot.reservedSectors
+                              ? boot.backupBootSector
+                              : 6;
+  fat::PutLe16(sector.data() + 50, backup);
+  volume_.Write(uint64_t{backup} * fat::kSectorBytes, sector.data(), sector.size());
+  switch (how % 7) {
+    case 0:
+      sector[16] = static_cast<uint8_t>((how / 7) % 4);  // FAT counts 0 to 3
+      break;
+    case 1:
+      sector[0] = 0;  // no jump
+      break;
+    case 2:
+      fat::PutLe16(sector.data() + 17, static_cast<uint16_t>(16 + how));  // root entries
+      break;
+    case 3:
+      fat::PutLe32(sector.data() + 36, boot.fatSize / 2);  // FAT size halved
+      break;
+    case 4:
+      fat::PutLe32(sector.data() + 32, boot.totalSectors * 2);  // beyond the volume
+      break;
+    case 5:
+      sector[13] = static_cast<uint8_t>(boot.sectorsPerCluster * 2);  // clusters doubled
+      break;
+    default:
+      fat::PutLe16(sector.data() + 14, static_cast<uint16_t>(boot.reservedSectors + 1));
+      break;
+  }
+  volume_.Write(0, sector.data(), sector.size());
+  // The backup's own copy keeps its place in both: the primary names it.
+  loaded_.CopyFrom(volume_);
+  wasConsistent_.reset();
+  return true;
+}
+
+std::string CardFuzz::LoadedMountFault() {
+  auto device = loaded_.Open();
+  fat::DeviceSectors io(*device);
+  fat::Sector sector{};
+  if (io.ReadSectors(0, 1, sector.data()) != 0) return "sector 0 cannot be read";
+  return fat::Fat32MountFault(io, fat::DecodeBootSector(sector.data()), device->Size());
 }
 
 bool CardFuzz::WasConsistent() {

@@ -47,6 +47,13 @@ class CardFuzz {
   // Puts the input onto the volume with a sane boot sector (see LoadCardImage) and keeps
   // a copy of the card as it was; false when the input holds no boot sector.
   bool Load(const uint8_t* data, std::size_t size);
+  // Load, then damage the boot sector so that only its backup (the sane sector, put in
+  // the backup's place) contradicts it: `how` picks the damage, FAT counts 0 to 3 among
+  // them. The card as it was is the damaged one.
+  bool LoadWithContradictedBoot(const uint8_t* data, std::size_t size, uint8_t how);
+  // Why the card as loaded is no FAT32 file system by the check's own test; empty when
+  // it is one. A writer that succeeds must have had one.
+  std::string LoadedMountFault();
   // Whether the in-process check (FAT copies, chains, directory entries, FSInfo count)
   // calls the card consistent as it was loaded. Checked once, when first asked: the
   // check is the dearest part of a run.

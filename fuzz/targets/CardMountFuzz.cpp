@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/OperationLog.h"
+#include "card/check/CardReadiness.h"
 #include "card/session/CardSession.h"
 #include "platform/VolumeProbe.h"
 #include "support/CardFuzz.h"
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     OperationLog log(nullptr, NullLog());
     CardSession session(log, card.Opener());
     const bool mounted = session.Mount("card");
+    FUZZ_CHECK(!mounted || !sane || card.LoadedMountFault().empty(),
+               "the mount takes only what the card check calls FAT32");
     if (!mounted) continue;
     fat::AllocationTable& table = *session.Table();
     for (const fat::DirEntry& entry : session.Root()->List().entries) {
@@ -49,6 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const fat::ChainWalk chain = table.Chain(entry.firstCluster);
       if (consistent) FUZZ_CHECK(chain.Ok(), "the chains of a consistent card walk to their end");
     }
+  }
+  // Boot sectors that only the backup contradicts: the check and the mount refuse them
+  // alike, whatever the damage.
+  if (size > 0 && card.LoadWithContradictedBoot(data, size, data[size - 1])) {
+    OperationLog log(nullptr, NullLog());
+    CardSession session(log, card.Opener());
+    const bool mounted = session.Mount("card");
+    auto device = card.Volume().Open();
+    const CardReadiness readiness = CheckCardReadiness(*device);
+    FUZZ_CHECK(mounted == card.LoadedMountFault().empty(),
+               "the mount refuses exactly what the mountability test refuses");
+    FUZZ_CHECK(readiness.fat32 == card.LoadedMountFault().empty(),
+               "the check calls FAT32 exactly what the mountability test takes");
   }
   return 0;
 }

@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::copy_n(data + kWaveHeaderSize, std::min(size - kWaveHeaderSize, block.size()),
               block.begin());
   const std::size_t length = RecorderBlockLength(block);
+  // Chunk sizes that disagree with each other or with the fixed layout are refused.
+  FUZZ_CHECK(ReadLe32(data + 16) == 16, "only a 16-byte format chunk is cleaned");
+  FUZZ_CHECK(ReadLe32(data + 40) == 0 || ReadLe32(data + 40) >= length,
+             "a data size below the block's length (but not 0) is refused");
   const std::size_t tail = size > kWaveHeaderSize + length ? size - kWaveHeaderSize - length : 0;
   FUZZ_CHECK(out.size() == kWaveHeaderSize + tail, "the copy is shorter by the block");
   for (std::size_t i = 0; i < kWaveHeaderSize; ++i)

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/SafeText.h"
 #include "datafiles/RecordedFileList.h"
+#include "datafiles/RecordingJson.h"
 #include "support/FuzzCheck.h"
 #include "support/ScratchFolder.h"
 
@@ -99,10 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(row.size() == kListColumnCount, "every row has a cell per column");
     const std::string line = FormatExportLine(row, ',');
     // A tab or line break inside a value would split the row: it is exported as a blank.
+    // Names and metadata of every byte value are shown as valid UTF-8 without control
+    // characters.
     Row shown = row;
-    for (std::string& cell : shown) std::replace_if(cell.begin(), cell.end(), IsBreak, ' ');
+    for (std::string& cell : shown) {
+      std::replace_if(cell.begin(), cell.end(), IsBreak, ' ');
+      cell = PrintableText(cell);
+    }
     FUZZ_CHECK(ParseCommaLine(line) == shown, "a comma-separated line reads back as its cells");
     FUZZ_CHECK(line.find_first_of("\t\r\n") == std::string::npos, "a row is one line");
+    FUZZ_CHECK(IsValidUtf8(line), "a row is valid UTF-8");
+    FUZZ_CHECK(
+        std::none_of(line.begin(), line.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+        "a row holds no control character");
+    for (const std::string& cell : row)
+      FUZZ_CHECK(IsValidUtf8(JsonString(cell)), "a JSON string is valid UTF-8");
     content += line + "\r\n";
   }
   FUZZ_CHECK(WriteExportTable(folder.File("list.csv"), rows, ',').empty(), "the table is written");

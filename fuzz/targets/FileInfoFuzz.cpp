@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/SafeText.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileInfo.h"
 #include "support/FuzzCheck.h"
@@ -43,8 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(text.rfind("\r\n", 0) == 0 && EndsWith(text, "\r\n\r\n"),
              "the text starts and ends with an empty line");
   for (const std::string& line : FileInfoLines(load.texts))
-    FUZZ_CHECK(line.size() >= 20 && text.find("\r\n" + line + "\r\n") != std::string::npos,
-               "every labelled line stands on a line of its own");
+    FUZZ_CHECK(
+        line.size() >= 20 && text.find("\r\n" + PrintableText(line) + "\r\n") != std::string::npos,
+        "every labelled line stands on a line of its own");
+  // Metadata of every byte value: the text is valid UTF-8, and its only control
+  // characters are its line ends.
+  FUZZ_CHECK(IsValidUtf8(text), "the information text is valid UTF-8");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    FUZZ_CHECK(c >= 0x20 || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                   (c == '\n' && i > 0 && text[i - 1] == '\r'),
+               "the information text holds no control character but its line ends");
+  }
+  const DataFileHeader parsed = ReadDataFileHeader(source);
+  FUZZ_CHECK(IsValidUtf8(parsed.recordingDateText) && IsValidUtf8(load.texts.recordingDate),
+             "a date text is never cut inside a character");
 
   FUZZ_CHECK(SaveFileInfoText(folder.File("REC001.txt"), load.texts).empty(), "the text saves");
   const auto bytes = folder.Read("REC001.txt");

@@ -1,6 +1,7 @@
-// The new name of a copied recording. Whatever the recording holds, and whatever the
-// source file is called, the copy lands directly in the destination folder. Prefix and
-// suffix are typed by the user, who may mean a separator in them; they are fuzzed without.
+// The new name of a copied recording. Whatever the recording holds, whatever the user
+// typed as prefix and suffix (every byte value, separators and "../" included) and
+// whatever the source file is called, the copy lands directly in the destination folder
+// or there is no target at all.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ std::string WithoutSeparators(std::string text) {
 }
 
 void CheckInsideDestination(const std::string& target) {
+  if (target.empty()) return;  // refused: no copy is made
   const std::string folder = std::string(kDestination) + pathtext::kSeparator;
   FUZZ_CHECK(target.compare(0, folder.size(), folder) == 0,
              "the new name starts in the destination");
@@ -40,8 +42,11 @@ void CheckInsideDestination(const std::string& target) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFolder folder;
   FuzzedDataProvider input(data, size);
-  const std::string prefix = WithoutSeparators(input.ConsumeRandomLengthString(24));
-  const std::string suffix = WithoutSeparators(input.ConsumeRandomLengthString(24));
+  const std::string prefix = input.ConsumeRandomLengthString(24);
+  const std::string suffix = input.ConsumeRandomLengthString(24);
+  FUZZ_CHECK(!CheckPrefixAndSuffix(prefix, suffix).empty() ||
+                 !MakeTargetName(kDestination, "/fuzz/source/R.WAV", prefix, suffix, false).empty(),
+             "a prefix and suffix that pass their check give a name");
   const std::string sourceName = WithoutSeparators(input.ConsumeRandomLengthString(40));
   const auto content = input.ConsumeRemainingBytes<uint8_t>();
   folder.Write("recording.wav", content.data(), content.size());

@@ -83,7 +83,7 @@ void AddCheckCommand(CLI::App& app, CliContext& ctx) {
     if (args->json)
       ctx.out << ReadinessJson(card, args->card) << "\n";
     else
-      ctx.out << ReadinessReport(card);
+      ctx.out << PrintableLines(ReadinessReport(card));
     if (!card.ready) ctx.Fail();
   });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Pause.h"
+#include "app/SafeText.h"
 #include "datafiles/PathText.h"
 #include "platform/FileSystemCalls.h"
 
@@ -137,6 +138,24 @@ void ReportFailure(CliContext& ctx, const std::string& message) {
   ctx.EndOutputLine();
   ctx.err << message << '\n';
   ctx.Fail();
+}
+
+std::string PrintableLines(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    const bool broken = end != std::string::npos;
+    if (!broken) end = text.size();
+    // A CRLF line (the information text's form) keeps its carriage return.
+    size_t lineEnd = end;
+    if (lineEnd > at && text[lineEnd - 1] == '\r') --lineEnd;
+    out += PrintableText(std::string_view(text).substr(at, lineEnd - at));
+    out.append(text, lineEnd, end - lineEnd);
+    if (broken) out += '\n';
+    at = end + 1;
+  }
+  return out;
 }
 
 std::string LowerExtension(const std::string& path) {

@@ -62,6 +62,10 @@ class TerminalInteraction : public UserInteraction {
 // A failure: the message on standard error, exit status 1.
 void ReportFailure(CliContext& ctx, const std::string& message);
 
+// Lines of text from files, cards and recordings as the terminal gets them: each line
+// valid UTF-8 with its control characters shown ("\x1B"), the line breaks kept.
+std::string PrintableLines(const std::string& text);
+
 // The extension of a path's file name in lower case; "" when it has none.
 std::string LowerExtension(const std::string& path);
 

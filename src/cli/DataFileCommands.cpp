@@ -86,14 +86,14 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
     if (!load.ok) {
       // A cleaned copy has no recorder block, but may carry its metadata as GUANO.
       if (auto guano = ReadGuanoFields(args->file); guano && args->save.empty()) {
-        ctx.out << GuanoText(*guano);
+        ctx.out << PrintableLines(GuanoText(*guano));
         return;
       }
       ctx.err << load.message << '\n';
       ctx.Fail();
       return;
     }
-    for (const auto& line : FileInfoLines(load.texts)) ctx.out << line << '\n';
+    for (const auto& line : FileInfoLines(load.texts)) ctx.out << PrintableLines(line) << '\n';
     if (args->save.empty()) return;
     // The recording itself is refused as a target even with --force.
     if (fileio::SameFile(args->file, args->save))
@@ -269,7 +269,7 @@ void AddGuano(CLI::App& app, CliContext& ctx) {
         continue;
       }
       if (files->size() > 1) ctx.out << (i > 0 ? "\n" : "") << "==> " << file << " <==\n";
-      ctx.out << GuanoText(*fields);
+      ctx.out << PrintableLines(GuanoText(*fields));
     }
   });
 }

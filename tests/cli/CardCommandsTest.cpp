@@ -76,7 +76,10 @@ TEST_F(CardCommandsTest, FirmwareAndRefusals) {
   std::string firmware = HostFile("NEW.TK6200", std::string(1024, 'f'));
   auto refused = Tk6200({"firmware", image_.Path(), firmware});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, "Memory card must have a filesystem of type FAT32!\n");
+  EXPECT_EQ(refused.err,
+            "Memory card must have a filesystem of type FAT32!\r\nThe card holds FAT16. Format "
+            "the card (Format) to make it FAT32 for the recorder; formatting erases everything "
+            "on it.\n");
 
   ASSERT_TRUE(image_.Make());
   auto written = Tk6200({"firmware", image_.Path(), firmware});

@@ -140,7 +140,9 @@ TEST(ListCommand, ExportByExtension) {
       {fx.dir.File("list.doc"), 1, "Unknown file type doc\n"},
       {fx.dir.File("list"), 1, "Unknown file type \n"},
       {fx.dir.File("list.xls"), 0, ""},
-      {fx.dir.File("none/list.txt"), 1, "Unable to create \n"},
+      {fx.dir.File("none/list.txt"), 1,
+       "Unable to create " + fx.dir.File("none/list.txt") +
+           ": No such file or directory; check the path.\n"},
   };
   for (const auto& c : cases) {
     r = Tk6200({"list", fx.folder, "--export", c.path});
@@ -177,9 +179,30 @@ TEST(RenameCommand, CopiesWithoutQuestions) {
   r = Tk6200(args);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "0 files copied to " + dest + "\n");
-  EXPECT_EQ(r.err,
-            "Copy of file REC1 FAILED!\r\nContinue copying?\n"
-            "Copy of file REC3 FAILED!\r\nContinue copying?\n");
+  EXPECT_EQ(r.err, "Copy of file REC1 FAILED!\r\n" + dest +
+                       "/Bank-2010-03-15_12_34_56_REC1-x.WAV exists already and was left as it "
+                       "is.\r\nContinue copying?\n"
+                       "Copy of file REC3 FAILED!\r\n" +
+                       dest +
+                       "/Bank-2010-03-16_01_02_03_REC3-x.WAV exists already and was left as it "
+                       "is.\r\nContinue copying?\n");
+}
+
+// Prefix and suffix are typed text: however many "../" they hold, nothing is written
+// outside the destination.
+TEST(RenameCommand, PrefixOrSuffixNeverLeavesTheDestination) {
+  RecordingFolder fx;
+  const std::string dest = fx.dir.File("a/b/dest");
+  fs::create_directories(dest);
+  for (const char* option : {"--prefix", "--suffix"}) {
+    for (const char* text : {"../", "../../other/", "../../../../../../../../../../tmp/x"}) {
+      Outcome r = Tk6200({"rename", "--to", dest, option, text, fx.folder + "/REC1.WAV"});
+      EXPECT_EQ(r.code, 1) << text;
+      EXPECT_NE(r.err.find("holds a path separator"), std::string::npos) << r.err;
+    }
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(fx.dir.File("a")))
+    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
 }
 
 TEST(RenameCommand, DestinationChecks) {

@@ -515,10 +515,13 @@ void DataFilesTest::secondCopyCopiesNothing() {
     Click(dialog.Control(kIdCopyOk));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
-  QCOMPARE(ui.Texts(),
-           (std::vector<std::string>{
-               "2 files copied to " + target, "Copy of file A FAILED!\r\nContinue copying?",
-               "Copy of file B FAILED!\r\nContinue copying?", "0 files copied to " + target}));
+  QCOMPARE(ui.Texts(), (std::vector<std::string>{
+                           "2 files copied to " + target,
+                           "Copy of file A FAILED!\r\n" + target +
+                               "/A.WAV exists already and was left as it is.\r\nContinue copying?",
+                           "Copy of file B FAILED!\r\n" + target +
+                               "/B.WAV exists already and was left as it is.\r\nContinue copying?",
+                           "0 files copied to " + target}));
   QCOMPARE(ui.shown[1].buttons, MsgButtons::OkCancel);
   QCOMPARE(ui.shown[1].icon, MsgIcon::Error);
 }
@@ -550,8 +553,10 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
   dialog.show();
   Click(dialog.Control(kIdCopyOk));
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
-  QCOMPARE(ui.Texts(), (std::vector<std::string>{"Copy of file A FAILED!\r\nContinue copying?",
-                                                 "0 files copied to " + target}));
+  QCOMPARE(ui.Texts(), (std::vector<std::string>{
+                           "Copy of file A FAILED!\r\n" + target +
+                               "/A.WAV exists already and was left as it is.\r\nContinue copying?",
+                           "0 files copied to " + target}));
   QVERIFY(!fs::exists(target + "/B.WAV"));
   QVERIFY(!fs::exists(target + "/C.WAV"));
   QCOMPARE(test::ReadBytes(target + "/A.WAV"), (std::vector<uint8_t>{7}));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -13,13 +14,47 @@
 namespace tk6200 {
 namespace {
 
+// Whether an opened log file is ours alone: a plain file with one name, owned by us. A
+// hard link planted in a shared temporary folder has a second name (the file it stands
+// for); one that another user made may name a file we must not touch.
+bool IsOwnPlainFile(const struct stat& st) {
+#ifdef _WIN32
+  return S_ISREG(st.st_mode);
+#else
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+#endif
+}
+
+// A log file that is not ours alone is never written: a new one is made beside it and
+// renamed over its name, which leaves the file behind the name untouched. -1 when that
+// fails too (the pane still gets every line).
+int ReplaceLogFile(const std::string& path) {
+  const std::string fresh = path + "." + std::to_string(::getpid()) + ".new";
+  int fd = OpenPath(fresh, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+    ::close(fd);
+    RemovePath(fresh);
+    return -1;
+  }
+  return fd;
+}
+
 // The program may run as root in a shared temporary folder: never follow a link
-// planted there, and write only into a plain file.
+// planted there, and write only into a plain file of our own.
 std::FILE* OpenLogFileSafely(const std::string& path) {
   int fd = OpenPath(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (!IsOwnPlainFile(st)) {
+    ::close(fd);
+    fd = ReplaceLogFile(path);
+    if (fd < 0) return nullptr;
+  } else if (::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return nullptr;
   }

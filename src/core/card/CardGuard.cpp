@@ -21,11 +21,17 @@ bool PassesCardGuard(const CardChoice& card, UserInteraction& ui, GuardWording w
     ui.MessageBox(DescribeCardAccessFailure(card.root, error));
     return false;
   }
-  if (GetCardFileSystem(card.root) != "FAT32") {
-    ui.MessageBox(wording == GuardWording::Pipeline ? kNotFat32Pipeline : kNotFat32Transfer);
-    return false;
-  }
-  return true;
+  const std::string fileSystem = GetCardFileSystem(card.root);
+  if (fileSystem == "FAT32") return true;
+  // Cards of up to 2 GB come FAT16 from the shop; a new or wiped card holds nothing.
+  if (wording == GuardWording::Format &&
+      (fileSystem == "FAT16" || fileSystem == "FAT12" || fileSystem.empty()))
+    return true;
+  const std::string found = fileSystem.empty() ? "no file system" : fileSystem;
+  ui.MessageBox(
+      std::string(wording == GuardWording::Transfer ? kNotFat32Transfer : kNotFat32Pipeline) +
+      "\r\nThe card holds " + found + ". " + kFormatHint);
+  return false;
 }
 
 }  // namespace tk6200

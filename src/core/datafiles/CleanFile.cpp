@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kFormatSizeOffset = 16;
 constexpr std::size_t kDataSizeOffset = 40;
+constexpr uint32_t kPcmFormatSize = 16;
 
 CleanResult Failed(std::string message) {
   return {false, std::move(message)};
@@ -53,9 +54,21 @@ std::optional<CleanSource> ReadCleanSource(RegularFileReader& in, const std::str
     return std::nullopt;
   }
   read.blockLength = RecorderBlockLength(read.block);
-  read.sizes =
-      ComputeCleanSizes(ReadLe32(&read.header[kFormatSizeOffset]),
-                        ReadLe32(&read.header[kDataSizeOffset]), read.blockLength, sourceSize);
+  const uint32_t formatSize = ReadLe32(&read.header[kFormatSizeOffset]);
+  const uint32_t dataSize = ReadLe32(&read.header[kDataSizeOffset]);
+  // The data chunk stands at offset 36, so the format chunk holds 16 bytes; and a data
+  // chunk that claims less than the block it begins with (but more than an unfinished
+  // recording's 0) cannot be cut into block and samples. A copy of either would carry
+  // sizes that point into the wrong bytes.
+  if (formatSize != kPcmFormatSize || (dataSize != 0 && dataSize < read.blockLength)) {
+    *message = "File '" + source + "' has NOT the format of a TK6200 data file! Its chunk " +
+               "sizes disagree (format chunk " + std::to_string(formatSize) + " bytes, data " +
+               "chunk " + std::to_string(dataSize) + " bytes, recorder block " +
+               std::to_string(read.blockLength) + " bytes): the file is damaged and is not " +
+               "copied.";
+    return std::nullopt;
+  }
+  read.sizes = ComputeCleanSizes(formatSize, dataSize, read.blockLength, sourceSize);
   return read;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -10,11 +12,18 @@
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/FileErrorText.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/RegularFileReader.h"
 
 namespace tk6200 {
 namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 // Shared by every copy dialog of the process; never saved.
 std::string& LastDestination() {
@@ -35,7 +44,11 @@ std::string DatePart(const std::string& s) {
 }  // namespace
 
 std::string DatePrefixFromRaw(const std::string& rawDate) {
+  // The text is cut at byte positions: a byte beyond ASCII (part of a character of two or
+  // three bytes) would be cut apart, so it stands as "_" like any other stray character.
   std::string s = rawDate;
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) c = '_';
   if (s.find(':') != std::string::npos) {
     for (char& c : s)
       if (c == ':') c = '_';
@@ -67,7 +80,7 @@ std::string MakeTargetName(const std::string& destination, const std::string& so
   std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   std::string date = withDate ? MakeDatePrefix(sourcePath) : std::string();
-  return destination + pathtext::kSeparator + prefix + date + base + suffix + extension;
+  return pathtext::PathInFolder(destination, prefix + date + base + suffix + extension);
 }
 
 std::string LastDestinationFolder() {
@@ -135,23 +148,52 @@ std::string CheckCopyDestination(const std::string& destination, const std::stri
   return {};
 }
 
-bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
+std::string CheckPrefixAndSuffix(const std::string& prefix, const std::string& suffix) {
+  for (const std::string* text : {&prefix, &suffix}) {
+    const bool leaves = std::any_of(text->begin(), text->end(), [](char c) {
+      return pathtext::IsSeparator(c) || c == '\0' || (kWindows && c == ':');
+    });
+    if (leaves)
+      return std::string(text == &prefix ? "Prefix" : "Suffix") + " '" + *text +
+             "' holds a path separator: the copies must stay in the destination folder. "
+             "Remove it, or choose the folder as destination.";
+  }
+  return {};
+}
+
+bool CopyFileNoOverwrite(const std::string& source, const std::string& target, std::string* why) {
+  auto fail = [why](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  if (target.empty()) return fail("its new name would lead out of the destination folder");
   // Only a regular file is copied, so a FIFO never blocks the loop; the copy appears
   // under its name only when complete.
   RegularFileReader in;
-  if (in.Open(source) != 0) return false;
+  if (int error = in.Open(source); error != 0)
+    return fail("reading " + source + ": " + FileErrorText(error));
   AtomicFileWriter out(target);
-  if (out.Open() != 0 || !fileio::CopyFileTail(in.Fd(), 0, out.Fd(), 0)) return false;
+  if (int error = out.Open(); error != 0)
+    return fail("writing " + target + ": " + FileErrorText(error));
+  if (!fileio::CopyFileTail(in.Fd(), 0, out.Fd(), 0)) {
+    const int error = errno != 0 ? errno : EIO;
+    return fail("copying to " + target + ": " + FileErrorText(error));
+  }
   // A copy keeps the source's times; not being able to set them is no failure.
   CopyFileTimes(in.Fd(), out.Fd());
-  return out.Commit(AtomicFileWriter::Existing::kKeep) == 0;
+  if (int error = out.Commit(AtomicFileWriter::Existing::kKeep); error != 0) {
+    if (error == EEXIST) return fail(target + " exists already and was left as it is");
+    return fail("writing " + target + ": " + FileErrorText(error));
+  }
+  return true;
 }
 
 CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
-  if (std::string message = CheckCopyDestination(request.destination, request.sourceFolder);
-      !message.empty()) {
+  std::string message = CheckCopyDestination(request.destination, request.sourceFolder);
+  if (message.empty()) message = CheckPrefixAndSuffix(request.prefix, request.suffix);
+  if (!message.empty()) {
     ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Default);
     return outcome;
   }
@@ -165,14 +207,16 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
     ++handled;
     std::string target = MakeTargetName(request.destination, source, request.prefix, request.suffix,
                                         request.withDate);
-    if (CopyFileNoOverwrite(source, target)) {
+    std::string why;
+    if (CopyFileNoOverwrite(source, target, &why)) {
       ++outcome.copied;
       continue;
     }
     std::string name = pathtext::CopySourceName(source);
     std::string base = name.substr(0, name.find_last_of('.'));
-    MsgResult answer = ui.MessageBox("Copy of file " + base + " FAILED!\r\nContinue copying?",
-                                     MsgButtons::OkCancel, MsgIcon::Error);
+    MsgResult answer =
+        ui.MessageBox("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?",
+                      MsgButtons::OkCancel, MsgIcon::Error);
     if (answer != MsgResult::Ok) break;
   }
   ui.MessageBox(std::to_string(outcome.copied) + " files copied to " + request.destination,

@@ -20,7 +20,8 @@ std::string MakeDatePrefix(const std::string& path);
 // path separator or control character in it becomes "_".
 std::string DatePrefixFromRaw(const std::string& rawDate);
 
-// The full target path: destination + "/" + prefix + date part + base + suffix + extension.
+// The full target path: destination + "/" + prefix + date part + base + suffix + extension;
+// empty when that name would not stay directly in the destination folder.
 std::string MakeTargetName(const std::string& destination, const std::string& sourcePath,
                            const std::string& prefix, const std::string& suffix, bool withDate);
 
@@ -50,10 +51,16 @@ std::string FolderOfPath(const std::string& path);
 // "Directory '...'not found!" or "Destination and source the same!".
 std::string CheckCopyDestination(const std::string& destination, const std::string& sourceFolder);
 
+// The check of prefix and suffix: empty when neither holds a path separator, else the
+// message that says so.
+std::string CheckPrefixAndSuffix(const std::string& prefix, const std::string& suffix);
+
 // Copies the regular file `source` to a new file `target`, written beside it and put in
-// place only when complete; fails when the target exists, which is never touched.
-// The modification time is kept.
-bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
+// place only when complete; fails when the target exists, which is never touched, or is
+// empty (a name that left its folder). The modification time is kept. On failure `why`
+// gets what failed, why and what to do.
+bool CopyFileNoOverwrite(const std::string& source, const std::string& target,
+                         std::string* why = nullptr);
 
 // Everything "OK" needs.
 struct CopyRequest {

@@ -146,6 +146,11 @@ DataFileHeader ReadDataFileHeader(const std::string& path) {
 std::string FormatRecordingDate(const std::string& raw) {
   const std::size_t n = raw.size();
   if (n < 6) return raw;
+  // The date is cut at byte positions: a text with characters beyond ASCII (decoded from
+  // the recorder's code page, two or three bytes each) is no date and is shown as it is,
+  // never cut inside a character.
+  for (char c : raw)
+    if (static_cast<unsigned char>(c) >= 0x80) return raw;
   // "20YY-MM-DD", then the time: what follows the date as it stands when the text has a
   // colon, else " HH:MM" and ":SS" from the digits there are. Written into a string of
   // its final length: a listing formats thousands of dates.

@@ -1,5 +1,6 @@
 #include "datafiles/FileInfo.h"
 
+#include "app/SafeText.h"
 #include "app/Windows1252.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
@@ -50,7 +51,8 @@ std::array<std::string, 7> FileInfoLines(const FileInfoTexts& texts) {
 
 std::string BuildFileInfoText(const FileInfoTexts& texts) {
   std::string text = "\r\n";
-  for (const auto& line : FileInfoLines(texts)) text += line + "\r\n";
+  // Path and metadata may hold any bytes: the file gets valid UTF-8 text only.
+  for (const auto& line : FileInfoLines(texts)) text += PrintableText(line) + "\r\n";
   text += "\r\n";
   return text;
 }

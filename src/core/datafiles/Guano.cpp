@@ -1,9 +1,13 @@
 #include "datafiles/Guano.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+
+#include "datafiles/FileIo.h"
 
 namespace tk6200 {
 namespace {
@@ -236,26 +240,31 @@ GuanoFields ParseGuanoText(std::string_view text) {
 }
 
 std::optional<GuanoFields> ReadGuanoFields(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file is read, opened without blocking: a FIFO or device never holds a
+  // cleaned copy, and opening a FIFO for reading would wait for a writer.
+  fileio::File file = fileio::OpenForReading(path);
+  struct stat st {};
+  if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return std::nullopt;
+  auto readAt = [&file](uint64_t offset, void* buffer, size_t length) {
+    if (::lseek(file.Fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    return fileio::ReadUpTo(file.Fd(), buffer, length) == length;
+  };
   uint8_t riff[12];
-  if (!in.read(reinterpret_cast<char*>(riff), 12) ||
-      std::string_view(reinterpret_cast<char*>(riff), 4) != "RIFF" ||
+  if (!readAt(0, riff, 12) || std::string_view(reinterpret_cast<char*>(riff), 4) != "RIFF" ||
       std::string_view(reinterpret_cast<char*>(riff) + 8, 4) != "WAVE")
     return std::nullopt;
-  in.seekg(0, std::ios::end);
-  uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
   uint64_t at = 12;
   // A guan body is text of a few hundred bytes; anything huge is not ours to read.
   constexpr uint32_t kLargestBody = 1u << 20;
   while (at + 8 <= fileSize) {
-    in.seekg(static_cast<std::streamoff>(at));
     uint8_t head[8];
-    if (!in.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+    if (!readAt(at, head, 8)) return std::nullopt;
     uint32_t size = ReadLe32(head + 4);
     if (std::string_view(reinterpret_cast<char*>(head), 4) == kGuanoChunkId) {
       if (size > kLargestBody || at + 8 + size > fileSize) return std::nullopt;
       std::string body(size, '\0');
-      if (!in.read(body.data(), size)) return std::nullopt;
+      if (!readAt(at + 8, body.data(), size)) return std::nullopt;
       return ParseGuanoText(body);
     }
     at += 8 + static_cast<uint64_t>(size) + (size & 1u);

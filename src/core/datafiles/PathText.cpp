@@ -27,6 +27,22 @@ std::string CopySourceName(const std::string& path) {
   return last == std::string::npos ? path : path.substr(last + 1);
 }
 
+bool IsNameInFolder(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (IsSeparator(c) || c == '\0') return false;
+#ifdef _WIN32
+    if (c == ':') return false;
+#endif
+  }
+  return true;
+}
+
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  if (!IsNameInFolder(name)) return {};
+  return folder + kSeparator + name;
+}
+
 std::string FolderPart(const std::string& path) {
   auto last = path.find_last_of(kSeparators);
   if (last == std::string::npos) return ".";

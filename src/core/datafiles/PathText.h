@@ -27,6 +27,15 @@ std::string SuggestionBaseName(const std::string& path);
 // backslash or colon, whichever comes later); the whole path when there is none.
 std::string CopySourceName(const std::string& path);
 
+// Whether `name`, built from what the user typed or a file holds, names an entry directly
+// inside a folder: not empty, not "." or "..", no separator and no zero byte (on Windows
+// no colon either, which would name a drive or a stream).
+bool IsNameInFolder(const std::string& name);
+
+// folder + separator + name when the name stays inside the folder, else empty: every path
+// built from user text goes through here.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // The folder part: everything before the last separator; "." for a bare name and the
 // separator itself for a name in the root.
 std::string FolderPart(const std::string& path);

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/SafeText.h"
 #include "datafiles/FileIo.h"
 #include "datafiles/PathText.h"
 #include "datafiles/RecordingJson.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/FileErrorText.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/FolderReader.h"
 
@@ -221,9 +224,30 @@ ExportFormat ExportFormatForExtension(const std::string& extension) {
 
 namespace {
 
-// One cell onto a line: a tab or line break becomes a blank; comma output quotes a cell
-// that holds a comma or a double quote.
+// Whether a cell holds control characters (other than tabs and line breaks, which become
+// blanks) or bytes beyond ASCII: those go through PrintableText.
+bool NeedsCleaning(std::string_view cell) {
+  for (char c : cell) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x7F || (b < 0x20 && c != '\t' && c != '\r' && c != '\n')) return true;
+  }
+  return false;
+}
+
+void AppendPlainCell(std::string& line, std::string_view cell, char separator);
+
+// One cell onto a line. Names and metadata may hold any bytes: every other control
+// character is shown and every byte that is no UTF-8 becomes U+FFFD, so that a terminal
+// or a reader of the file gets text only.
 void AppendCell(std::string& line, std::string_view cell, char separator) {
+  if (!NeedsCleaning(cell)) return AppendPlainCell(line, cell, separator);
+  std::string blanked(cell);
+  for (char& c : blanked)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  AppendPlainCell(line, PrintableText(blanked), separator);
+}
+
+void AppendPlainCell(std::string& line, std::string_view cell, char separator) {
   // One vectorised search per character that needs care (find_first_of searches its
   // set once per character of the cell: a third of the time of a long listing).
   const auto holds = [cell](char c) {
@@ -265,6 +289,17 @@ void AppendListRow(std::string& out, const ListedFile& file, char separator) {
   }
 }
 
+namespace {
+
+// Empty after a write that worked; else "Unable to create " with the file, why and what
+// to do.
+std::string CreateMessage(const std::string& path, int error) {
+  if (error == 0) return {};
+  return "Unable to create " + path + ": " + FileErrorText(error) + ".";
+}
+
+}  // namespace
+
 std::string WriteExportTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows, char separator,
                              bool replaceExisting) {
@@ -276,8 +311,10 @@ std::string WriteExportTable(const std::string& path,
     }
     content += "\r\n";
   }
-  if (fileio::WriteWholeFile(path, content, replaceExisting)) return {};
-  return "Unable to create ";
+  return CreateMessage(path,
+                       WriteFileAtomically(path, content,
+                                           replaceExisting ? AtomicFileWriter::Existing::kReplace
+                                                           : AtomicFileWriter::Existing::kKeep));
 }
 
 std::string ExportList(const std::string& path, const std::string& extension,
@@ -298,16 +335,19 @@ std::string ExportList(const std::string& path, const std::string& extension,
   if (StatPath(path, &target) == 0) {
     // The list must never take the place of one of the recordings it lists.
     for (const auto& file : files)
-      if (fileio::SameFile(path, file.header.path)) return "Unable to create ";
+      if (fileio::SameFile(path, file.header.path))
+        return "Unable to create " + path +
+               ": it is one of the listed recordings; choose another name.";
   }
   if (format.kind == ExportKind::Json) {
     std::vector<ListedFile> chosen;
     if (selected.empty()) chosen = files;
     for (std::size_t index : selected)
       if (index < files.size()) chosen.push_back(files[index]);
-    return fileio::WriteWholeFile(path, RecordingsJson(chosen), replaceExisting)
-               ? std::string()
-               : "Unable to create ";
+    return CreateMessage(path,
+                         WriteFileAtomically(path, RecordingsJson(chosen),
+                                             replaceExisting ? AtomicFileWriter::Existing::kReplace
+                                                             : AtomicFileWriter::Existing::kKeep));
   }
   return WriteExportTable(path, BuildExportRows(files, selected), format.separator,
                           replaceExisting);

@@ -95,15 +95,15 @@ std::string FormatExportLine(const std::vector<std::string>& cells, char separat
 void AppendListRow(std::string& out, const ListedFile& file, char separator);
 
 // Writes one line per row with "\r\n" line ends to a new file renamed over an existing
-// one only with replaceExisting; empty on success, else "Unable to create " (an existing
-// file is then unchanged).
+// one only with replaceExisting; empty on success, else "Unable to create " with the path,
+// the reason and what to do (an existing file is then unchanged).
 std::string WriteExportTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows, char separator,
                              bool replaceExisting = true);
 
 // The whole "Export": picks the format by extension and writes; returns the message to
 // show (empty when nothing is to be shown). A path naming one of the listed recordings
-// is refused with "Unable to create ".
+// is refused with "Unable to create " and the reason.
 std::string ExportList(const std::string& path, const std::string& extension,
                        const std::vector<ListedFile>& files,
                        const std::vector<std::size_t>& selected, bool replaceExisting = true);

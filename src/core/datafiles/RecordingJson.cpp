@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/SafeText.h"
 #include "datafiles/Guano.h"
 #include "datafiles/RecordingFacts.h"
 
@@ -32,35 +33,8 @@ std::string StringText(const std::string& value) {
 }  // namespace
 
 std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
+  // File names and metadata may hold any bytes: the JSON stays valid UTF-8 and parses.
+  return JsonQuoted(utf8);
 }
 
 std::string RecordingsJson(const std::vector<ListedFile>& files) {

@@ -8,7 +8,9 @@ namespace tk6200 {
 // Writes a user's file so that it is either complete or untouched: the bytes go to a
 // temporary file in the target's folder, which is flushed to the disk and then renamed
 // over the target. A failure on the way (full disk, quota, lost device) removes the
-// temporary file and leaves an existing target exactly as it was.
+// temporary file and leaves an existing target exactly as it was. SIGINT, SIGTERM and
+// SIGHUP remove the temporary files being written before the process ends; those of a
+// killed process are removed by the first writer of a later run into the same folder.
 class AtomicFileWriter {
  public:
   // What Commit does when the target exists.
@@ -42,6 +44,7 @@ class AtomicFileWriter {
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  int slot_ = -1;  // where the signal handler finds the temporary file (Linux)
 };
 
 // Makes every file written so far on the file system that holds `folder` durable in one

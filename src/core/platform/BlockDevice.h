@@ -50,6 +50,14 @@ class BlockDevice {
     return Write(buffer, length, done);
   }
 
+  // Gives the storage behind a byte range back: afterwards it reads as zeros, and an
+  // image file's host disk has the space again. EOPNOTSUPP where the device cannot.
+  virtual int GiveBack(uint64_t offset, uint64_t length) {
+    (void)offset;
+    (void)length;
+    return EOPNOTSUPP;
+  }
+
   // Size of the volume in bytes.
   virtual uint64_t Size() const = 0;
   // A number that names the handle in log lines.

@@ -19,6 +19,7 @@ class ImageDevice : public BlockDevice {
   int Seek(int64_t offset) override;
   int Read(void* buffer, size_t length, size_t* done) override;
   int Write(const void* buffer, size_t length, size_t* done) override;
+  int GiveBack(uint64_t offset, uint64_t length) override;
   uint64_t Size() const override { return size_; }
   uintptr_t HandleValue() const override { return static_cast<uintptr_t>(fd_); }
 

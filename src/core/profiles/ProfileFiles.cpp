@@ -95,6 +95,17 @@ bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<Profile
   return true;
 }
 
+bool IsWellFormedCollection(std::span<const uint8_t> bytes) {
+  std::vector<ProfileRec> records;
+  if (bytes.empty() || !DecodeProfileCollection(bytes, records)) return false;
+  for (std::size_t offset = 0; offset < bytes.size(); offset += kProfileRecSize) {
+    const auto record = bytes.subspan(offset, kProfileRecSize);
+    if (std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0xFF; }))
+      return false;
+  }
+  return true;
+}
+
 std::string WriteProfileCollection(const std::string& path, std::span<const ProfileRec> records) {
   return WriteWholeFile(path, ProfileFileBytes(records));
 }

@@ -30,6 +30,9 @@ ProfileCollectionData ReadProfileCollection(const std::string& path);
 // The records of a collection's bytes (PROFILE.INI read from a card), decoded as the file
 // reader does; false for a length that is not a multiple of 32 or above ten records.
 bool DecodeProfileCollection(std::span<const uint8_t> bytes, std::vector<ProfileRec>& records);
+// Whether the bytes are a collection the recorder can take: they decode, and no record is
+// erased storage (all 0xFF). The card check and every transfer judge PROFILE.INI so.
+bool IsWellFormedCollection(std::span<const uint8_t> bytes);
 
 // Writes the records, 32 bytes each, as a new file renamed over the old one when
 // complete; on any failure "Can not write to file <path> !" with the old file unchanged,

@@ -107,6 +107,24 @@ TEST_F(OperationLogTest, SymbolicLinkIsNotFollowed) {
   EXPECT_EQ(pane_.Text(), "\nline");
 }
 
+// A hard link planted at the log's name: the linked file keeps its bytes, the log goes to a
+// new file of that name.
+TEST_F(OperationLogTest, HardLinkIsNotWrittenThrough) {
+  std::string target = dir_.File("victim");
+  test::WriteText(target, "keep me");
+  SKIP_WITHOUT_FIFOS_AND_LINKS();
+  std::filesystem::create_hard_link(target, dir_.File("TK6200_util.txt"));
+  {
+    OperationLog log(&pane_);
+    EXPECT_TRUE(log.HasFile());
+    log.WriteLineOnNewLine(std::string("line"));
+  }
+  EXPECT_EQ(test::ReadText(target), "keep me");
+  EXPECT_EQ(LogText(), "\nline\n");
+  EXPECT_EQ(std::filesystem::hard_link_count(dir_.File("TK6200_util.txt")), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), {}), 2);
+}
+
 TEST_F(OperationLogTest, NonRegularFileIsNotUsed) {
   std::filesystem::create_directory(dir_.File("TK6200_util.txt"));
   OperationLog log(&pane_);

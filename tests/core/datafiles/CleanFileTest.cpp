@@ -191,6 +191,38 @@ TEST(CleanDataFile, RefusalsLeaveTheTargetAlone) {
   }
 }
 
+// Chunk sizes that disagree with each other or with the layout: no copy, and the
+// message says why.
+TEST(CleanDataFile, ChunkSizesThatDisagreeAreRefused) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    uint32_t formatSize, dataSize;
+  } cases[] = {
+      {"data smaller than the block", 16, 100},
+      {"data of one byte", 16, 1},
+      {"format size wrapping", 0xFFFFFFF0u, 244 + 1000},
+      {"format size 18", 18, 244 + 1000},
+      {"format size 0", 0, 244 + 1000},
+  };
+  for (const auto& c : cases) {
+    auto recording = MakeRecording(BlockFields{}, 244, 1000);
+    test::PutLe32(recording, 16, c.formatSize);
+    test::PutLe32(recording, 40, c.dataSize);
+    WriteBytes(dir.File("s.WAV"), recording);
+    CleanResult result = CleanDataFile(dir.File("s.WAV"), dir.File("t.WAV"));
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_EQ(result.message.rfind("File '" + dir.File("s.WAV") +
+                                       "' has NOT the format of a TK6200 data file! Its chunk "
+                                       "sizes disagree (format chunk " +
+                                       std::to_string(c.formatSize) + " bytes",
+                                   0),
+              0u)
+        << result.message;
+    EXPECT_FALSE(fs::exists(dir.File("t.WAV"))) << c.name;
+  }
+}
+
 TEST(CleanDataFile, UnreadableSourceAndUncreatableTarget) {
   TempDir dir;
   const std::string missing = dir.File("missing.WAV");

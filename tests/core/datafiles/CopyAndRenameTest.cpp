@@ -112,6 +112,52 @@ TEST(MakeTargetName, PatternOfTheNewName) {
         << c.source;
 }
 
+TEST(MakeTargetName, NamesThatWouldLeaveTheFolderGiveNoTarget) {
+  const std::string sep(1, test::kPathSeparator);
+  struct Case {
+    std::string prefix, suffix;
+  } cases[] = {{"../", ""}, {"../../other/", ""}, {"", "/../x"}, {"a" + sep, ""}, {"", sep}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MakeTargetName("/d", "/src/R.WAV", c.prefix, c.suffix, false), "") << c.prefix;
+    EXPECT_NE(CheckPrefixAndSuffix(c.prefix, c.suffix), "") << c.prefix << c.suffix;
+  }
+  EXPECT_EQ(CheckPrefixAndSuffix("..", ".."), "");  // dots alone stay in the folder
+  EXPECT_EQ(MakeTargetName("/d", "/src/R.WAV", "..", "", false), "/d" + sep + "..R.WAV");
+}
+
+TEST(CopyAndRenameFiles, PrefixOrSuffixWithASeparatorCopiesNothing) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "a" / "dest");
+  fs::create_directory(dir.Path() / "src");
+  WriteBytes(dir.File("src/R.WAV"), MakeRecording(BlockFields{}));
+  for (const char* prefix : {"../", "../../", "sub/"}) {
+    CopyRequest request;
+    request.sources = {dir.File("src/R.WAV")};
+    request.sourceFolder = dir.File("src");
+    request.destination = dir.File("a/dest");
+    request.prefix = prefix;
+    ScriptedInteraction ui;
+    CopyOutcome outcome = CopyAndRenameFiles(request, ui);
+    EXPECT_FALSE(outcome.ran) << prefix;
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "Prefix '" + std::string(prefix) +
+                                    "' holds a path separator: the copies must stay in the "
+                                    "destination folder. Remove it, or choose the folder as "
+                                    "destination.");
+  }
+  CopyRequest request;
+  request.sources = {dir.File("src/R.WAV")};
+  request.sourceFolder = dir.File("src");
+  request.destination = dir.File("a/dest");
+  request.suffix = "/../../x";
+  ScriptedInteraction ui;
+  EXPECT_FALSE(CopyAndRenameFiles(request, ui).ran);
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);  // only the source
+}
+
 TEST(CopyDestination, ChecksAndStartingFolder) {
   TempDir dir;
   fs::create_directory(dir.Path() / "dest");
@@ -238,8 +284,11 @@ TEST(CopyAndRenameFiles, SecondCopyIntoTheSameFolderCopiesNothing) {
   ASSERT_EQ(ui.shown.size(), 4u);
   const char* bases[] = {"REC001", "REC002", "REC003"};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(ui.shown[i].text,
-              std::string("Copy of file ") + bases[i] + " FAILED!\r\nContinue copying?");
+    // The reason follows the original words: the target that is kept.
+    EXPECT_EQ(ui.shown[i].text, std::string("Copy of file ") + bases[i] + " FAILED!\r\n" + fx.dest +
+                                    "/" + bases[i] +
+                                    ".WAV exists already and was left as it is.\r\n"
+                                    "Continue copying?");
     EXPECT_EQ(ui.shown[i].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(ui.shown[i].icon, MsgIcon::Error);
   }
@@ -255,7 +304,9 @@ TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
   CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 1);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\nContinue copying?");
+  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest +
+                                  "/REC002.WAV exists already and was left as it is.\r\n"
+                                  "Continue copying?");
   EXPECT_EQ(ui.shown[1].text, "1 files copied to " + fx.dest);
   EXPECT_FALSE(fs::exists(fx.dest + "/REC003.WAV"));
   EXPECT_TRUE(fs::exists(fx.dest + "/REC001.WAV"));
@@ -291,7 +342,9 @@ TEST(CopyAndRenameFiles, MissingSourceFailsAndLeavesNoTarget) {
   CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 3);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nContinue copying?");
+  EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nreading " + fx.source +
+                                  "/GONE.WAV: No such file or directory; check the path.\r\n"
+                                  "Continue copying?");
   EXPECT_FALSE(fs::exists(fx.dest + "/GONE.WAV"));
 }
 

@@ -279,9 +279,13 @@ TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
 TEST(Export, FailuresSayUnableToCreate) {
   TempDir dir;
   auto files = TenRows();
-  EXPECT_EQ(ExportList(dir.File("none/r.txt"), "txt", files, {}), "Unable to create ");
+  // The message names the file, the reason and what to do.
+  EXPECT_EQ(ExportList(dir.File("none/r.txt"), "txt", files, {}),
+            "Unable to create " + dir.File("none/r.txt") +
+                ": No such file or directory; check the path.");
   if (access("/dev/full", W_OK) == 0) {
-    EXPECT_EQ(WriteExportTable("/dev/full", BuildExportRows(files, {}), '\t'), "Unable to create ");
+    EXPECT_EQ(WriteExportTable("/dev/full", BuildExportRows(files, {}), '\t'),
+              "Unable to create /dev/full: not a regular file; name a regular file.");
   }
 }
 
@@ -293,16 +297,22 @@ TEST(Export, NeverDestroysAFile) {
   files[0].name = "REC.txt";
   files[0].header.path = dir.File("REC.txt");
   test::WriteText(files[0].header.path, "a recording named like a text");
-  EXPECT_EQ(ExportList(files[0].header.path, "txt", files, {}), "Unable to create ");
+  EXPECT_EQ(ExportList(files[0].header.path, "txt", files, {}),
+            "Unable to create " + files[0].header.path +
+                ": it is one of the listed recordings; choose another name.");
   EXPECT_EQ(ReadText(files[0].header.path), "a recording named like a text");
 
   const std::string old = dir.File("old.txt");
   test::WriteText(old, "kept");
-  EXPECT_EQ(ExportList(old, "txt", files, {}, false), "Unable to create ");
+  EXPECT_EQ(ExportList(old, "txt", files, {}, false),
+            "Unable to create " + old +
+                ": File exists; nothing was overwritten; choose another "
+                "folder or name.");
   EXPECT_EQ(ReadText(old), "kept");
   if (!test::FileSizeLimitAvailable()) GTEST_SKIP() << "no file size limit on this system";
-  const int result = test::RunWithFileSizeLimit(
-      64, [&] { return ExportList(old, "txt", files, {}) == "Unable to create "; });
+  const int result = test::RunWithFileSizeLimit(64, [&] {
+    return ExportList(old, "txt", files, {}).rfind("Unable to create " + old, 0) == 0;
+  });
   if (result == 255) GTEST_SKIP() << "no file size limit here";
   EXPECT_EQ(result, 1);
   EXPECT_EQ(ReadText(old), "kept");

@@ -1,6 +1,7 @@
 #include "card/check/CapacityTest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "card/fat/LittleEndian.h"
 #include "card/fat/SectorIo.h"
 #include "card/verify/SectorHash.h"
+#include "platform/CardAccess.h"
 
 namespace tk6200 {
 namespace {
@@ -57,6 +59,43 @@ struct Extent {
   uint32_t count;
 };
 
+// A card image whose host disk runs full: the card is not smaller, the disk is.
+bool IsHostFull(int error) {
+  return error == ENOSPC || error == EFBIG
+#ifdef EDQUOT
+         || error == EDQUOT
+#endif
+      ;
+}
+
+// The test cannot judge the card when the disk that holds its image is full: what it
+// wrote over the free clusters is given back to that disk, and the message says so.
+CapacityResult GiveBackAfterHostFull(const std::string& path, BlockDevice& device,
+                                     const std::vector<Extent>& free, size_t written,
+                                     int hostError) {
+  int giveBackError = 0;
+  for (size_t x = 0; x < written && x < free.size(); ++x) {
+    const int error = device.GiveBack(free[x].first * kSector, free[x].count * kSector);
+    if (error != 0) {
+      giveBackError = error;
+      break;
+    }
+  }
+  device.Flush();
+  device.Unlock();
+  device.Close();
+  CapacityResult result;
+  result.message = "The disk that holds " + path + " is full (" + std::strerror(hostError) +
+                   "): the capacity test stopped, and the card's size was not judged. ";
+  if (giveBackError == 0)
+    result.message += "The space the test wrote was given back. ";
+  else
+    result.message += std::string("The space the test wrote could not be given back (") +
+                      std::strerror(giveBackError) + "). ";
+  result.message += "Free space on that disk, or test the card itself, and run it again.";
+  return result;
+}
+
 }  // namespace
 
 bool IsCapacityPattern(const uint8_t* sector) {
@@ -70,12 +109,21 @@ CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener,
   if (!card.fat32 || !card.onlyOurFiles) {
     result.message =
         "The capacity test takes only a FAT32 card whose data area holds nothing but "
-        "PROFILE.INI and play lists, with no damage.";
+        "PROFILE.INI and play lists, with no damage." +
+        (card.ready || card.reason.empty() ? std::string() : " This card: " + card.reason + ".");
     return result;
   }
   OpenResult opened = (opener ? opener : DeviceOpener(OpenCardDevice))(path, true);
-  if (opened.device == nullptr || opened.device->Lock() != 0) {
-    result.message = "The card cannot be opened for writing.";
+  if (opened.device == nullptr) {
+    result.message =
+        "The card cannot be opened for writing. " + DescribeCardAccessFailure(path, opened.error);
+    return result;
+  }
+  if (int error = opened.device->Lock(); error != 0) {
+    result.message =
+        "The card cannot be opened for writing: it is in use by another program "
+        "or run of this program (" +
+        std::string(std::strerror(error)) + "). Wait until that has finished.";
     return result;
   }
   BlockDevice& device = *opened.device;
@@ -131,6 +179,7 @@ CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener,
   std::vector<uint8_t> buffer(size_t{kBatchSectors} * kSector);
   uint64_t done = 0;
   size_t written = 0;  // extents written
+  int hostError = 0;   // the disk that holds an image file ran full
   // The kept sectors are compared now and then, not after every batch: a wrap that
   // reaches them is found within 64 MiB.
   const uint64_t checkEvery = 64;
@@ -138,6 +187,7 @@ CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener,
     const Extent& e = free[written];
     for (uint32_t i = 0; i < e.count; ++i) FillPattern(&buffer[i * kSector], e.first + i, salt);
     if (io.WriteSectors(static_cast<uint32_t>(e.first), e.count, buffer.data()) != 0) {
+      if (IsHostFull(io.LastError())) hostError = io.LastError();
       usable = std::min(usable, e.first);
       ++written;
       break;
@@ -145,13 +195,18 @@ CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener,
     done += e.count * kSector;
     if (progress) progress("Writing", done, total);
     if ((written + 1) % checkEvery == 0 || written + 1 == free.size()) {
-      device.Flush();
+      if (int error = device.Flush(); IsHostFull(error)) {
+        hostError = error;
+        ++written;
+        break;
+      }
       if (!keptIntact()) {
         ++written;
         break;
       }
     }
   }
+  if (hostError != 0) return GiveBackAfterHostFull(path, device, free, written, hostError);
   device.Flush();
   // A wrapped write shows in the kept sectors as the pattern of a sector further up.
   std::vector<uint8_t> now;

@@ -1,6 +1,7 @@
 #include "card/check/CardReadiness.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "app/Windows1252.h"
@@ -8,7 +9,10 @@
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
+#include "card/fat/Mountability.h"
 #include "card/fat/SectorIo.h"
+#include "platform/CardAccess.h"
+#include "platform/CardTargetPolicy.h"
 #include "playlist/PlayListFile.h"
 #include "profiles/ProfileFiles.h"
 
@@ -94,8 +98,12 @@ void Judge(CardReadiness& card) {
     card.reason = std::move(reason);
   };
   card.ready = true;
-  if (!card.readable) return notReady("the card cannot be read");
-  if (!card.fat32) return notReady("no FAT32 file system with 512-byte sectors");
+  if (!card.readable)
+    return notReady(card.unreadable.empty() ? "the card cannot be read"
+                                            : "the card cannot be read: " + card.unreadable);
+  if (!card.fat32)
+    return notReady("no FAT32 file system with 512-byte sectors (" + card.fat32Fault +
+                    "); format the card to use it in the recorder");
   for (const fat::Finding& f : card.findings)
     if (Blocks(f)) return notReady("the file system is damaged (" + f.text + ")");
   const ProfileOnCard& p = card.profile;
@@ -121,21 +129,18 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
   fat::Sector sector{};
   card.sizeBytes = device.Size();
   if (device.Size() < fat::kSectorBytes || io.ReadSectors(0, 1, sector.data()) != 0) {
+    card.unreadable = device.Size() < fat::kSectorBytes
+                          ? "it holds less than one sector"
+                          : "its first sector cannot be read; the card may be failing";
     Judge(card);
     return card;
   }
   card.readable = true;
   const fat::BootSector boot = fat::DecodeBootSector(sector.data());
   std::optional<uint32_t> counted;  // the check's own pass over the FAT counts the free space
-  card.findings = fat::CheckVolume(io, &counted);
-  const bool walkable =
-      fat::IsPlausibleFatVolume(boot) && boot.IsFat32() &&
-      boot.bytesPerSector == fat::kSectorBytes && boot.IsDataCluster(boot.rootCluster) &&
-      uint64_t{boot.totalSectors} * fat::kSectorBytes <= device.Size() &&
-      uint64_t{boot.fatSize} * fat::kSectorBytes / 4 >= boot.LastDataCluster() + 1;
-  if (!walkable) {
-    if (card.findings.empty())
-      card.findings.push_back({fat::FindingKind::BootSector, "the volume does not fit the card"});
+  card.findings = fat::CheckVolume(io, &counted, device.Size());
+  card.fat32Fault = fat::Fat32MountFault(io, boot, device.Size());
+  if (!card.fat32Fault.empty()) {
     Judge(card);
     return card;
   }
@@ -171,8 +176,8 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
         p.sizeBytes = entry.size;
         std::vector<uint8_t> bytes = ReadFileHead(io, boot, table, entry);
         std::vector<ProfileRec> records;
-        p.wellFormed =
-            entry.size > 0 && bytes.size() == entry.size && DecodeProfileCollection(bytes, records);
+        p.wellFormed = bytes.size() == entry.size && IsWellFormedCollection(bytes) &&
+                       DecodeProfileCollection(bytes, records);
         for (const ProfileRec& r : records) p.names.push_back(ProfileDisplayName(r));
       } else if (!entry.IsDirectory() && IsPlayListName(entry)) {
         PlayListOnCard list;
@@ -203,6 +208,12 @@ CardReadiness CheckCardReadiness(const std::string& path, const DeviceOpener& op
   OpenResult opened = (opener ? opener : DeviceOpener(OpenCardDevice))(path, false);
   if (opened.device == nullptr) {
     CardReadiness card;
+    // A path that is no card (the system disk, a folder) says so; else why it cannot be
+    // opened and what to do.
+    if (auto refusal = RefuseCardTarget(path))
+      card.unreadable = *refusal;
+    else
+      card.unreadable = DescribeCardAccessFailure(path, opened.error != 0 ? opened.error : ENODEV);
     Judge(card);
     return card;
   }

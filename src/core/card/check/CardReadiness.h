@@ -29,8 +29,10 @@ struct PlayListOnCard {
 // What a card holds and whether the recorder can take it as it is: read only.
 struct CardReadiness {
   bool readable = false;
+  std::string unreadable;  // why not, and what to do
   bool fat32 = false;
-  std::string label;  // UTF-8, blanks at the end removed
+  std::string fat32Fault;  // why the card holds no FAT32 file system this program uses
+  std::string label;       // UTF-8, blanks at the end removed
   uint64_t sizeBytes = 0;
   uint32_t clusterBytes = 0;
   uint32_t freeClusters = 0;

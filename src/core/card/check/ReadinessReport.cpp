@@ -1,6 +1,7 @@
 // The check's findings as text for a terminal, as JSON, and as a summary for the pane.
 #include <cstdio>
 
+#include "app/SafeText.h"
 #include "card/check/CardReadiness.h"
 
 namespace tk6200 {
@@ -34,23 +35,9 @@ std::string ProfileLine(const ProfileOnCard& p) {
   return line + "; " + std::to_string(p.names.size()) + " profiles: " + Joined(p.names, ", ");
 }
 
-// JSON string text: quotes, backslashes and control characters escaped; the rest is
-// UTF-8 already.
+// JSON string text: entry names from a card may hold any bytes; the JSON stays valid.
 std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return JsonQuoted(text);
 }
 
 std::string QuotedList(const std::vector<std::string>& items) {

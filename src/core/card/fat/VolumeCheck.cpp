@@ -7,6 +7,7 @@
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
+#include "card/fat/Mountability.h"
 
 namespace tk6200::fat {
 namespace {
@@ -169,6 +170,11 @@ class Checker {
       return;
     }
     FsInfo info = DecodeFsInfo(sector.data());
+    if (!info.signaturesValid) {
+      // Readers then ignore the counts, and fsck.fat calls the sector damaged.
+      Add(FindingKind::FreeCountWrong, "the FSInfo sector has no valid signatures");
+      return;
+    }
     if (info.signaturesValid && info.freeCount != kUnknownCount && info.freeCount != free_)
       Add(FindingKind::FreeCountWrong, "FSInfo free count " + std::to_string(info.freeCount) +
                                            ", really " + std::to_string(free_));
@@ -185,14 +191,14 @@ class Checker {
 
 }  // namespace
 
-std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters) {
+std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters,
+                                 uint64_t deviceBytes) {
   Sector sector{};
   if (io.ReadSectors(0, 1, sector.data()) != 0)
     return {{FindingKind::ReadError, "sector 0 cannot be read"}};
   BootSector boot = DecodeBootSector(sector.data());
-  if (!IsPlausibleFatVolume(boot) || !boot.IsFat32() || boot.bytesPerSector != kSectorBytes ||
-      !boot.IsDataCluster(boot.rootCluster))
-    return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors"}};
+  if (std::string fault = Fat32MountFault(io, boot, deviceBytes); !fault.empty())
+    return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors: " + fault}};
   return Checker(io, boot).Run(freeClusters);
 }
 

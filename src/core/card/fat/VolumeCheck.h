@@ -31,8 +31,10 @@ struct Finding {
 // against every other chain, the FAT copies on the clusters in use, and the FSInfo free
 // count. Returns what is wrong; empty for a consistent volume. With freeClusters, the
 // number of free clusters the walk counted is stored there (left empty when the FAT could
-// not be read whole), so that a caller needs no second pass over the FAT.
-std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters = nullptr);
+// not be read whole), so that a caller needs no second pass over the FAT. A volume that
+// is larger than `deviceBytes` counts as no FAT32 volume.
+std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClusters = nullptr,
+                                 uint64_t deviceBytes = UINT64_MAX);
 
 // Only the findings of other kinds than `allowed`.
 std::vector<Finding> FindingsOtherThan(const std::vector<Finding>& findings, FindingKind allowed);

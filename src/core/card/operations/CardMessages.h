@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "card/session/MountAdvice.h"
+
 namespace tk6200 {
 
 inline constexpr const char* kFormatConfirmation =
@@ -24,5 +28,11 @@ inline constexpr const char* kDamagedChain =
     "card (fsck.fat) or format it.\n";
 // An input file that is no readable regular file; argument: the path.
 inline constexpr const char* kNotARegularFile = "%s is no readable regular file.\n";
+
+// A message followed by its reason and what to do, on a line of its own; the message
+// alone when there is no reason to tell.
+inline std::string WithReason(const char* message, const std::string& reason) {
+  return reason.empty() ? std::string(message) : std::string(message) + "\r\n" + reason;
+}
 
 }  // namespace tk6200

@@ -3,7 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
+
+#include "platform/FileErrorText.h"
+#include "playlist/PlayListFile.h"
+#include "profiles/ProfileFiles.h"
 
 namespace tk6200 {
 
@@ -48,6 +54,46 @@ long InputFile::ReadSome(uint64_t offset, void* buffer, size_t length) const {
 int CheckInputFile(const std::string& path) {
   InputFile file;
   return file.Open(path);
+}
+
+namespace {
+
+// Larger than any profile collection or play list: enough to tell that a file is none.
+constexpr uint32_t kMostInputBytes = 8192;
+
+// The whole file when it is a readable regular file of at most kMostInputBytes; else the
+// reason it is not read.
+std::string ReadSmallInput(const std::string& path, std::vector<uint8_t>& bytes) {
+  InputFile file;
+  if (int error = file.Open(path); error != 0)
+    return "Unable to read file '" + path + "'! " + FileErrorText(error) + ".";
+  // A larger file is none of ours: its size alone (unread bytes) makes the decoders say so.
+  bytes.resize(std::min(file.Size(), kMostInputBytes + 1));
+  if (bytes.size() > kMostInputBytes) return {};
+  if (int error = file.Read(0, bytes.data(), bytes.size()); error != 0)
+    return "Unable to read file '" + path + "'! " + FileErrorText(error) + ".";
+  return {};
+}
+
+}  // namespace
+
+std::string CheckProfileCollectionInput(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::string message = ReadSmallInput(path, bytes); !message.empty()) return message;
+  if (IsWellFormedCollection(bytes)) return {};
+  return "'" + path +
+         "' is no profile collection (one to ten profiles of 32 bytes each): nothing was "
+         "written to the card. Choose a collection made with Edit file or New file.";
+}
+
+std::string CheckPlayListInput(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::string message = ReadSmallInput(path, bytes); !message.empty()) return message;
+  std::vector<std::string> names;
+  if (DecodePlayList(bytes, names)) return {};
+  return "'" + path +
+         "' is no play list (entries of 16 bytes, at most 250): nothing was written to the "
+         "card. Choose a list made with Edit list or New list.";
 }
 
 }  // namespace tk6200

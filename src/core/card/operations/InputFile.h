@@ -36,4 +36,10 @@ class InputFile {
 // Whether the path names a readable regular file (checked the same way, then closed).
 int CheckInputFile(const std::string& path);
 
+// Whether the file at path is what the card check accepts as PROFILE.INI (a collection of
+// one to ten profiles) or as a play list: empty, or the message that says what is wrong
+// and what to do. Called before the card is touched.
+std::string CheckProfileCollectionInput(const std::string& path);
+std::string CheckPlayListInput(const std::string& path);
+
 }  // namespace tk6200

@@ -34,6 +34,15 @@ bool RootCleanup::IsProfileSlot(const uint8_t* slot) {
   return true;
 }
 
+bool RootCleanup::IsProfileIniSlot(const uint8_t* slot) {
+  static constexpr char kProfileIni[] = "PROFILE INI";
+  for (size_t i = 0; i < fat::kShortNameBytes; ++i) {
+    char c = static_cast<char>(slot[i] >= 'a' && slot[i] <= 'z' ? slot[i] - 'a' + 'A' : slot[i]);
+    if (c != kProfileIni[i]) return false;
+  }
+  return true;
+}
+
 const fat::DirListing& RootCleanup::Listing() {
   // Parsed once: a root of thousands of entries costs more to parse than to clean.
   if (!listing_) listing_ = root_.List();
@@ -45,7 +54,12 @@ bool RootCleanup::HasProfileFile() {
 }
 
 std::optional<size_t> RootCleanup::FindProfileSlot() {
-  // Only a file is the profile: a folder or a label of that name is not.
+  // Only a file is the profile: a folder or a label of that name is not. PROFILE.INI
+  // itself wins over PROFILE.BAK or PROFILE1.TXT before it, which only a card without
+  // PROFILE.INI keeps.
+  for (const fat::DirEntry& e : Listing().entries) {
+    if (IsFileEntry(e) && IsProfileIniSlot(root_.Slot(e.shortSlot))) return e.shortSlot;
+  }
   for (const fat::DirEntry& e : Listing().entries) {
     if (IsFileEntry(e) && IsProfileSlot(root_.Slot(e.shortSlot))) return e.shortSlot;
   }
@@ -71,6 +85,8 @@ bool RootCleanup::PlaceProfileFirst(const std::string& profile) {
 
 bool RootCleanup::Refuse(const std::string& name, const char* reason) {
   session_.LogMessage(kDamagedChain, name.c_str(), reason);
+  refusal_ = "The cluster chain of " + name + " " + reason +
+             ": the card is damaged. Nothing was written; repair the card (fsck.fat) or format it.";
   toFree_.clear();
   move_.reset();
   return false;
@@ -132,17 +148,30 @@ bool RootCleanup::Plan(std::optional<size_t> keepSlot) {
 
   std::optional<size_t> labelSlot = FindLabelSlot();
   for (const fat::DirEntry& e : Listing().entries) {
-    if (e.shortSlot == keepSlot || e.shortSlot == labelSlot) continue;
-    if (e.IsDot() || e.IsLabel() || !HoldsLiveName(e.shortField[0])) continue;
+    if (e.shortSlot == keepSlot) continue;
+    if (e.IsDot() || !HoldsLiveName(e.shortField[0])) continue;
+    if (e.IsLabel()) {
+      // A label owns no clusters; one that names a chain in use (the attribute set on a
+      // file by damage or by another program) gives it back, the kept label included.
+      if (table_.IsDataCluster(e.firstCluster) &&
+          table_.Entry(e.firstCluster) != fat::kFreeCluster &&
+          !Collect(e.firstCluster, e.ShortName(), false))
+        return false;
+      continue;
+    }
     if (!Collect(e.firstCluster, e.ShortName(), e.IsDirectory())) return false;
   }
 
-  // The new root: the label first, then the profile, nothing else.
+  // The new root: the label first (naming no clusters), then the profile, nothing else.
   std::vector<fat::Slot> kept;
   for (std::optional<size_t> slot : {labelSlot, keepSlot}) {
     if (!slot) continue;
     fat::Slot s;
     std::memcpy(s.data(), root_.Slot(*slot), fat::kSlotBytes);
+    if (slot == labelSlot) {
+      fat::SetSlotFirstCluster(s.data(), 0);
+      std::memset(s.data() + 28, 0, 4);
+    }
     kept.push_back(s);
   }
   const fat::Slot blank{};

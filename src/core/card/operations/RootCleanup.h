@@ -38,6 +38,10 @@ class RootCleanup {
 
   // A file slot whose name starts with PROFILE, in any letter case.
   static bool IsProfileSlot(const uint8_t* slot);
+  // A file slot named PROFILE.INI, in any letter case.
+  static bool IsProfileIniSlot(const uint8_t* slot);
+  // Why the plan was refused (a damaged chain) and what to do; empty otherwise.
+  const std::string& Refusal() const { return refusal_; }
   // Clusters the decided removal frees.
   size_t ClustersToFree() const { return toFree_.size(); }
 
@@ -64,6 +68,7 @@ class RootCleanup {
   std::set<uint32_t> toFree_;
   std::optional<Move> move_;
   bool planned_ = false;
+  std::string refusal_;
   std::optional<fat::DirListing> listing_;  // the root as loaded, until Plan changes it
 };
 

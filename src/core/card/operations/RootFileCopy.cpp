@@ -7,6 +7,7 @@
 
 #include "card/fat/DosTime.h"
 #include "card/fat/LittleEndian.h"
+#include "card/fat/Mountability.h"
 #include "card/fat/SlotRecord.h"
 #include "card/operations/InputFile.h"
 
@@ -92,14 +93,8 @@ int CardRootFolder::Open(const std::string& root, bool readWrite, const DeviceOp
   if (device_->Size() < fat::kSectorBytes) return EINVAL;
   if (io_->ReadSectors(0, 1, sector.data()) != 0) return Status(*io_);
   boot_ = fat::DecodeBootSector(sector.data());
-  if (!fat::IsPlausibleFatVolume(boot_) || !boot_.IsFat32() ||
-      boot_.bytesPerSector != fat::kSectorBytes)
-    return EINVAL;
-  if (uint64_t{boot_.fatSize} * fat::kSectorBytes / 4 < boot_.LastDataCluster() + 1 ||
-      !boot_.IsDataCluster(boot_.rootCluster))
-    return EINVAL;
-  if (uint64_t{boot_.totalSectors} * fat::kSectorBytes > device_->Size()) return EINVAL;
-  if (boot_.ActiveFat() >= boot_.numFats) return EINVAL;
+  mountFault_ = fat::Fat32MountFault(*io_, boot_, device_->Size());
+  if (!mountFault_.empty()) return EINVAL;
   table_ = std::make_unique<fat::AllocationTable>(*io_, boot_);
   root_ = std::make_unique<fat::Directory>(*io_, boot_, *table_);
   switch (root_->Load(boot_.rootCluster)) {

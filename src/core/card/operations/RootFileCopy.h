@@ -33,8 +33,11 @@ class CardRootFolder {
   // (a folder has the name), EACCES (the file on the card is read-only), ENOSPC (card
   // or root directory full; nothing is changed), EIO.
   int Copy(const std::string& hostPath, const std::string& cardName);
+  // After Open gave EINVAL for the volume: why it is no FAT32 file system to write.
+  const std::string& MountFault() const { return mountFault_; }
 
  private:
+  std::string mountFault_;
   std::unique_ptr<BlockDevice> device_;
   bool locked_ = false;
   std::unique_ptr<fat::DeviceSectors> io_;

@@ -18,16 +18,18 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
     CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
     if (!clean) {
-      ui.MessageBox(kClearFailed);
+      ui.MessageBox(WithReason(kClearFailed, session.Failure()));
     } else {
       RootCleanup cleanup(session);
       if (onlyIfPresent && !cleanup.HasProfileFile()) profilePath.clear();
       const bool withProfile = !profilePath.empty();
       if (withProfile && !cleanup.PlaceProfileFirst(profilePath)) {
         clean = false;
-        ui.MessageBox(kDirectoryClearFailed);
+        ui.MessageBox(WithReason(kDirectoryClearFailed,
+                                 "The card holds no PROFILE.INI to keep; nothing was written."));
       } else {
         clean = cleanup.RemoveAllButProfile(profilePath);
+        const bool refused = !clean;
         if (clean) {
           if (withProfile) cleanup.MoveFatForFile("PROFILE.INI");
           clean = cleanup.WriteRootDir();
@@ -35,7 +37,11 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
         int pause = CardPauseMs(CardPause::Clean);
         log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
         PauseMs(pause);
-        if (!clean) ui.MessageBox(kDirectoryClearFailed);
+        // A refusal wrote nothing: the card is damaged, not half-cleaned.
+        if (refused)
+          ui.MessageBox(WithReason(kClearFailed, cleanup.Refusal()));
+        else if (!clean)
+          ui.MessageBox(WithReason(kDirectoryClearFailed, kFormatAgain));
       }
     }
     if (clean) session.VerifyBeforeRelease(verifier);

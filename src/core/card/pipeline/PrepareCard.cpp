@@ -3,6 +3,8 @@
 #include "app/Pause.h"
 #include "app/TextFormat.h"
 #include "card/CardOperations.h"
+#include "card/fat/FatFormat.h"
+#include "card/fat/VolumeLayout.h"
 #include "card/operations/CardMessages.h"
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
@@ -35,16 +37,33 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   return formatted;
 }
 
+// Why a format failed when the card is too small for FAT32 (formatting cannot help it);
+// empty otherwise. Asked through the held card: no second open.
+std::string TooSmallForFat32(const std::string& root, const DeviceOpener& opener) {
+  OpenResult opened = opener(root, false);
+  if (!opened.device) return {};
+  const uint64_t bytes = opened.device->Size();
+  opened.device->Close();
+  const uint64_t sectors = bytes / fat::kSectorBytes;
+  if (sectors > 0xFFFFFFFFull || fat::ChooseFat32Layout(static_cast<uint32_t>(sectors))) return {};
+  return "The card " + root + " holds " + std::to_string(bytes / (1024 * 1024)) +
+         " MiB: too small for FAT32, which the recorder needs (at least 33 MiB). Nothing was "
+         "written; use a larger card.";
+}
+
 }  // namespace
 
 bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
                  UserInteraction& ui, const DeviceOpener& opener) {
-  if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
-  // A profile that is no readable regular file (a pipe, a folder) is refused before the
-  // card is asked about, let alone formatted.
-  if (!profilePath.empty() && CheckInputFile(profilePath) != 0) {
-    ui.MessageBox("Unable to read file '" + profilePath + "'!");
-    return false;
+  if (!PassesCardGuard(card, ui, GuardWording::Format)) return false;
+  // A profile that is no readable regular file (a pipe, a folder), or no collection the
+  // card check would accept as PROFILE.INI, is refused before the card is asked about,
+  // let alone formatted.
+  if (!profilePath.empty()) {
+    if (std::string message = CheckProfileCollectionInput(profilePath); !message.empty()) {
+      ui.MessageBox(message);
+      return false;
+    }
   }
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
@@ -53,6 +72,7 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
   WaitCursor wait(ui);
   bool formatted = false;
   bool clean = false;
+  std::string tooSmall;
   {
     // The card is opened and locked once for the format, the copy of the profile and
     // the clean stage, which mounts the new volume afresh; it is given back before the
@@ -63,13 +83,14 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
                                ? "boot sectors, FSInfo, FATs and root folder"
                                : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
     formatted = FormatStage(card.root, profilePath, pane, ui, verifier.Opener());
+    if (!formatted) tooSmall = TooSmallForFat32(card.root, held.Opener());
     // The Windows program stopped here on systems older than it was tested on; there is
     // no such test on this platform.
     if (formatted)
       clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener(), &verifier);
   }
   if (!formatted) {
-    ui.MessageBox(kFormatFailed);
+    ui.MessageBox(WithReason(kFormatFailed, tooSmall));
     return false;
   }
   if (clean) ui.MessageBox(kRemoveCard);

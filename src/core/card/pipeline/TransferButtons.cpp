@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "card/CardOperations.h"
@@ -7,8 +9,44 @@
 #include "card/operations/RootFileCopy.h"
 #include "card/session/CardSession.h"
 #include "card/verify/WriteVerifier.h"
+#include "platform/CardAccess.h"
 
 namespace tk6200 {
+namespace {
+
+// Why the card's root folder could not be opened for a copy, and what to do.
+std::string OpenFailure(const std::string& root, int error, const CardRootFolder& folder) {
+  if (error == EINVAL && !folder.MountFault().empty())
+    return "No FAT32 file system: " + folder.MountFault() + ". " + kNoFat32Advice;
+  if (error == EBUSY || error == EAGAIN)
+    return "The memory card " + root +
+           " is in use by another program or run of this program: wait until it has "
+           "finished, then try again.";
+  if (error == EIO)
+    return "The root folder of the card cannot be read: the card is damaged. Nothing was "
+           "written; repair the card (fsck.fat) or format it.";
+  return DescribeCardAccessFailure(root, error);
+}
+
+// Why the copy onto the card failed, and what to do.
+std::string CopyFailure(const std::string& name, int error) {
+  switch (error) {
+    case ENOSPC:
+      return "The card or its root folder is full: nothing was changed. Remove files from "
+             "the card or format it.";
+    case EISDIR:
+      return "A folder on the card is called " + name + ": rename the list or tidy the card.";
+    case EACCES:
+      return name + " on the card is read only: nothing was changed.";
+    case EINVAL:
+      return "FAT cannot hold the name " + name + ": rename the list.";
+    default:
+      return "Writing to the card failed (" + std::string(std::strerror(error)) +
+             "): the card may be damaged or failing; check it (tk6200 check) or format it.";
+  }
+}
+
+}  // namespace
 
 bool WriteFirmware(const CardChoice& card, const std::string& imagePath, StatusPane* pane,
                    UserInteraction& ui, const DeviceOpener& opener) {
@@ -27,9 +65,10 @@ bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserI
                       const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Transfer)) return false;
   WaitCursor wait(ui);
-  // The play list is checked before the card is touched: a pipe or folder is no list.
-  if (CheckInputFile(listPath) != 0) {
-    ui.MessageBox("Unable to read file '" + listPath + "'!");
+  // The play list is checked before the card is touched, as the card check and
+  // `playlist show` read one: a pipe, a folder or a file of another length is no list.
+  if (std::string message = CheckPlayListInput(listPath); !message.empty()) {
+    ui.MessageBox(message);
     return false;
   }
   // The play list goes to the card's root folder under its own name; the card is opened
@@ -41,15 +80,15 @@ bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserI
   WriteVerifier verifier(opener, "the play list, its root folder entry and the FATs");
   {
     CardRootFolder folder;
-    if (folder.Open(card.root, true, verifier.Opener()) != 0) {
-      ui.MessageBox(kCopyFailed);
+    if (int error = folder.Open(card.root, true, verifier.Opener()); error != 0) {
+      ui.MessageBox(WithReason(kCopyFailed, OpenFailure(card.root, error, folder)));
       return false;
     }
     if (folder.Has(name) &&
         ui.MessageBox(kOverwriteOnCard, MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
       return false;
-    if (folder.Copy(listPath, name) != 0) {
-      ui.MessageBox(kCopyFailed);
+    if (int error = folder.Copy(listPath, name); error != 0) {
+      ui.MessageBox(WithReason(kCopyFailed, CopyFailure(name, error)));
       return false;
     }
   }

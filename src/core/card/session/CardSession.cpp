@@ -8,6 +8,7 @@
 
 #include "app/Pause.h"
 #include "app/TextFormat.h"
+#include "platform/CardAccess.h"
 #include "platform/SystemErrorCode.h"
 
 namespace tk6200 {
@@ -16,6 +17,19 @@ namespace {
 // The errors that mean another program holds the card.
 bool IsAccessViolation(int error) {
   return error == EACCES || error == EPERM || error == EBUSY;
+}
+
+// A lock that another holder keeps: another run of this program has the card.
+bool IsHeldElsewhere(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// A write that failed because the disk under a card image is full.
+bool IsDiskFull(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG;
 }
 
 // The number the log shows: the system's own error code.
@@ -62,10 +76,12 @@ bool CardSession::Open(const std::string& drive, bool lock) {
   device_.reset();
   locked_ = false;
   writeFailed_ = false;
+  failure_.clear();
 
   OpenResult opened = opener_(drive, lock);
   if (opened.device == nullptr) {
     int error = opened.error;
+    failure_ = DescribeCardAccessFailure(drive, error);
     if (IsAccessViolation(error)) {
       LogMessage(
           "\nError: Open device hDisk \"%s\" failed : %08x Access violation\nProbable cause: "
@@ -88,10 +104,23 @@ bool CardSession::Open(const std::string& drive, bool lock) {
           "\nLocking device hDisk \"%s\" failed : %08x Access violation\nProbable cause: "
           "Another program, such as Windows Explorer,\nis using the memory card.\n",
           drive.c_str(), Code(error));
+    } else if (IsHeldElsewhere(error)) {
+      device_->Close();
+      device_.reset();
+      LogMessage(
+          "\nLocking device hDisk \"%s\" failed : %08x\nProbable cause: another run of this "
+          "program is using the memory card.\n",
+          drive.c_str(), Code(error));
+      failure_ = "The memory card " + drive +
+                 " is in use by another run of this program: wait until it has finished, then "
+                 "try again.";
+      return false;
     } else {
       device_->Close();
       device_.reset();
       LogMessage("\nLocking device hDisk \"%s\" failed : %08x\n", drive.c_str(), Code(error));
+      failure_ = "The memory card " + drive + " cannot be locked: " + std::strerror(error) +
+                 ". Close every program that uses it and try again.";
       return false;
     }
   }
@@ -181,6 +210,15 @@ uint16_t CardSession::WriteSectors(uint32_t sector, uint32_t count, const void* 
     LogMessage("\nPC_write_sectors: Write failed at sector: %lu count:%lu length:%lu: 0x%08x \n",
                static_cast<unsigned long>(sector), static_cast<unsigned long>(count),
                static_cast<unsigned long>(done), Code(error));
+    // The number alone does not tell a user that the disk under a card image is full.
+    if (IsDiskFull(error)) {
+      failure_ = std::string("The disk that holds the card image is full (") +
+                 std::strerror(error) + "): free space on that disk and try again.";
+      LogMessage("%s\n", failure_.c_str());
+    } else if (failure_.empty()) {
+      failure_ = std::string("Writing to the card failed (") + std::strerror(error) +
+                 "): the card may be failing or was removed.";
+    }
     return 2;
   }
   return 0;

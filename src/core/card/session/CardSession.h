@@ -55,6 +55,9 @@ class CardSession : public fat::SectorIo {
   BlockDevice* Device() const { return device_.get(); }
   bool IsLocked() const { return device_ != nullptr && locked_; }
   OperationLog& Log() const { return log_; }
+  // Why the last Open or Mount failed and what to do, for the message box; empty when
+  // the log alone tells it.
+  const std::string& Failure() const { return failure_; }
   // Whether a sector write failed since the open: the card may then be half-changed.
   bool WriteFailed() const { return writeFailed_; }
 
@@ -76,6 +79,7 @@ class CardSession : public fat::SectorIo {
   bool writeFailed_ = false;
   WriteVerifier* verifier_ = nullptr;
   bool readBackFailed_ = false;
+  std::string failure_;
   fat::BootSector boot_;
   char volumeLabel_[12] = {};
   std::unique_ptr<fat::AllocationTable> table_;

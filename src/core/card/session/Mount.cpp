@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "card/fat/LittleEndian.h"
+#include "card/fat/Mountability.h"
 #include "card/session/CardSession.h"
+#include "card/session/MountAdvice.h"
 
 namespace tk6200 {
 
@@ -43,12 +45,14 @@ int16_t CardSession::CheckBootSector() {
     b.dataClusterCount = common.dataClusterCount;
     boot_ = b;
     LogMessage("Error dataclusters < 65525\n");
+    failure_ = std::string(kNoFat32Advice);
     return -2;
   }
   boot_ = b;
   if (b.bytesPerSector != fat::kSectorBytes) {
     LogMessage("bpb_is_sane() - Error: sector size is not 512 (%d)\n", b.bytesPerSector);
     LogMessage("Error bpb_is_sane returns false\n");
+    failure_ = std::string(kNoFat32Advice);
     return -3;
   }
   if (b.reservedSectors < 32) {
@@ -63,9 +67,9 @@ int16_t CardSession::CheckBootSector() {
   if (b.signatureWord != fat::kBootSignature) {
     LogMessage("bpb_is_sane() - Error: Last word is not 0xaa55 (0x%04x)\n", b.signatureWord);
     LogMessage("Error bpb_is_sane returns false\n");
+    failure_ = std::string(kNoFat32Advice);
     return -3;
   }
-
   status = ReadSectors(b.fsInfoSector, 1, sector.data());
   if (status != 0) {
     LogMessage("Read error 1: %d\n", status);
@@ -89,18 +93,33 @@ int16_t CardSession::CheckBootSector() {
 
   if (ReadSectors(b.reservedSectors, 1, sector.data()) != 0) return -6;
   if (fat::GetLe32(sector.data() + 4) == 0) return -9;
+  // The same test as the card check's: what it calls no FAT32 file system is never
+  // written to.
+  const uint64_t deviceBytes = device_ != nullptr ? device_->Size() : UINT64_MAX;
+  if (std::string fault = fat::Fat32MountFault(*this, b, deviceBytes); !fault.empty()) {
+    LogMessage("No FAT32 file system: %s.\n", fault.c_str());
+    failure_ = "No FAT32 file system: " + fault + ". " + kNoFat32Advice;
+    return -3;
+  }
   return 0;
 }
 
 bool CardSession::Mount(const std::string& drive) {
   if (!Open(drive, true)) return false;
-  if (CheckBootSector() != 0) return false;
+  if (CheckBootSector() != 0) {
+    if (failure_.empty())
+      failure_ =
+          "The card's file system cannot be read (see the log): the card may be damaged or "
+          "failing. Format it, or use another card.";
+    return false;
+  }
   table_ = std::make_unique<fat::AllocationTable>(*this, boot_);
   root_ = std::make_unique<fat::Directory>(*this, boot_, *table_);
   // The whole root directory, every cluster of its chain; a damaged chain is refused
   // before anything is written.
   if (root_->Load(boot_.rootCluster) != fat::DirLoad::Ok) {
     LogMessage("Root directory cannot be read: its cluster chain is damaged.\n");
+    failure_ = kDamagedRootAdvice;
     root_.reset();
     return false;
   }

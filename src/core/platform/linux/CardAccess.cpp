@@ -1,6 +1,7 @@
 #include "platform/CardAccess.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,17 @@ int CheckCardAccess(const std::string& path, bool readWrite) {
 
 std::string DescribeCardAccessFailure(const std::string& path, int error) {
   std::string text = "Can not open memory card " + path + ": " + std::strerror(error) + ".";
+  struct stat st {};
+  const bool imageFile = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   switch (error) {
     case EACCES:
     case EPERM:
+      if (imageFile) {
+        text += " The image file's permissions do not let you " +
+                std::string(::access(path.c_str(), R_OK) == 0 ? "write" : "read") +
+                " it: change them (chmod u+rw " + path + ") or ask its owner.";
+        break;
+      }
       text +=
           " Raw card access needs root, or membership of the group that owns the device "
           "(usually 'disk': sudo usermod -aG disk $USER, then log in again).";
@@ -35,6 +44,9 @@ std::string DescribeCardAccessFailure(const std::string& path, int error) {
       break;
     case EBUSY:
       text += " Another program is using it; close that program or unmount the card.";
+      break;
+    case EAGAIN:
+      text += " Another run of this program is using it; wait until it has finished.";
       break;
     default:
       break;

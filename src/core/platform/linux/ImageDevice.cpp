@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace tk6200 {
 
@@ -22,6 +23,18 @@ int ImageDevice::Flush() {
   if (!unflushed_) return 0;
   if (::fsync(fd_) != 0) return errno;
   unflushed_ = false;
+  return 0;
+}
+
+int ImageDevice::GiveBack(uint64_t offset, uint64_t length) {
+  if (fd_ < 0) return EBADF;
+  if (offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX))
+    return EINVAL;
+  // A hole keeps the image's size: the card stays as large, the host disk gets the space.
+  if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                  static_cast<off_t>(length)) != 0)
+    return errno;
+  unflushed_ = true;
   return 0;
 }
 

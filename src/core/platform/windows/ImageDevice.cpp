@@ -54,6 +54,11 @@ int ImageDevice::Flush() {
   return 0;
 }
 
+int ImageDevice::GiveBack(uint64_t, uint64_t) {
+  // Image files on Windows keep their space; the capacity test then says so.
+  return EOPNOTSUPP;
+}
+
 bool ImageDevice::Close() {
   if (fd_ < 0) return false;
   // The lock would go with the handle anyway; releasing it first is what the system asks.

@@ -6,8 +6,8 @@
 
 #include "card/check/CardReadiness.h"
 #include "support/FatImage.h"
-#include "support/TempDir.h"
 #include "support/SystemFixtures.h"
+#include "support/TempDir.h"
 
 namespace tk6200::test {
 namespace {
@@ -129,6 +129,24 @@ INSTANTIATE_TEST_SUITE_P(
                         card.PutLe32At(fsInfo + 488, card.Le32At(fsInfo + 488) + 9);
                       },
                       false, "FSInfo free count"},
+        ReadinessCase{"FsInfoZeroed",
+                      [](FatImage& card) {
+                        Prepared(card);
+                        card.WriteAt(card.Layout().fsInfoSector * 512ull,
+                                     std::vector<uint8_t>(512, 0));
+                      },
+                      false, "the FSInfo sector has no valid signatures"},
+        ReadinessCase{"FsInfoTrailSignatureWrong",
+                      [](FatImage& card) {
+                        Prepared(card);
+                        card.PutLe32At(card.Layout().fsInfoSector * 512ull + 508, 0);
+                      },
+                      false, "the FSInfo sector has no valid signatures"},
+        ReadinessCase{"ErasedProfileRecords",
+                      [](FatImage& card) {
+                        ASSERT_TRUE(card.AddFile("::/PROFILE.INI", std::string(320, '\xFF')));
+                      },
+                      false, "PROFILE.INI is no profile collection"},
         ReadinessCase{"ChainLeavesTheDataArea",
                       [](FatImage& card) {
                         Prepared(card);
@@ -188,7 +206,10 @@ TEST(CardReadinessFacts, ACardThatCannotBeOpenedIsNotReady) {
   TempDir dir;
   CardReadiness card = CheckCardReadiness(dir.File("no-such-card.img"));
   EXPECT_FALSE(card.ready);
-  EXPECT_EQ(card.reason, "the card cannot be read");
+  EXPECT_EQ(card.reason, "the card cannot be read: Can not open memory card " +
+                             dir.File("no-such-card.img") +
+                             ": No such file or directory. Check that the card is inserted and "
+                             "the path is right.");
   // A FIFO must not hang the check: it is no card.
   std::string fifo = dir.File("fifo");
   SKIP_WITHOUT_FIFOS_AND_LINKS();

@@ -66,9 +66,10 @@ TEST_F(DamagedCardTest, LongNamePieceNumberedZeroIsIgnoredWhenAPlayListIsCopied)
   Slot piece = slots[shortSlot - 1];
   piece[0] = 0x20;  // sequence number 0, not the last piece
   PutSlot(RootCluster(), shortSlot - 1, piece);
-  std::string list = HostFile("NIGHT.LST", "a long file name.wav\r\n");
+  const std::string entries = std::string("A.WAV", 5) + std::string(11, '\0');
+  std::string list = HostFile("NIGHT.LST", entries);
   EXPECT_TRUE(TransferPlayList(Choice(), list, ui_));
-  EXPECT_EQ(image_.Type("::/NIGHT.LST"), "a long file name.wav\r\n");
+  EXPECT_EQ(image_.Type("::/NIGHT.LST"), entries);
 }
 
 TEST_F(DamagedCardTest, ThirtyThousandNestedFoldersAreRemovedWithoutRecursion) {

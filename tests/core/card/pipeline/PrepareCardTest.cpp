@@ -85,23 +85,62 @@ TEST_F(PrepareCardTest, AnsweringNoChangesNothing) {
   EXPECT_EQ(ui_.waitBegins, 0);
 }
 
+// A FAT16 card passes the guard of Format (formatting makes it FAT32); one too small for
+// FAT32 is told so after the question, and nothing is written.
 TEST_F(PrepareCardTest, GuardMessages) {
   ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
+  const auto before = ReadBytes(image_.Path());
+  const std::string tooSmall = "Format failed!\r\nThe card " + image_.Path() +
+                               " holds 15 MiB: too small for FAT32, which the recorder needs (at "
+                               "least 33 MiB). Nothing was written; use a larger card.";
   EXPECT_FALSE(PrepareCard(CardChoice{}, "", &pane_, ui_));
+  ui_.answers = {MsgResult::Yes};
   EXPECT_FALSE(PrepareCard(Choice(), "", &pane_, ui_));
-  EXPECT_EQ(ui_.Texts(),
-            (std::vector<std::string>{"No device selected!",
-                                      "Memory card must have a file system of type FAT32!"}));
+  ASSERT_EQ(ui_.Texts().size(), 3u);
+  EXPECT_EQ(ui_.Texts()[0], "No device selected!");
+  EXPECT_EQ(ui_.Texts()[2], tooSmall);
 
-  // "Transfer file" checks for a card before the file dialog, the file system after it.
+  // "Transfer file" checks for a card before the file dialog, the file after it.
   ui_.shown.clear();
   EXPECT_FALSE(TransferProfile(CardChoice{}, Chosen(), &pane_, ui_));
   ui_.files = {HostFile("p.kvprof", "")};
   EXPECT_FALSE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
-  EXPECT_EQ(ui_.Texts(),
-            (std::vector<std::string>{"No device selected!",
-                                      "Memory card must have a file system of type FAT32!"}));
-  EXPECT_EQ(pane_.Text(), "");
+  ASSERT_EQ(ui_.Texts().size(), 2u);
+  EXPECT_EQ(ui_.Texts()[0], "No device selected!");
+  EXPECT_NE(ui_.Texts()[1].find("is no profile collection"), std::string::npos);
+  EXPECT_EQ(ReadBytes(image_.Path()), before);
+
+  // Tidy keeps refusing a card that is no FAT32, with the hint to format it.
+  ui_.shown.clear();
+  EXPECT_FALSE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{
+                             "Memory card must have a file system of type FAT32!\r\nThe card "
+                             "holds FAT16. Format the card (Format) to make it FAT32 for the "
+                             "recorder; formatting erases everything on it."}));
+}
+
+// A FAT16 card large enough for FAT32 (as cards up to 2 GB come from the shop) and an
+// unformatted one are formatted after the same question; fsck.fat then finds FAT32.
+TEST_F(PrepareCardTest, Fat16AndBlankCardsAreFormattedAfterTheQuestion) {
+  for (bool blank : {false, true}) {
+    SCOPED_TRACE(blank ? "blank" : "FAT16");
+    FatImageOptions options = FatImageOptions::Fat16();
+    options.sizeKiB = 60000;
+    options.sectorsPerCluster = 4;
+    ASSERT_TRUE(image_.Make(options));
+    if (blank) image_.WriteAt(0, std::vector<uint8_t>(1 << 20, 0));
+    ui_.shown.clear();
+    ui_.answers = {MsgResult::No};
+    EXPECT_FALSE(FormatCard(Choice(), &pane_, ui_));
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::YesNo);
+    ui_.shown.clear();
+    ui_.answers = {MsgResult::Yes};
+    EXPECT_TRUE(FormatCard(Choice(), &pane_, ui_));
+    EXPECT_EQ(GetCardFileSystem(image_.Path()), "FAT32");
+    auto fsck = image_.Fsck();
+    EXPECT_TRUE(fsck.Clean()) << fsck.output;
+  }
 }
 
 TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouched) {
@@ -114,7 +153,9 @@ TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouch
     ui_.shown.clear();
     ui_.answers = {MsgResult::Yes};
     EXPECT_FALSE(PrepareCard(Choice(), path, &pane_, ui_));
-    EXPECT_EQ(ui_.Texts().back(), "Unable to read file '" + path + "'!");
+    // The quoted words first, then the reason and what to do.
+    EXPECT_EQ(ui_.Texts().back().rfind("Unable to read file '" + path + "'! ", 0), 0u)
+        << ui_.Texts().back();
     EXPECT_EQ(Pane().find("Format started!"), std::string::npos);
   }
   EXPECT_EQ(ReadBytes(image_.Path()), before);
@@ -184,7 +225,9 @@ TEST_F(PrepareCardTest, CardThatCannotBeMountedGivesClearFailed) {
   image_.SetFatEntry(1, 0, 0);
   ui_.answers = {MsgResult::Yes};
   EXPECT_FALSE(TidyCard(Choice(), &pane_, ui_));
-  EXPECT_EQ(ui_.Texts().back(), "Clear failed!");
+  EXPECT_EQ(ui_.Texts().back(),
+            "Clear failed!\r\nThe card's file system cannot be read (see the log): the card may "
+            "be damaged or failing. Format it, or use another card.");
   ExpectInOrder({"Clean started!", "\nPlease remove disk/memory card!"});
 }
 

@@ -33,14 +33,15 @@ TEST_F(TransferButtonsTest, PlayListIsCopiedAndReplacedOnlyAfterYes) {
 
 TEST_F(TransferButtonsTest, GuardsComeBeforeTheFileDialog) {
   ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
+  const std::string kRefusal =
+      "Memory card must have a filesystem of type FAT32!\r\nThe card holds FAT16. Format the "
+      "card (Format) to make it FAT32 for the recorder; formatting erases everything on it.";
   EXPECT_FALSE(TransferPlayList(CardChoice{}, Chosen(), ui_));
   EXPECT_FALSE(TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_FALSE(WriteFirmware(CardChoice{}, Chosen(), &pane_, ui_));
   EXPECT_FALSE(WriteFirmware(Choice(), Chosen(), &pane_, ui_));
-  EXPECT_EQ(ui_.Texts(),
-            (std::vector<std::string>{
-                "No device selected!", "Memory card must have a filesystem of type FAT32!",
-                "No device selected!", "Memory card must have a filesystem of type FAT32!"}));
+  EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"No device selected!", kRefusal,
+                                                   "No device selected!", kRefusal}));
   EXPECT_EQ(pane_.Text(), "");
 }
 

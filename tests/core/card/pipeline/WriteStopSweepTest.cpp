@@ -77,7 +77,7 @@ class WriteStopSweepTest : public PipelineTest {
     ASSERT_TRUE(master_.Fsck().Clean()) << master_.Fsck().output;
     ASSERT_GT(master_.Layout().ClusterBytes(), 0u);
     profile_ = HostFile("field.kvprof", std::string(96, 'f'));
-    list_ = HostFile("PLAY.LST", std::string(1500, 'l'));
+    list_ = HostFile("PLAY.LST", std::string(1504, 'l'));  // 94 entries of 16 bytes
     firmware_ = HostFile("recorder.TK6200", std::string(5000, 'w'));
   }
 

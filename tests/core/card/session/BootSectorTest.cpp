@@ -184,9 +184,9 @@ TEST_F(BootSectorTest, MountHoldsTheWholeRootDirectoryAndReadsNoFatItDoesNotNeed
     auto disk = NewDisk();
     ASSERT_TRUE(disk->Mount(image_.Path()));
     EXPECT_EQ(Pane(), kPaneOpen + kVolumeId);
-    // Boot sector, FSInfo, first root sector, first FAT sector, the FAT block of the
-    // root's chain, the root's cluster: nothing of the rest of the FAT.
-    EXPECT_EQ(script_->TraceOf("Read").size(), 6u);
+    // Boot sector, FSInfo, first root sector, first FAT sector, the backup boot sector,
+    // the FAT block of the root's chain, the root's cluster: nothing of the rest of the FAT.
+    EXPECT_EQ(script_->TraceOf("Read").size(), 7u);
 
     ASSERT_NE(disk->Table(), nullptr);
     for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(disk->Table()->Entry(n), image_.FatEntry(n)) << n;

@@ -129,7 +129,13 @@ TEST_F(DeviceAccessTest, LockRefusedForAnotherReasonClosesAndFails) {
   EXPECT_FALSE(disk->Open(image_, true));
   EXPECT_EQ(disk->Device(), nullptr);
   EXPECT_EQ(script_->trace, (std::vector<std::string>{"Open rw", "Lock", "Close"}));
-  EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ + "\" failed : 0000000b\n");
+  // A lock another run holds: the log line as before, then who holds the card.
+  EXPECT_EQ(Pane(), kPaneOpen + "\nLocking device hDisk \"" + image_ +
+                        "\" failed : 0000000b\nProbable cause: another run of this program is "
+                        "using the memory card.\n");
+  EXPECT_EQ(disk->Failure(), "The memory card " + image_ +
+                                 " is in use by another run of this program: wait until it has "
+                                 "finished, then try again.");
 }
 
 TEST_F(DeviceAccessTest, RealImageLockHeldElsewhereIsRefused) {
@@ -283,8 +289,10 @@ TEST_F(DeviceAccessTest, SectorFailuresGiveTheirStatusAndMessage) {
       {false, DeviceOp::Read, EIO, 512, 2,
        "\nPC_read_sectors: Read failed at 512: 0x" + Hex8(0x05, 0x1b) + "\n"},
       {true, DeviceOp::Write, ENOSPC, 512, 2,
+       // The number alone does not say that the disk under the image is full.
        "\nPC_write_sectors: Write failed at sector: 7 count:2 length:512: 0x" + Hex8(0x1c, 0x70) +
-           " \n"},
+           " \nThe disk that holds the card image is full (" + std::strerror(ENOSPC) +
+           "): free space on that disk and try again.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -45,7 +45,7 @@ class ReadBackTest : public PipelineTest, public ::testing::WithParamInterface<R
     ASSERT_TRUE(master_.MakeOurs(34000ull * 1024));
     ASSERT_TRUE(master_.AddFile("::/OLD.WAV", std::string(3000, 'o')));
     profile_ = HostFile("field.kvprof", std::string(96, 'f'));
-    list_ = HostFile("PLAY.LST", std::string(1500, 'l'));
+    list_ = HostFile("PLAY.LST", std::string(1504, 'l'));  // 94 entries of 16 bytes
     firmware_ = HostFile("recorder.TK6200", std::string(5000, 'w'));
   }
 
