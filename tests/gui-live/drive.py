@@ -113,34 +113,67 @@ def click(wid, template, x, y, w, h, button=1, repeat=1):
     time.sleep(0.2)
 
 
-def clipboard():
-    return run("xclip", "-o", "-selection", "clipboard", check=False).stdout
+def accessible_windows():
+    """The program's top-level windows as accessibility shows them (the program runs with
+    accessibility on)."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == BOX_TITLE:
+            return [app.getChildAtIndex(i) for i in range(app.childCount)]
+    return []
 
 
-def clear_clipboard():
-    subprocess.run(["xclip", "-selection", "clipboard"], input="", text=True)
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from walk(node.getChildAtIndex(i), depth + 1)
 
 
-def box_text(wid):
-    """The text of a message box, copied with Ctrl+C as a user can."""
-    clear_clipboard()
-    key(wid, "ctrl+c")
+def showing(node):
+    import pyatspi
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def box_text(wid=None):
+    """The text of the open message box, read as a screen reader reads it."""
+    def read():
+        texts = []
+        for window in accessible_windows():
+            if window is None or window.name != BOX_TITLE or not showing(window):
+                continue
+            texts += [n.name for n in walk(window) if n.getRoleName() == "label" and n.name]
+        return "\n".join(texts) or None
     try:
-        text = wait_for("the message box text on the clipboard", clipboard, 5)
+        return wait_for("the message box text", read, 5).replace("\r", "")
     except StepFailed:
         screenshot("locked-box.png")
-        raise StepFailed("a message box takes no keyboard input (Ctrl+C copies nothing); "
-                         "windows open: %s" % sorted(visible_windows().values()))
-    return text.replace("\r", "")
+        raise StepFailed("no message box text can be read; windows open: %s"
+                         % sorted(visible_windows().values()))
 
 
 def pane_text():
-    """The status pane's text: click into it, select all, copy."""
-    main = window("^" + re.escape(MAIN_TITLE))
-    click(main, MAIN, 6, 173, 300, 60)
-    clear_clipboard()
-    key(main, "ctrl+a", "ctrl+c")
-    return wait_for("the status pane text on the clipboard", clipboard, 5)
+    """The status pane's text, read through accessibility: the longest text control of
+    the main window."""
+    def read():
+        for window in accessible_windows():
+            if window is None or window.name != MAIN_TITLE:
+                continue
+            best = ""
+            for node in walk(window):
+                if node.getRoleName() != "text":
+                    continue
+                try:
+                    text = node.queryText()
+                    content = text.getText(0, text.characterCount)
+                except NotImplementedError:
+                    continue
+                if len(content) > len(best):
+                    best = content
+            return [best]
+        return None
+    return wait_for("the status pane", read, 5)[0]
 
 
 def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
@@ -295,9 +328,15 @@ def open_file_management(folder):
 # ---- the steps ---------------------------------------------------------------------------
 
 
+def listed_names():
+    """The recordings the list shows, as the command line lists them."""
+    rows = run(CLI, "list", REC, "--format", "tsv").stdout.splitlines()[1:]
+    return [row.split("\t")[0] for row in rows]
+
+
 def step_copy_rename():
     os.makedirs(COPIES, exist_ok=True)
-    names = sorted(n for n in os.listdir(REC) if n.upper().endswith(".WAV"))
+    names = listed_names()
     # One copy fails: a file of its target name is there already and is never overwritten.
     blocked = os.path.join(COPIES, names[0])
     with open(blocked, "wb") as f:
@@ -507,8 +546,7 @@ def export(listing, target, title_part=None):
 
 
 def step_file_list():
-    names = sorted(n for n in os.listdir(REC) if run(CLI, "info", os.path.join(REC, n),
-                                                       check=False).returncode == 0)
+    names = listed_names()
     listing = open_file_management(REC)
     rows = export(listing, os.path.join(WORK, "list.txt"))
     expect(len(rows) == len(names) + 1, "the export has %d lines for %d files" % (len(rows), len(names)))

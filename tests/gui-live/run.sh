@@ -7,10 +7,13 @@ cd "$(dirname "$0")/../.."
 build=${1:?build folder}
 shift
 need=()
-for tool in Xvfb:xvfb xdotool:xdotool openbox:openbox xclip:xclip xwd:x11-apps \
-  fsck.fat:dosfstools mtype:mtools convert:imagemagick; do
+for tool in Xvfb:xvfb xdotool:xdotool openbox:openbox xwd:x11-apps xdpyinfo:x11-utils \
+  fsck.fat:dosfstools mtype:mtools convert:imagemagick dbus-run-session:dbus \
+  /usr/libexec/at-spi-bus-launcher:at-spi2-core; do
   command -v "${tool%%:*}" >/dev/null 2>&1 || need+=("${tool#*:}")
 done
+# Message boxes and the status pane are read as a screen reader reads them.
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || need+=(python3-pyatspi)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq && apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
@@ -42,13 +45,15 @@ mkdir -p "$work/home" "$work/tmp"
 truncate -s 4G "$work/big.img"
 head -c 1M /dev/urandom >"$work/junk.img"
 export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/home/.config
-export QT_QPA_PLATFORM=xcb
+# Under Xvfb in a container the shared-memory images of windows opened after the first
+# never reach the screen (they stay black); plain image transfers do.
+export QT_QPA_PLATFORM=xcb QT_XCB_NO_MITSHM=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Short pauses; the format's pause is long enough to see its progress.
 export TK6200_OPEN_SLEEP=1 TK6200_FORMAT_SLEEP=1500 TK6200_CLEAN_SLEEP=1 TK6200_FLUSH_SLEEP=1
 start=$SECONDS
 status=0
 program=${TK6200_GUI_PROGRAM:-$build/src/gui/tk6200-util}
-/usr/bin/python3 tests/gui-live/drive.py "$program" "$build/src/cli/tk6200" \
+dbus-run-session -- /usr/bin/python3 tests/gui-live/drive.py "$program" "$build/src/cli/tk6200" \
   "$work" "$@" || status=$?
 echo "GUI live suite: $((SECONDS - start)) s"
 exit $status
