@@ -174,20 +174,18 @@ void ProfileEditorDialog::OnSamplingFrequencyChanged() {
 void ProfileEditorDialog::OnSave() {
   const ProfileRec original = record_ != nullptr ? *record_ : DefaultProfile();
   FieldChoices choices{};
-  for (const FieldInfo& info : ProfileFields()) {
-    // A list left empty since it opened on an unknown code would be stored as code 255.
-    if (List(info.field)->currentIndex() < 0 &&
-        std::find(unknownFields_.begin(), unknownFields_.end(), info.field) !=
-            unknownFields_.end()) {
-      ui_.MessageBox("Choose a value for \"" + std::string(info.label) + "\".");
-      List(info.field)->setFocus();
-      return;
-    }
+  for (const FieldInfo& info : ProfileFields())
     choices[static_cast<size_t>(info.field)] = List(info.field)->GetSelectedByte();
-  }
   ProfileSaveResult result = BuildSavedProfile(original, NameField()->GetText(), choices);
   if (!result.Ok()) {
     ui_.MessageBox(result.message);
+    return;
+  }
+  // A list left empty since it opened on an unknown code would be stored as code 255.
+  for (ProfileField field : unknownFields_) {
+    if (List(field)->currentIndex() >= 0) continue;
+    ui_.MessageBox("Choose a value for \"" + std::string(FieldInfoFor(field).label) + "\".");
+    List(field)->setFocus();
     return;
   }
   if (record_ != nullptr) *record_ = result.record;
