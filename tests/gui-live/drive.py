@@ -101,10 +101,15 @@ def geometry(wid):
     return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def click(wid, template, x, y, w, h, button=1, repeat=1):
-    """Clicks the middle of a control given by its template rectangle."""
+UNIT = {}
+
+
+def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False):
+    """Clicks the middle of a control given by its template rectangle; `fixed`: a control
+    that keeps its place when the window is wider than its template."""
     width, height = geometry(wid)
-    px = int((x + w / 2) * width / template[0])
+    xunit = UNIT.get("x", width / template[0]) if fixed else width / template[0]
+    px = int((x + w / 2) * xunit)
     py = int((y + h / 2) * height / template[1])
     activate(wid)
     xdo("mousemove", "--window", wid, px, py)
@@ -188,13 +193,14 @@ def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
         if boxes:
             wid = boxes[-1]
             text = box_text(wid)
-            item = next((o for o in optional if o[0] in text), None)
+            if queue and queue[0][0] in text:
+                item = queue.pop(0)
+            else:
+                item = next((o for o in optional if o[0] in text), None)
             if item is None:
                 if not queue:
                     raise StepFailed("an unexpected message box: %r" % text)
-                item = queue.pop(0)
-                if item[0] not in text:
-                    raise StepFailed("expected a box saying %r, got %r" % (item[0], text))
+                raise StepFailed("expected a box saying %r, got %r" % (queue[0][0], text))
             part, keys, *shot = item
             seen.append(text)
             # A person reads the box before answering it.
@@ -310,6 +316,8 @@ def start_program():
     program = subprocess.Popen([PROGRAM, CARD, BIG, JUNK, MISSING], stdout=log, stderr=log)
     main = window("^" + re.escape(MAIN_TITLE) + "$")
     activate(main)
+    # Pixels per dialog unit across, from the main window at its template size.
+    UNIT["x"] = geometry(main)[0] / MAIN[0]
     return main
 
 
@@ -345,7 +353,7 @@ def step_copy_rename():
     click(listing, FILELIST, 7, 7, 397, 40)
     key(listing, "ctrl+a")
     remember_windows()
-    click(listing, FILELIST, 7, 199, 66, 15)
+    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
     copy = window("^Copy And Rename")
     # The destination offered first is the source folder itself.
     click(copy, COPY, 205, 162, 50, 14)
@@ -393,6 +401,8 @@ def card_job(button, expected, optional=(), checks_before=None):
                         until=lambda: pane_count("Card check of ") > before)
 
 
+# The boxes of a card job: a final word is taken with Enter, a question with Yes.
+CARD_BOXES = [("Please remove", ["Return"]), ("?", ["alt+y"]), ("", ["Return"])]
 FORMAT = (166, 137, 50, 16)
 TRANSFER_FILE = (253, 62, 50, 16)
 TRANSFER_LIST = (252, 98, 50, 16)
@@ -489,14 +499,14 @@ def step_prepare():
     # Enter on the erase question answers No.
     card_job(FORMAT, [("will erase all data", ["Return"])])
     expect(open(CARD, "rb").read(1 << 20) == image_before, "Enter on 'Start format?' formatted")
-    card_job(FORMAT, [("will erase all data", ["alt+y"])], optional=[("", ["Return"])])
+    card_job(FORMAT, [("will erase all data", ["alt+y"])], optional=CARD_BOXES)
     fsck(CARD)
     remember_windows()
     before = pane_count("Card check of ")
     main = main_window()
     click(main, MAIN, *TRANSFER_FILE)
     choose_path(PROFILES)
-    answer_boxes([], optional=[("", ["alt+y"])],
+    answer_boxes([], optional=CARD_BOXES,
                  until=lambda: pane_count("Card check of ") > before)
     fsck(CARD)
     expect(mtype(CARD, "PROFILE.INI") == open(PROFILES, "rb").read(),
@@ -512,7 +522,7 @@ def step_transfer_list():
     remember_windows()
     click(main, MAIN, *TRANSFER_LIST)
     choose_path(PLAYLIST)
-    answer_boxes([], optional=[("", ["alt+y"])],
+    answer_boxes([], optional=CARD_BOXES,
                  until=lambda: pane_count("Card check of ") > before)
     fsck(CARD)
     expect(mtype(CARD, "PLAY.LST") == open(PLAYLIST, "rb").read(), "PLAY.LST on the card differs")
@@ -537,7 +547,7 @@ def step_info():
 
 def export(listing, target, title_part=None):
     remember_windows()
-    click(listing, FILELIST, 87, 199, 66, 15)
+    click(listing, FILELIST, 87, 199, 66, 15, fixed=True)
     title = choose_path(target)
     if title_part is not None:
         expect(title_part in title, "the export dialog's title %r does not say %r" % (title, title_part))
@@ -552,12 +562,12 @@ def step_file_list():
     expect(len(rows) == len(names) + 1, "the export has %d lines for %d files" % (len(rows), len(names)))
     first = [r.split("\t")[0] for r in rows[1:]]
     # A click on the "File name" heading turns the order round.
-    click(listing, FILELIST, 9, 7, 6, 6)
+    click(listing, FILELIST, 9, 7, 6, 6, fixed=True)
     rows = export(listing, os.path.join(WORK, "sorted.txt"))
     expect([r.split("\t")[0] for r in rows[1:]] == first[::-1],
            "the name heading did not reverse the order: %r" % rows)
     # One row selected: only it goes out, and the dialog and the pane say so.
-    click(listing, FILELIST, 40, 21, 40, 4)
+    click(listing, FILELIST, 40, 21, 40, 4, fixed=True)
     rows = export(listing, os.path.join(WORK, "selected.txt"), "selected")
     expect(len(rows) == 2, "the export of one selected row has %d lines" % len(rows))
     key(listing, "Escape")
@@ -572,7 +582,6 @@ def step_clean():
     remember_windows()
     click(main, MAIN, 105, 98, 50, 16)
     choose_path(source)
-    remember_windows()
     choose_path(source, replace=True)
     answer_boxes([("is the source file itself", ["Return"])], until=lambda: True)
     expect(open(source, "rb").read() == before, "the source changed")
@@ -582,7 +591,6 @@ def step_clean():
     remember_windows()
     click(main, MAIN, 105, 98, 50, 16)
     choose_path(source)
-    remember_windows()
     choose_path(target)
     wait_for("the cleaned copy", lambda: os.path.exists(target))
     time.sleep(0.5)
@@ -602,7 +610,7 @@ def step_big_format():
     key(box, "alt+y")
     time.sleep(1.6)
     screenshot("format-4GiB-progress.png", main)
-    answer_boxes([], optional=[("", ["Return"])],
+    answer_boxes([], optional=CARD_BOXES,
                  until=lambda: pane_count("Card check of ") > before, limit=60)
     fsck(BIG)
 
@@ -646,7 +654,7 @@ def main():
     failures = []
     start_program()
     for name, step in STEPS:
-        if ONLY and name not in ONLY:
+        if ONLY and name not in ONLY and "all" not in ONLY:
             continue
         started = time.monotonic()
         try:

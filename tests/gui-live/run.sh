@@ -41,8 +41,8 @@ sleep 1
 mkdir -p "$work/home" "$work/tmp"
 "$build/src/cli/tk6200" mkimage "$work/card.img" --size 64M >/dev/null
 "$build/tools/tk6200-demo-data" "$work/recordings" >/dev/null
-# A 4 GiB card (sparse) to see the progress of a large format, and random bytes.
-truncate -s 4G "$work/big.img"
+# A 4 GiB card (a sparse image) to see the progress of a large format, and random bytes.
+"$build/src/cli/tk6200" mkimage "$work/big.img" --size 4G >/dev/null
 head -c 1M /dev/urandom >"$work/junk.img"
 export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/home/.config
 # Under Xvfb in a container the shared-memory images of windows opened after the first

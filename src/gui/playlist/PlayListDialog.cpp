@@ -111,8 +111,8 @@ void PlayListDialog::SelectQuietly(size_t line) {
 }
 
 void PlayListDialog::OnAdd() {
+  // An open dialog: it takes only existing files, several at once.
   FileDialogRequest request;
-  request.save = true;
   request.defaultExtension = "WAV";
   request.filters = ParseFilter(kPlayListAddFilter);
   request.options = kFileMustExist | kAllowMultiSelect | kEnableSizing;
