@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/UserInteraction.h"
-#include "gui/app/UnsavedChanges.h"
+#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "playlist/PlayList.h"
 
@@ -57,7 +57,7 @@ class PlayListDialog : public controls::TemplateDialog {
   UserInteraction& ui_;
   PlayList playList_;
   QListWidget* list_ = nullptr;
-  UnsavedChanges unsaved_;
+  controls::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui

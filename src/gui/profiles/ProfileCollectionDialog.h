@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/UserInteraction.h"
-#include "gui/app/UnsavedChanges.h"
+#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "profiles/ProfileCollection.h"
 
@@ -61,7 +61,7 @@ class ProfileCollectionDialog : public controls::TemplateDialog {
   UserInteraction& ui_;
   ProfileCollection collection_;
   QListWidget* list_ = nullptr;
-  UnsavedChanges unsaved_;
+  controls::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui

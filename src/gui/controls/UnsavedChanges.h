@@ -4,7 +4,7 @@
 
 #include "app/UserInteraction.h"
 
-namespace tk6200::gui {
+namespace tk6200::controls {
 
 // Whether an editor holds changes that are not saved, and the question asked before
 // they would be dropped. The question's default answer is No: Enter keeps the work.
@@ -21,4 +21,4 @@ class UnsavedChanges {
   bool changed_ = false;
 };
 
-}  // namespace tk6200::gui
+}  // namespace tk6200::controls

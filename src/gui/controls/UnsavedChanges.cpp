@@ -1,6 +1,6 @@
-#include "gui/app/UnsavedChanges.h"
+#include "gui/controls/UnsavedChanges.h"
 
-namespace tk6200::gui {
+namespace tk6200::controls {
 
 bool UnsavedChanges::MayDiscard(UserInteraction& ui, const std::string& what) const {
   if (!changed_) return true;
@@ -8,4 +8,4 @@ bool UnsavedChanges::MayDiscard(UserInteraction& ui, const std::string& what) co
                        MsgButtons::YesNo, MsgIcon::Warning) == MsgResult::Yes;
 }
 
-}  // namespace tk6200::gui
+}  // namespace tk6200::controls
