@@ -56,7 +56,13 @@ class CardCheckTest : public QObject {
     const std::string before = ReadAll(image);
     Choose(window.CardSelector(), image);
     QString pane = window.StatusPaneWidget()->toPlainText();
-    QVERIFY2(pane.contains("Card check: Not ready: no PROFILE.INI"), qPrintable(pane));
+    // The check names the card: its label and its path.
+    QVERIFY2(
+        pane.contains(QString::fromStdString("Card check of ") + QString::fromStdString(image)) ||
+            pane.contains(QString::fromStdString(" (" + image + "): Not ready: no PROFILE.INI")),
+        qPrintable(pane));
+    QVERIFY2(pane.contains(QString::fromStdString(" (" + image + "): Not ready: no PROFILE.INI")),
+             qPrintable(pane));
     QVERIFY(!window.IsBusy());
     QVERIFY(window.Control(kIdTransferFile)->isEnabled());
     QCOMPARE(ReadAll(image), before);  // read only
@@ -73,7 +79,8 @@ class CardCheckTest : public QObject {
     window.StatusPaneWidget()->clear();
     Choose(window.CardSelector(), image);
     pane = window.StatusPaneWidget()->toPlainText();
-    QVERIFY2(pane.contains("Card check: Ready for the recorder"), qPrintable(pane));
+    QVERIFY2(pane.contains(QString::fromStdString(" (" + image + "): Ready for the recorder")),
+             qPrintable(pane));
     QVERIFY2(pane.contains("Profiles: DUSK, NIGHT"), qPrintable(pane));
     QVERIFY(ui.shown.empty());
   }

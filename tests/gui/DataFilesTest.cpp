@@ -364,8 +364,12 @@ void DataFilesTest::resizeRuleFollowsReference() {
   QWidget* close = dialog.Control(kIdListClose);
   const QRect list0 = list->geometry(), copy0 = copy->geometry(),
               export0 = exportButton->geometry(), close0 = close->geometry();
-  // The reference is the template layout.
-  QCOMPARE(list0, dialog.TemplateRect(dialog.TemplateTable().controls[0]));
+  // The reference is the template layout; the window may have opened wider to show
+  // every column whole.
+  const QRect templateList = dialog.TemplateRect(dialog.TemplateTable().controls[0]);
+  QCOMPARE(list0.topLeft(), templateList.topLeft());
+  QCOMPARE(list0.height(), templateList.height());
+  QVERIFY(list0.width() >= templateList.width());
 
   dialog.resize(start + QSize(100, 50));
   QTRY_COMPARE(dialog.size(), start + QSize(100, 50));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -17,6 +18,7 @@
 
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/GuiThreadInteraction.h"
+#include "gui/app/ProgressRule.h"
 #include "gui/app/QtUserInteraction.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -74,6 +76,10 @@ class InteractionTest : public QObject {
   void questionsShowThePointerDuringWork();
   void backgroundWorkKeepsTheWindowRunning();
   void questionsFromWorkAreAskedOnTheWindowThread();
+  void yesNoQuestionsDefaultToNo();
+  void progressRule_data();
+  void progressRule();
+  void progressDialogStepsAsideForQuestions();
 
  private:
   test::TempDir dir_;
@@ -399,6 +405,104 @@ void InteractionTest::questionsFromWorkAreAskedOnTheWindowThread() {
   // A stop asked for is seen by the work at its next report.
   ui.RequestStop();
   QVERIFY(!ui.ReportProgress(4, 4));
+}
+
+void InteractionTest::yesNoQuestionsDefaultToNo() {
+  // Every yes-or-no question erases or replaces something: Enter must answer No.
+  QtUserInteraction ui;
+  bool noIsDefault = false;
+  AnswerNext<QMessageBox>([&](QMessageBox& box) {
+    noIsDefault = box.defaultButton() == box.button(QMessageBox::No);
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
+  QCOMPARE(
+      ui.MessageBox("Format of E: will erase all data on it!\r\n Start format?", MsgButtons::YesNo),
+      MsgResult::No);
+  QVERIFY(noIsDefault);
+}
+
+void InteractionTest::progressRule_data() {
+  QTest::addColumn<qint64>("elapsed");
+  QTest::addColumn<bool>("asking");
+  QTest::addColumn<qint64>("done");
+  QTest::addColumn<qint64>("total");  // -1: the work tells no amount
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("perMille");
+  using Kind = ProgressView::Kind;
+  QTest::newRow("short work shows nothing")
+      << qint64(999) << false << qint64(5) << qint64(10) << int(Kind::Idle) << 0;
+  QTest::newRow("known amount: a bar")
+      << qint64(1000) << false << qint64(5) << qint64(10) << int(Kind::Bar) << 500;
+  QTest::newRow("amount not told: busy")
+      << qint64(5000) << false << qint64(0) << qint64(-1) << int(Kind::Busy) << 0;
+  QTest::newRow("nothing counted yet: busy, never full")
+      << qint64(5000) << false << qint64(0) << qint64(0) << int(Kind::Busy) << 0;
+  QTest::newRow("waiting for an answer: nothing")
+      << qint64(5000) << true << qint64(10) << qint64(10) << int(Kind::Idle) << 0;
+  QTest::newRow("more done than total: full")
+      << qint64(5000) << false << qint64(12) << qint64(10) << int(Kind::Bar) << 1000;
+}
+
+void InteractionTest::progressRule() {
+  QFETCH(qint64, elapsed);
+  QFETCH(bool, asking);
+  QFETCH(qint64, done);
+  QFETCH(qint64, total);
+  QFETCH(int, kind);
+  QFETCH(int, perMille);
+  std::optional<WorkAmount> amount;
+  if (total >= 0) amount = WorkAmount{uint64_t(done), uint64_t(total)};
+  const ProgressView view = ProgressRule().Decide(elapsed, asking, amount);
+  QCOMPARE(int(view.kind), kind);
+  QCOMPARE(view.perMille, perMille);
+}
+
+void InteractionTest::progressDialogStepsAsideForQuestions() {
+  // Work long enough for its progress dialog to come up, then a question: the dialog
+  // must be gone while the question is open (a window-modal dialog above an open
+  // question locks both), and it comes back afterwards.
+  QtUserInteraction target;
+  QWidget owner;
+  owner.show();
+  GuiThreadInteraction work(target, &owner);
+  bool progressShownBefore = false;
+  bool progressShownDuringQuestion = true;
+  bool boxOwnedByProgress = true;
+  QTimer sampler;
+  sampler.setInterval(50);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible() &&
+          !work.QuestionOpen())
+        progressShownBefore = true;
+  });
+  sampler.start();
+  AnswerNext<QMessageBox>([&](QMessageBox& box) {
+    progressShownDuringQuestion = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(widget) != nullptr && widget->isVisible())
+        progressShownDuringQuestion = true;
+    boxOwnedByProgress = qobject_cast<QProgressDialog*>(box.parentWidget()) != nullptr;
+    box.button(QMessageBox::Ok)->click();
+  });
+  MsgResult answer = MsgResult::Cancel;
+  RunWithProgressDialog(
+      &owner, QStringLiteral("Copying 3 files"),
+      [&] {
+        QThread::msleep(1500);
+        answer = work.MessageBox("Copy of file A FAILED!\r\nContinue copying?",
+                                 MsgButtons::OkCancel, MsgIcon::Error);
+      },
+      [] {
+        return std::optional<WorkAmount>(WorkAmount{1, 3});
+      },
+      &work);
+  sampler.stop();
+  QCOMPARE(answer, MsgResult::Ok);
+  QVERIFY(progressShownBefore);
+  QVERIFY(!progressShownDuringQuestion);
+  QVERIFY(!boxOwnedByProgress);
+  QVERIFY(!work.QuestionOpen());
 }
 
 QTEST_MAIN(InteractionTest)

@@ -24,6 +24,7 @@
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
+#include "gui/app/WorkProgressBar.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
@@ -112,8 +113,8 @@ class MainWindowTest : public QObject {
   void cardGuardWithoutSelection();
   void exitAndEscapeCloseTheWindow();
   void newFileAndNewListOpenEmptyDialogs();
-  void editFileShowsReadMessageThenOpens();
-  void editListShowsReadMessageThenOpens();
+  void editFileShowsReadMessageAndOpensNothing();
+  void editListShowsReadMessageAndOpensNothing();
   void cancelledFileDialogsOpenNothing_data();
   void cancelledFileDialogsOpenNothing();
   void infoRefusesForeignFile();
@@ -185,10 +186,10 @@ void MainWindowTest::tabOrderAndFirstFocus() {
   Harness h;
   h.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
-  const int expected[] = {
-      kIdExit,     kIdCardSelector, kIdTransferFirmware, kIdStatusPane,     kIdRefresh,
-      kIdEditFile, kIdTransferFile, kIdEditList,         kIdTransferList,   kIdNewFile,
-      kIdNewList,  kIdInfo,         kIdCleanFile,        kIdFileManagement, kIdFormat};
+  const int expected[] = {kIdExit,       kIdHelp,         kIdCardSelector,   kIdTransferFirmware,
+                          kIdStatusPane, kIdRefresh,      kIdEditFile,       kIdTransferFile,
+                          kIdEditList,   kIdTransferList, kIdNewFile,        kIdNewList,
+                          kIdInfo,       kIdCleanFile,    kIdFileManagement, kIdFormat};
   // Follow the focus chain from "Exit" and collect the tab stops in order; disabled
   // transfer buttons are still tab stops of the template.
   std::vector<int> chain;
@@ -253,8 +254,12 @@ void MainWindowTest::foreignCardIsRefusedOnSelection() {
     QVERIFY(Enabled(h, kIdTransferFile));
   }
   Choose(cards, IndexOfRoot(cards, image));
-  QCOMPARE(h.ui.Texts(),
-           std::vector<std::string>{"Memory card must have a filesystem of type FAT32!"});
+  // The refusal names the card and the reason, and says what to do.
+  QCOMPARE(h.ui.Texts().size(), size_t{1});
+  const std::string text = h.ui.Texts().at(0);
+  QVERIFY2(text.rfind("Memory card must have a filesystem of type FAT32!\n" + image + ": ", 0) == 0,
+           text.c_str());
+  QVERIFY2(text.find("Format") != std::string::npos, text.c_str());
   QCOMPARE(h.ui.shown.back().buttons, MsgButtons::Ok);
   QCOMPARE(cards->currentIndex(), -1);
   for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList}) QVERIFY(!Enabled(h, id));
@@ -344,20 +349,16 @@ void MainWindowTest::newFileAndNewListOpenEmptyDialogs() {
   QVERIFY(h.ui.shown.empty());
 }
 
-void MainWindowTest::editFileShowsReadMessageThenOpens() {
+void MainWindowTest::editFileShowsReadMessageAndOpensNothing() {
   Harness h;
   const std::string path = dir_.File("bad.kvprof");
   test::WriteBytes(path, std::vector<uint8_t>(100, 1));
   h.ui.files.push_back(path);
-  bool isNew = true;
-  h.onRun = [&](controls::TemplateDialog& dialog) {
-    isNew = dynamic_cast<ProfileCollectionDialog&>(dialog).Collection().IsNew();
-  };
   Click(h.Ctl(kIdEditFile));
   QCOMPARE(h.ui.Texts(),
            std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
-  QCOMPARE(h.opened.size(), size_t{1});
-  QVERIFY(!isNew);
+  // No editor is left tied to a file it could not read: saving it would replace the file.
+  QVERIFY(h.opened.empty());
   const FileDialogRequest& request = h.ui.fileRequests.at(0);
   // An open dialog (titled "Open") that may create a new file.
   QVERIFY(!request.save);
@@ -366,7 +367,7 @@ void MainWindowTest::editFileShowsReadMessageThenOpens() {
   QCOMPARE(request.filters.at(0).first, std::string("Profile Files (*.kvprof)"));
 }
 
-void MainWindowTest::editListShowsReadMessageThenOpens() {
+void MainWindowTest::editListShowsReadMessageAndOpensNothing() {
   Harness h;
   const std::string path = dir_.File("bad.LST");
   test::WriteBytes(path, std::vector<uint8_t>(24, 'a'));
@@ -374,7 +375,7 @@ void MainWindowTest::editListShowsReadMessageThenOpens() {
   Click(h.Ctl(kIdEditList));
   QCOMPARE(h.ui.Texts(),
            std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
-  QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("TK6200 Play list file")});
+  QVERIFY(h.opened.empty());
   const FileDialogRequest& request = h.ui.fileRequests.at(0);
   QVERIFY(!request.save);
   QCOMPARE(request.defaultExtension, std::string("LST"));
@@ -483,7 +484,10 @@ void MainWindowTest::cleanFileRefusesItsOwnSource() {
   h.ui.files.push_back(source);
   h.ui.files.push_back(source);
   Click(h.Ctl(kIdCleanFile));
-  QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Unable to create file '" + source + "'!"});
+  // The message says what is wrong: the target is the source.
+  QCOMPARE(h.ui.Texts().size(), size_t{1});
+  QVERIFY2(h.ui.Texts().at(0).find("is the source file itself") != std::string::npos,
+           h.ui.Texts().at(0).c_str());
   QCOMPARE(test::ReadBytes(source), bytes);
 }
 
@@ -594,9 +598,13 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
                                      " will erase all data on it!\r\n Start format?";
     QCOMPARE(h.ui.shown.front().text, confirmation);
     if (answer == MsgResult::No) {
-      // Nothing is done and nothing is logged.
+      // Nothing is done and nothing is logged but the card check that follows every job.
       QCOMPARE(h.ui.shown.size(), size_t{1});
-      QCOMPARE(h.window.StatusPaneWidget()->toPlainText(), paneBefore);
+      const QString pane = h.window.StatusPaneWidget()->toPlainText();
+      QVERIFY(pane.startsWith(paneBefore));
+      QVERIFY2(pane.mid(paneBefore.size()).contains(QStringLiteral("Card check of ")),
+               qPrintable(pane));
+      QVERIFY(!pane.contains(QStringLiteral("Format started")));
     } else {
       QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
       QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
@@ -708,8 +716,8 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     h.window.reject();
     h.window.close();
     stayedOpen = stayedOpen && h.window.isVisible();
-    const QProgressBar* bar = h.window.ProgressBar();
-    barMoved = barMoved || bar->maximum() == 0 || bar->value() > 0;
+    const WorkProgressBar* bar = h.window.ProgressBar();
+    barMoved = barMoved || bar->Shown().kind == ProgressView::Kind::Busy || bar->value() > 0;
     // The format tells how much of the card it has written: during the pause after it
     // the bar stands full.
     formatAmountShown = formatAmountShown || (bar->maximum() > 0 && bar->value() == bar->maximum());
@@ -729,7 +737,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
   for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
-  QVERIFY(h.window.ProgressBar()->maximum() != 0);
+  QVERIFY(h.window.ProgressBar()->Shown().kind == ProgressView::Kind::Idle);
   QCOMPARE(h.window.ProgressBar()->value(), 0);
   QCOMPARE(h.ui.waitDepth, 0);
   QVERIFY(!h.window.IsBusy());
@@ -748,7 +756,10 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     QVERIFY2(at > last, line);
     last = at;
   }
-  QCOMPARE(h.window.StatusPaneWidget()->toPlainText(), atEnd);
+  // After the last box only the card check follows, naming the card.
+  const QString pane = h.window.StatusPaneWidget()->toPlainText();
+  QVERIFY(pane.startsWith(atEnd));
+  QVERIFY2(pane.mid(atEnd.size()).contains(QStringLiteral("Card check of ")), qPrintable(pane));
 }
 
 void MainWindowTest::enterStartsNoCardWrite() {

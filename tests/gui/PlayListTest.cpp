@@ -96,8 +96,9 @@ void PlayListTest::newListOffersOnlyAdd() {
   QCOMPARE(d.dialog.FileList()->count(), 0);
   const FileDialogRequest& add = d.ui.fileRequests.at(0);
   QCOMPARE(add.defaultExtension, std::string("WAV"));
-  QCOMPARE(add.options, unsigned(kFileMustExist | kLongNames | kEnableSizing));
-  QCOMPARE(add.filters.at(0).first, std::string("Profile Files (*.WAV)"));
+  // Several files at once, under the name of what they are.
+  QCOMPARE(add.options, unsigned(kFileMustExist | kAllowMultiSelect | kEnableSizing));
+  QCOMPARE(add.filters.at(0).first, std::string("Wave Files (*.WAV)"));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
 }
 
@@ -236,6 +237,16 @@ void PlayListTest::saveFileCancelledWritesNothing() {
   Dialog d;
   d.Add(dir_.File("A.WAV"));
   Click(d.dialog.Control(kSaveFile));
+  // The editor stays open with its list: nothing is lost and nothing written.
+  QVERIFY(d.dialog.isVisible());
+  QCOMPARE(Lines(d.dialog.FileList()), QStringList{"A.WAV"});
+  // Leaving it now asks first; No keeps it open, Yes drops the list.
+  d.ui.answers.push_back(MsgResult::No);
+  d.dialog.reject();
+  QVERIFY(d.dialog.isVisible());
+  QCOMPARE(d.ui.shown.back().buttons, MsgButtons::YesNo);
+  d.ui.answers.push_back(MsgResult::Yes);
+  d.dialog.reject();
   QVERIFY(!d.dialog.isVisible());
   QCOMPARE(d.dialog.result(), int(QDialog::Rejected));
   Dialog cancelled;

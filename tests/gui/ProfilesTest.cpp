@@ -290,12 +290,20 @@ void ProfilesTest::saveStoresEditedBytes() {
   QTest::keyClicks(e.dialog.NameField(), QStringLiteral("NOCTULES1234"));
   ChooseCode(e.List(ProfileField::kLedIntensity), 7);
   ChooseCode(e.List(ProfileField::kTriggerSource), 1);
+  // The name field takes no more than the recorder's eight characters.
+  QCOMPARE(e.dialog.NameField()->text(), QStringLiteral("NOCTULES"));
+  // A code the lists do not offer is not saved as 255 without a word: Save asks for a value.
+  e.Save();
+  QCOMPARE(e.ui.Texts(), std::vector<std::string>{"Choose a value for \"Trigger count - T\"."});
+  QCOMPARE(ProfileName(e.record), std::string("OLD"));
+  ChooseCode(e.List(ProfileField::kTriggerCount), 3);
+  e.ui.shown.clear();
   e.Save();
   QVERIFY(e.ui.shown.empty());
   QCOMPARE(ProfileName(e.record), std::string("NOCTULES"));
   QCOMPARE(e.record.name[8], '\0');
   QCOMPARE(e.record.name[9], 'z');  // after the zero byte the old bytes stay
-  QCOMPARE(int(e.record.triggerCount), 255);
+  QCOMPARE(int(e.record.triggerCount), 3);
   QCOMPARE(int(e.record.ledIntensity), 7);
   QCOMPARE(int(e.record.triggerSource), 1);
   QCOMPARE(int(e.record.reserved14), 0x55);
@@ -400,6 +408,13 @@ void ProfilesTest::limitOfTen() {
 
   dialog.ProfileList()->setCurrentRow(4);
   QVERIFY(dialog.Control(kDelete)->isEnabled());
+  // Delete asks; No keeps the profile.
+  ui.answers.push_back(MsgResult::No);
+  Click(dialog.Control(kDelete));
+  QCOMPARE(dialog.ProfileList()->count(), 10);
+  QCOMPARE(ui.shown.back().buttons, MsgButtons::YesNo);
+  QVERIFY(ui.shown.back().text.find("from the collection?") != std::string::npos);
+  ui.answers.push_back(MsgResult::Yes);
   Click(dialog.Control(kDelete));
   QCOMPARE(dialog.ProfileList()->count(), 9);
   QCOMPARE(dialog.ProfileList()->item(4)->text(), QStringLiteral("P5"));
@@ -565,9 +580,18 @@ void ProfilesTest::saveFileCancelledClosesWithoutWriting() {
   Click(dialog.Control(kAddNew));
   Click(dialog.Control(kSaveFile));  // the file dialog is cancelled
   QCOMPARE(ui.fileRequests.size(), size_t{1});
+  // The editor stays open with the unsaved profile; Escape then asks before dropping it.
+  QVERIFY(dialog.isVisible());
+  QVERIFY(ui.shown.empty());
+  ui.answers.push_back(MsgResult::No);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  QVERIFY(dialog.isVisible());
+  QCOMPARE(ui.shown.size(), size_t{1});
+  QCOMPARE(ui.shown.back().buttons, MsgButtons::YesNo);
+  ui.answers.push_back(MsgResult::Yes);
+  QTest::keyClick(&dialog, Qt::Key_Escape);
   QVERIFY(!dialog.isVisible());
   QCOMPARE(dialog.result(), int(QDialog::Rejected));
-  QVERIFY(ui.shown.empty());
 }
 
 void ProfilesTest::saveFileFailureKeepsDialogOpen() {

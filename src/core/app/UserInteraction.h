@@ -32,6 +32,8 @@ struct FileDialogRequest {
   // Pairs of description and pattern list, e.g. {"Profile Files (*.kvprof)", "*.kvprof"}.
   std::vector<std::pair<std::string, std::string>> filters;
   unsigned options = 0;
+  // The dialog's title; empty: the usual "Open" or "Save As".
+  std::string title;
 };
 
 struct ChosenFile {

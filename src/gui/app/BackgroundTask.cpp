@@ -30,13 +30,17 @@ void RunInBackground(const std::function<void()>& work) {
 
 }  // namespace tk6200::gui
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "gui/app/GuiThreadInteraction.h"
+#include "gui/app/WorkProgressBar.h"
 
 namespace tk6200::gui {
 
@@ -67,48 +71,68 @@ class ControlsWaiting {
 
 }  // namespace
 
-int PerMille(const WorkAmount& amount) {
-  if (amount.total == 0) return 0;
-  uint64_t done = std::min(amount.done, amount.total);
-  return static_cast<int>(done * 1000 / amount.total);
-}
-
 void RunWithProgressDialog(QWidget* parent, const QString& label, const std::function<void()>& work,
                            const std::function<std::optional<WorkAmount>()>& poll,
                            GuiThreadInteraction* stopper) {
-  QProgressDialog dialog(label, QString(), 0, 0, parent);
+  // The dialog is shown and hidden here by the progress rule alone, never by itself.
+  QProgressDialog dialog(label, QString(), 0, 1000, parent);
   dialog.setWindowModality(Qt::WindowModal);
-  dialog.setMinimumDuration(1000);
+  dialog.setMinimumDuration(std::numeric_limits<int>::max());
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
+  auto* bar = new WorkProgressBar(&dialog);
+  dialog.setBar(bar);
+  dialog.setCancelButton(nullptr);
   if (stopper != nullptr) {
-    dialog.setCancelButtonText(QStringLiteral("Cancel"));
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [stopper, &dialog] {
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    dialog.setCancelButton(cancel);
+    // Cancel, the Escape key and the window's close box all ask the work to stop; the
+    // dialog stays until it has stopped and says so.
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [stopper, &dialog, cancel] {
+      if (stopper->StopRequested()) return;
       stopper->RequestStop();
+      cancel->setEnabled(false);
       dialog.setLabelText(dialog.labelText() + QStringLiteral("\nStopping after this file..."));
+    });
+  }
+  const ProgressRule rule;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  bool asking = false;
+  auto update = [&] {
+    const ProgressView view =
+        rule.Decide(elapsed.elapsed(), asking || (stopper != nullptr && stopper->QuestionOpen()),
+                    poll ? poll() : std::nullopt);
+    bar->Show(view);
+    if (view.kind == ProgressView::Kind::Idle) {
+      dialog.hide();
+    } else if (!dialog.isVisible()) {
+      dialog.show();
+    }
+  };
+  if (stopper != nullptr) {
+    // Before a question shows, the dialog is gone, so the question is the window the
+    // person answers; after it the dialog comes back at the next tick.
+    stopper->SetQuestionHook([&](bool open) {
+      asking = open;
+      if (open) dialog.hide();
     });
   }
   QTimer timer;
   timer.setInterval(100);
-  QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
-    std::optional<WorkAmount> amount = poll ? poll() : std::nullopt;
-    if (!amount || amount->total == 0) {
-      dialog.setRange(0, 0);
-      dialog.setValue(0);
-    } else {
-      dialog.setRange(0, 1000);
-      dialog.setValue(PerMille(*amount));
-    }
-  });
+  QObject::connect(&timer, &QTimer::timeout, &dialog, update);
   timer.start();
-  // The dialog shows itself after minimumDuration only while its value is being set.
-  dialog.setValue(0);
   {
     ControlsWaiting waiting(parent);
-    RunInBackground(work);
+    try {
+      RunInBackground(work);
+    } catch (...) {
+      if (stopper != nullptr) stopper->SetQuestionHook({});
+      throw;
+    }
   }
+  if (stopper != nullptr) stopper->SetQuestionHook({});
   timer.stop();
-  dialog.reset();
   dialog.hide();
 }
 

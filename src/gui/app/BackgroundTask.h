@@ -13,8 +13,9 @@ void RunInBackground(const std::function<void()>& work);
 }  // namespace tk6200::gui
 
 #include <QString>
-#include <cstdint>
 #include <optional>
+
+#include "gui/app/ProgressRule.h"
 
 class QWidget;
 
@@ -22,21 +23,13 @@ namespace tk6200::gui {
 
 class GuiThreadInteraction;
 
-// How far a piece of work is: done of total units.
-struct WorkAmount {
-  uint64_t done = 0;
-  uint64_t total = 0;
-};
-
 // RunInBackground with a progress dialog that appears once the work has taken about a
 // second. poll tells how far the work is (nullopt or total 0: not known, the bar shows
 // that it is busy). With stopper given the dialog offers Cancel, which asks the work to
-// stop at its next safe point.
+// stop at its next safe point, and it steps out of the way of every question the work
+// asks through the stopper: it hides while the question is open.
 void RunWithProgressDialog(QWidget* parent, const QString& label, const std::function<void()>& work,
                            const std::function<std::optional<WorkAmount>()>& poll,
                            GuiThreadInteraction* stopper = nullptr);
-
-// Fraction shown by a bar of 1000 steps for an amount (0 when nothing is known).
-int PerMille(const WorkAmount& amount);
 
 }  // namespace tk6200::gui

@@ -23,21 +23,37 @@ auto GuiThreadInteraction::OnGuiThread(F&& f) -> decltype(f()) {
   }
 }
 
+template <class F>
+auto GuiThreadInteraction::AskOnGuiThread(F&& f) -> decltype(f()) {
+  return OnGuiThread([&] {
+    ++questionsOpen_;
+    if (questionHook_) questionHook_(true);
+    struct Answered {
+      GuiThreadInteraction& self;
+      ~Answered() {
+        --self.questionsOpen_;
+        if (self.questionHook_) self.questionHook_(false);
+      }
+    } answered{*this};
+    return f();
+  });
+}
+
 MsgResult GuiThreadInteraction::MessageBox(const std::string& text, MsgButtons buttons,
                                            MsgIcon icon) {
-  return OnGuiThread([&] {
+  return AskOnGuiThread([&] {
     if (boxEcho_ && buttons == MsgButtons::Ok && statusSink_) statusSink_(text);
     return target_.MessageBox(text, buttons, icon);
   });
 }
 
 std::optional<ChosenFile> GuiThreadInteraction::ChooseFile(const FileDialogRequest& request) {
-  return OnGuiThread([&] { return target_.ChooseFile(request); });
+  return AskOnGuiThread([&] { return target_.ChooseFile(request); });
 }
 
 std::optional<std::string> GuiThreadInteraction::ChooseFolder(const std::string& title,
                                                               const std::string& startFolder) {
-  return OnGuiThread([&] { return target_.ChooseFolder(title, startFolder); });
+  return AskOnGuiThread([&] { return target_.ChooseFolder(title, startFolder); });
 }
 
 void GuiThreadInteraction::BeginWaitCursor() {

@@ -45,6 +45,12 @@ class GuiThreadInteraction : public UserInteraction {
   };
   Progress CurrentProgress() const;
   void ResetProgress();
+  // True while the work waits for the person's answer to a question or a file dialog.
+  bool QuestionOpen() const { return questionsOpen_ > 0; }
+  // Called on the user-interface thread just before a question shows (true) and after it
+  // was answered (false): a progress dialog gets out of the way of the question.
+  void SetQuestionHook(std::function<void(bool asking)> hook) { questionHook_ = std::move(hook); }
+
   // Asks the work to stop at its next safe point.
   void RequestStop() { stopRequested_ = true; }
   bool StopRequested() const { return stopRequested_; }
@@ -53,10 +59,15 @@ class GuiThreadInteraction : public UserInteraction {
   // Runs f on the user-interface thread and returns its result.
   template <class F>
   auto OnGuiThread(F&& f) -> decltype(f());
+  // The same for a question: the work counts as waiting while it is open.
+  template <class F>
+  auto AskOnGuiThread(F&& f) -> decltype(f());
 
   UserInteraction& target_;
   QPointer<QObject> context_;
   std::function<void(const std::string&)> statusSink_;
+  std::function<void(bool)> questionHook_;
+  std::atomic<int> questionsOpen_{0};
   std::atomic<uint64_t> done_{0};
   std::atomic<uint64_t> total_{0};
   std::atomic<bool> stopRequested_{false};

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <string_view>
 
 #include "app/OperationLog.h"
 #include "card/CardOperations.h"
@@ -25,7 +27,10 @@
 #include "gui/app/AppIcon.h"
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/CardJobs.h"
+#include "gui/app/HelpPage.h"
+#include "gui/app/HelpTexts.h"
 #include "gui/app/StatusPaneView.h"
+#include "gui/app/WorkProgressBar.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/QtText.h"
@@ -33,6 +38,7 @@
 #include "gui/datafiles/FileManagementDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
+#include "platform/CardAccess.h"
 #include "platform/CardList.h"
 
 namespace tk6200::gui {
@@ -40,18 +46,28 @@ namespace {
 
 QWidget* MakeCustomControl(const controls::TemplateControl& control, QWidget* parent) {
   if (control.id == kIdProgress) {
-    auto* bar = new QProgressBar(parent);
+    auto* bar = new WorkProgressBar(parent);
     bar->setTextVisible(false);
-    bar->setRange(0, 1);
-    bar->setValue(0);
     bar->setFocusPolicy(Qt::NoFocus);
     return bar;
   }
   return new StatusPaneView(parent);
 }
 
-// Work that has run this long gets a moving progress bar.
-constexpr int kProgressDelayMs = 1000;
+bool IsSameFile(const std::string& a, const std::string& b) {
+  const QString first = QFileInfo(controls::PathToQString(a)).canonicalFilePath();
+  return !first.isEmpty() && first == QFileInfo(controls::PathToQString(b)).canonicalFilePath();
+}
+
+// The card check names the card it is about: its label and its path.
+std::string CardCheckLines(const CardReadiness& card, const std::string& root) {
+  std::string summary = ReadinessSummary(card);
+  const std::string lead = "Card check: ";
+  const std::string label = card.label.empty() ? std::string("no label") : card.label;
+  if (summary.rfind(lead, 0) == 0)
+    summary.replace(0, lead.size(), "Card check of " + label + " (" + root + "): ");
+  return summary;
+}
 
 }  // namespace
 
@@ -65,6 +81,7 @@ const controls::DialogTemplate& MainWindow::Template() {
       controls::DialogFrame::Sizing,
       {
           {kIdExit, ControlKind::PushButton, "Exit", 253, 21, 50, 16},
+          {kIdHelp, ControlKind::PushButton, "Help", 199, 21, 50, 16},
           {kNoId, ControlKind::GroupBox, "Status", 6, 163, 305, 120},
           {kIdCardSelector, ControlKind::DropList, nullptr, 17, 20, 117, 50, controls::kSorted},
           {kIdTransferFirmware, ControlKind::PushButton, "Transfer", 16, 62, 50, 16},
@@ -106,7 +123,9 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
 
   cards_ = ControlAs<controls::ComboBox>(kIdCardSelector);
   pane_ = qobject_cast<StatusPaneView*>(Control(kIdStatusPane));
-  progress_ = ControlAs<QProgressBar>(kIdProgress);
+  progress_ = ControlAs<WorkProgressBar>(kIdProgress);
+  // Below its template size controls would cover each other.
+  setMinimumSize(Units().ToPixels(Template().width, Template().height));
   // A dialog gives the default-button role to its first button when no button has it,
   // and hands it back whenever a focused button loses the focus: in the template order
   // that is "Transfer". A hidden button holds the role, so Enter outside a button does
@@ -129,6 +148,12 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   connect(cards_, &QComboBox::activated, this, [this] { OnCardSelected(); });
   OnClicked(kIdRefresh, [this] { FillCardList(); });
   OnClicked(kIdExit, [this] { reject(); });
+  OnClicked(kIdHelp, [this] {
+    QMenu* menu = CreateHelpMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* help = Control(kIdHelp);
+    menu->popup(help->mapToGlobal(QPoint(0, help->height())));
+  });
   OnClicked(kIdFormat, [this] { RunCardJob(card_jobs::Format); });
   OnClicked(kIdTransferFile, [this] { RunCardJob(card_jobs::TransferProfile); });
   OnClicked(kIdTransferFirmware, [this] { RunCardJob(card_jobs::TransferFirmware); });
@@ -144,6 +169,10 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
 
 MainWindow::~MainWindow() = default;
 
+WorkProgressBar* MainWindow::ProgressBar() const {
+  return progress_;
+}
+
 bool MainWindow::OnInitDialog() {
   FillCardList();
   CheckSelection();
@@ -153,7 +182,7 @@ bool MainWindow::OnInitDialog() {
 int MainWindow::FillCardList() {
   cards_->ResetContent();
   int added = 0;
-  for (const CardItem& card : ListCards(images_)) {
+  for (const CardItem& card : ListCards(ExistingImages())) {
     const QString text = controls::ToQString(card.Text());
     int index = cards_->AddSorted(text, controls::PathToQString(card.root));
     cards_->setItemData(index, text, Qt::ToolTipRole);
@@ -166,6 +195,19 @@ int MainWindow::FillCardList() {
   // Image paths are longer than drive letters: the opened list shows whole item texts.
   cards_->view()->setMinimumWidth(cards_->view()->sizeHintForColumn(0) + 24);
   return added;
+}
+
+std::vector<std::string> MainWindow::ExistingImages() {
+  std::vector<std::string> existing;
+  for (const std::string& image : images_) {
+    const int error = CheckCardAccess(image, false);
+    if (error == ENOENT || error == ENOTDIR) {
+      AddStatusLine(DescribeCardAccessFailure(image, error));
+      continue;
+    }
+    existing.push_back(image);
+  }
+  return existing;
 }
 
 CardChoice MainWindow::SelectedCard() const {
@@ -183,17 +225,28 @@ void MainWindow::OnCardSelected() {
 void MainWindow::ShowCardReadiness() {
   if (busy_ || cards_->currentIndex() < 0 || cards_->count() == 0) return;
   const std::string root = SelectedCard().root;
-  std::string summary;
+  CardReadiness card;
   SetBusy(true);
-  RunInBackground([&] { summary = ReadinessSummary(CheckCardReadiness(root)); });
+  RunInBackground([&] { card = CheckCardReadiness(root); });
   SetBusy(false);
-  AddStatusLine(summary);
+  AddStatusLine(CardCheckLines(card, root));
+}
+
+std::string MainWindow::SelectionProblem(const std::string& root) {
+  // The same texts as the command line: the path, the system's reason, what to do.
+  if (const int error = CheckCardAccess(root, false); error != 0)
+    return DescribeCardAccessFailure(root, error);
+  if (GetCardFileSystem(root) == "FAT32") return {};
+  const CardReadiness card = CheckCardReadiness(root);
+  return std::string(kNotFat32OnSelection) + "\n" + root + ": " +
+         (card.reason.empty() ? std::string("no FAT32 file system") : card.reason) +
+         ".\nFormat it with \"Format\" or choose another card.";
 }
 
 void MainWindow::CheckSelection() {
   if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
-    if (GetCardFileSystem(SelectedCard().root) != "FAT32") {
-      workUi_.MessageBox(kNotFat32OnSelection);
+    if (std::string problem = SelectionProblem(SelectedCard().root); !problem.empty()) {
+      workUi_.MessageBox(problem);
       cards_->setCurrentIndex(-1);
     }
   }
@@ -223,6 +276,8 @@ void MainWindow::RunCardJob(const CardJob& job) {
   RunInBackground([&] { job(card, *pane_, workUi_); });
   workUi_.SetBoxEcho(false);
   SetBusy(false);
+  // What the card holds now: a job may have made it ready or left it not ready.
+  ShowCardReadiness();
 }
 
 void MainWindow::SetBusy(bool busy) {
@@ -240,8 +295,7 @@ void MainWindow::SetBusy(bool busy) {
     progressTimer_->setProperty("startedAt", QDateTime::currentMSecsSinceEpoch());
   } else {
     progressTimer_->stop();
-    progress_->setRange(0, 1);
-    progress_->setValue(0);
+    progress_->Show(ProgressView{});
     for (const auto& [widget, enabled] : enabledBefore_) widget->setEnabled(enabled);
     enabledBefore_.clear();
   }
@@ -249,14 +303,10 @@ void MainWindow::SetBusy(bool busy) {
 
 void MainWindow::ShowProgress() {
   const qint64 startedAt = progressTimer_->property("startedAt").toLongLong();
-  if (QDateTime::currentMSecsSinceEpoch() - startedAt < kProgressDelayMs) return;
-  GuiThreadInteraction::Progress amount = workUi_.CurrentProgress();
-  if (amount.total == 0) {
-    progress_->setRange(0, 0);  // busy, amount unknown
-  } else {
-    progress_->setRange(0, 1000);
-    progress_->setValue(PerMille(WorkAmount{amount.done, amount.total}));
-  }
+  const GuiThreadInteraction::Progress amount = workUi_.CurrentProgress();
+  progress_->Show(ProgressRule().Decide(QDateTime::currentMSecsSinceEpoch() - startedAt,
+                                        workUi_.QuestionOpen(),
+                                        WorkAmount{amount.done, amount.total}));
 }
 
 void MainWindow::reject() {
@@ -282,6 +332,31 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   controls::TemplateDialog::keyPressEvent(event);
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  controls::TemplateDialog::resizeEvent(event);
+  // The status pane takes the room beyond the template size; the buttons stay in place.
+  const QSize extra =
+      size() - Units().ToPixels(Template().width, Template().height).expandedTo(QSize(0, 0));
+  const int dx = std::max(0, extra.width());
+  const int dy = std::max(0, extra.height());
+  for (size_t i = 0; i < Template().controls.size(); ++i) {
+    const controls::TemplateControl& control = Template().controls[i];
+    QWidget* widget = ControlAt(i);
+    if (widget == nullptr) continue;
+    QRect rect = TemplateRect(control);
+    const bool statusGroup = control.kind == controls::ControlKind::GroupBox &&
+                             std::string_view(control.text) == "Status";
+    if (statusGroup || control.id == kIdStatusPane) {
+      rect.adjust(0, 0, dx, dy);
+    } else if (control.id == kIdProgress) {
+      rect.adjust(0, dy, dx, dy);
+    } else {
+      continue;
+    }
+    widget->setGeometry(rect);
+  }
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   controls::TemplateDialog::showEvent(event);
   // Only the focused button may answer Enter.
@@ -299,7 +374,11 @@ void MainWindow::OnEditFile() {
   if (!chosen) return;
   ProfileCollectionDialog dialog(workUi_);
   std::string message = dialog.OpenCollection(chosen->path);
-  if (!message.empty()) workUi_.MessageBox(message);
+  if (!message.empty()) {
+    // A collection that could not be read is not edited: saving would replace the file.
+    workUi_.MessageBox(message);
+    return;
+  }
   RunModal(dialog);
 }
 
@@ -318,7 +397,12 @@ void MainWindow::OnEditList() {
   if (!chosen) return;
   PlayListDialog dialog(workUi_, this);
   std::string message = dialog.OpenPlayList(chosen->path);
-  if (!message.empty()) workUi_.MessageBox(message);
+  if (!message.empty()) {
+    // A list that could not be read is not edited: saving the empty editor would replace
+    // the file.
+    workUi_.MessageBox(message);
+    return;
+  }
   RunModal(dialog);
 }
 
@@ -355,6 +439,11 @@ void MainWindow::OnCleanFile() {
   save.options = kHideReadOnly | kOverwritePrompt;
   auto target = workUi_.ChooseFile(save);
   if (!target) return;
+  if (IsSameFile(source->path, target->path)) {
+    workUi_.MessageBox("The target " + target->path +
+                       " is the source file itself.\nChoose another name for the cleaned copy.");
+    return;
+  }
 
   // A recording of gigabytes takes a while: the copy runs off the user-interface thread
   // and tells how many of the sample bytes it has copied.
@@ -372,7 +461,9 @@ void MainWindow::OnCleanFile() {
                                  copied = done;
                                });
       },
-      [&]() -> std::optional<WorkAmount> { return WorkAmount{copied.load(), total.load()}; });
+      [&]() -> std::optional<WorkAmount> {
+        return WorkAmount{copied.load(), total.load()};
+      });
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
@@ -417,6 +508,18 @@ void MainWindow::OnFileManagement() {
   if (!folder) return;
   FileManagementDialog dialog(!folder->empty() ? *folder : ListFallbackFolder(), workUi_, this);
   RunModal(dialog);
+}
+
+QMenu* MainWindow::CreateHelpMenu() {
+  auto* menu = new QMenu(this);
+  menu->addAction(QString::fromUtf8(kPrepareHelpMenuText), this, [this] { ShowPrepareCardHelp(); });
+  menu->addAction(QString::fromUtf8(kAboutMenuText), this, [this] { ShowAbout(); });
+  return menu;
+}
+
+void MainWindow::ShowPrepareCardHelp() {
+  HelpPage page(QString::fromUtf8(kPrepareHelpTitle), QString::fromUtf8(kPrepareCardHelp), this);
+  page.exec();
 }
 
 QMenu* MainWindow::CreateContextMenu() {

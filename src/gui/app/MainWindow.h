@@ -12,6 +12,7 @@
 
 class QMenu;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class QTimer;
 
@@ -22,6 +23,7 @@ class ComboBox;
 namespace tk6200::gui {
 
 class StatusPaneView;
+class WorkProgressBar;
 
 // Control ids of the main window.
 enum MainControl : int {
@@ -41,9 +43,11 @@ enum MainControl : int {
   kIdExit = 1003,
   kIdRefresh = 1004,
   kIdProgress = 1005,
+  kIdHelp = 1006,
 };
 
 inline constexpr const char* kAboutMenuText = "&About TK6200...";
+inline constexpr const char* kPrepareHelpMenuText = "&How to prepare a card";
 inline constexpr const char* kNotFat32OnSelection =
     "Memory card must have a filesystem of type FAT32!";
 
@@ -76,8 +80,11 @@ class MainWindow : public controls::TemplateDialog {
   controls::ComboBox* CardSelector() const { return cards_; }
   // The window's context menu, which carries the About entry.
   QMenu* CreateContextMenu();
+  // The Help button's menu: About and how to prepare a card.
+  QMenu* CreateHelpMenu();
   void ShowAbout();
-  QProgressBar* ProgressBar() const { return progress_; }
+  void ShowPrepareCardHelp();
+  WorkProgressBar* ProgressBar() const;
   // True while a button's work runs.
   bool IsBusy() const { return busy_; }
   // Adds one time-stamped line to the status pane.
@@ -93,6 +100,7 @@ class MainWindow : public controls::TemplateDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnCardSelected();
@@ -113,6 +121,10 @@ class MainWindow : public controls::TemplateDialog {
   void RunCardJob(const CardJob& job);
   void SetBusy(bool busy);
   void ShowProgress();
+  // Card images named on the command line that are not there are told, not listed.
+  std::vector<std::string> ExistingImages();
+  // The error to show when the selected card cannot be used; empty when it can.
+  std::string SelectionProblem(const std::string& root);
   void UpdateCardToolTip();
 
   UserInteraction& ui_;
@@ -122,7 +134,7 @@ class MainWindow : public controls::TemplateDialog {
   ModalRunner runModal_;
   controls::ComboBox* cards_ = nullptr;
   StatusPaneView* pane_ = nullptr;
-  QProgressBar* progress_ = nullptr;
+  WorkProgressBar* progress_ = nullptr;
   QPushButton* noDefault_ = nullptr;
   QTimer* progressTimer_ = nullptr;
   bool busy_ = false;

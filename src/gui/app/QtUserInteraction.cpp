@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QRegularExpression>
 
 #include "gui/controls/QtText.h"
+#include "gui/controls/TemplateDialog.h"
 
 namespace tk6200::gui {
 namespace {
@@ -52,6 +54,18 @@ std::string ExtensionOf(const QString& path) {
   QString name = QFileInfo(path).fileName();
   qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   return dot < 0 ? std::string() : controls::PathToStdString(name.mid(dot + 1));
+}
+
+// The window a question belongs to: the active window, but never a progress dialog (it
+// steps aside for questions) nor a window that is not shown.
+QWidget* OwnerWindow() {
+  QWidget* window = QApplication::activeWindow();
+  while (window != nullptr &&
+         (qobject_cast<QProgressDialog*>(window) != nullptr || !window->isVisible())) {
+    QWidget* parent = window->parentWidget();
+    window = parent != nullptr ? parent->window() : nullptr;
+  }
+  return window;
 }
 
 bool AskToCreate(QWidget* owner, const QString& path) {
@@ -109,9 +123,13 @@ QStringList QtFilters(const std::vector<std::pair<std::string, std::string>>& fi
 
 MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
   QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), controls::ToQString(text),
-                  ButtonsFor(buttons), QApplication::activeWindow());
+                  ButtonsFor(buttons), OwnerWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  // Every yes-or-no question here erases or replaces something: Enter answers No.
+  if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+    box.setDefaultButton(QMessageBox::No);
   PointerWhileAsking pointer(waitDepth_ > 0);
+  controls::RepaintWhenMapped(&box);
   switch (box.exec()) {
     case QMessageBox::Ok:
       return MsgResult::Ok;
@@ -125,8 +143,7 @@ MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons butt
 }
 
 std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest& request) {
-  QWidget* owner = QApplication::activeWindow();
-  QFileDialog dialog(owner);
+  QFileDialog dialog(OwnerWindow());
   const bool mustExist = (request.options & kFileMustExist) != 0;
   // A save-kind dialog that accepts only existing files is an open dialog here.
   dialog.setAcceptMode(request.save && !mustExist ? QFileDialog::AcceptSave
@@ -139,6 +156,7 @@ std::optional<ChosenFile> QtUserInteraction::ChooseFile(const FileDialogRequest&
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   // An open dialog says "Open" also when it may create the file it is given.
   if (dialog.acceptMode() == QFileDialog::AcceptOpen) dialog.setWindowTitle(QStringLiteral("Open"));
+  if (!request.title.empty()) dialog.setWindowTitle(controls::ToQString(request.title));
   QString suffix = QString::fromStdString(request.defaultExtension);
   while (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -28,6 +29,16 @@ QString StaticText(const char* templateText) {
     shown += source[i];
   }
   return shown;
+}
+
+void RepaintWhenMapped(QWidget* window) {
+  // Some X servers drop what a window shows before the window manager has mapped it,
+  // and no expose follows: the window stays black. A second paint once it is mapped
+  // puts its content there.
+  for (int delay : {100, 400})
+    QTimer::singleShot(delay, window, [window] {
+      if (window->isVisible()) window->repaint();
+    });
 }
 
 TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
@@ -169,6 +180,11 @@ bool TemplateDialog::InitDialog() {
     }
   }
   return initResult_;
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  RepaintWhenMapped(this);
 }
 
 int TemplateDialog::DoModal() {

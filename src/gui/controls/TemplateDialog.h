@@ -50,6 +50,9 @@ struct DialogTemplate {
   int defaultId = 1;                      // the button that answers the Enter key
 };
 
+// Paints a window again shortly after it was shown.
+void RepaintWhenMapped(QWidget* window);
+
 // Text of a static control as the dialog template writes it: "&&" stands for one "&".
 QString StaticText(const char* templateText);
 
@@ -86,6 +89,7 @@ class TemplateDialog : public QDialog {
   int DoModal();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   // The dialog's own initialisation, after the controls exist; false ends the dialog.
   virtual bool OnInitDialog() { return true; }
   // Connects a button's click to a handler.

@@ -2,12 +2,15 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "gui/app/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
+#include "gui/datafiles/FileListSort.h"
 
 namespace tk6200::gui {
 namespace {
@@ -21,7 +24,26 @@ QRect ToQRect(const LayoutRect& rect) {
   return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+// Where a row's file is in Files(): kept with the row, whatever order the list shows.
+constexpr int kFileIndexRole = Qt::UserRole + 1;
+constexpr int kSortKeyRole = Qt::UserRole + 2;
+
+// A row that sorts by its columns' sort keys rather than by the texts shown.
+class FileRow : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+    return data(column, kSortKeyRole).toString() < other.data(column, kSortKeyRole).toString();
+  }
+};
+
 }  // namespace
+
+std::string SelectionExportTitle(size_t selected, size_t listed) {
+  return "Export the " + std::to_string(selected) + " selected of " + std::to_string(listed) +
+         " recordings";
+}
 
 const controls::DialogTemplate& FileManagementDialog::Template() {
   using controls::ControlKind;
@@ -89,13 +111,23 @@ bool FileManagementDialog::OnInitDialog() {
     // The list keeps its items in ascending order of the file name.
     SortByFileName(files_);
     QList<QTreeWidgetItem*> items;
-    for (const ListedFile& file : files_) {
+    for (size_t row = 0; row < files_.size(); ++row) {
       QStringList cells;
-      for (const std::string& cell : ListRowCells(file)) cells << controls::ToQString(cell);
-      items << new QTreeWidgetItem(cells);
+      for (const std::string& cell : ListRowCells(files_[row])) cells << controls::ToQString(cell);
+      auto* item = new FileRow(cells);
+      item->setData(0, kFileIndexRole, static_cast<qulonglong>(row));
+      for (int column = 0; column < cells.size(); ++column)
+        item->setData(column, kSortKeyRole,
+                      controls::ToQString(FileListSortKey(files_[row], row, column)));
+      items << item;
     }
     view_->addTopLevelItems(items);
+    // A click on a heading sorts by that column, a second click the other way round; at
+    // first the list stands in its name order.
+    view_->header()->setSortIndicator(0, Qt::AscendingOrder);
+    view_->setSortingEnabled(true);
     WidenColumnsToContent();
+    WidenToColumns();
     Control(kIdListCopyRename)->setEnabled(false);
   }
   return true;
@@ -107,13 +139,7 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
   QWidget* exportButton = Control(kIdListExport);
   QWidget* close = Control(kIdListClose);
   if (view_ == nullptr || copy == nullptr || exportButton == nullptr || close == nullptr) return;
-  if (!referenceTaken_) {
-    // The reference is the layout as it stands when the first size change arrives.
-    reference_ =
-        FileListLayout{ToLayout(rect()), ToLayout(view_->geometry()), ToLayout(copy->geometry()),
-                       ToLayout(exportButton->geometry()), ToLayout(close->geometry())};
-    referenceTaken_ = true;
-  }
+  TakeLayoutReference();
   FileListLayout placed = PlaceFileListControls(reference_, width(), height());
   view_->setGeometry(ToQRect(placed.list));
   copy->setGeometry(ToQRect(placed.copyButton));
@@ -138,10 +164,44 @@ void FileManagementDialog::RunCopyAndRename(const std::vector<std::string>& path
 }
 
 std::vector<size_t> FileManagementDialog::SelectedRows() const {
+  return RowsInViewOrder(true);
+}
+
+std::vector<size_t> FileManagementDialog::RowsInViewOrder(bool selectedOnly) const {
   std::vector<size_t> rows;
-  for (int i = 0; i < view_->topLevelItemCount(); ++i)
-    if (view_->topLevelItem(i)->isSelected()) rows.push_back(static_cast<size_t>(i));
+  for (int i = 0; i < view_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = view_->topLevelItem(i);
+    if (selectedOnly && !item->isSelected()) continue;
+    rows.push_back(static_cast<size_t>(item->data(0, kFileIndexRole).toULongLong()));
+  }
   return rows;
+}
+
+void FileManagementDialog::WidenToColumns() {
+  // The window opens wide enough to show every column whole, as far as the screen allows.
+  int columns = 0;
+  for (int i = 0; i < view_->columnCount(); ++i) columns += view_->columnWidth(i);
+  const int frame = view_->width() - view_->viewport()->width();
+  const int missing =
+      columns + frame + view_->verticalScrollBar()->sizeHint().width() - view_->width();
+  if (missing <= 0) return;
+  TakeLayoutReference();
+  int available = width() + missing;
+  if (QScreen* screen = this->screen())
+    available = std::min(available, screen->availableGeometry().width() * 95 / 100);
+  if (available > width()) resize(available, height());
+}
+
+void FileManagementDialog::TakeLayoutReference() {
+  if (referenceTaken_) return;
+  QWidget* copy = Control(kIdListCopyRename);
+  QWidget* exportButton = Control(kIdListExport);
+  QWidget* close = Control(kIdListClose);
+  // The reference is the layout as it stands before the first size change.
+  reference_ =
+      FileListLayout{ToLayout(rect()), ToLayout(view_->geometry()), ToLayout(copy->geometry()),
+                     ToLayout(exportButton->geometry()), ToLayout(close->geometry())};
+  referenceTaken_ = true;
 }
 
 void FileManagementDialog::OnSelectionChanged() {
@@ -154,13 +214,23 @@ void FileManagementDialog::OnExport() {
   request.defaultExtension = kExportDefaultExtension;
   request.filters = ParseFilter(kExportFilter);
   request.options = kHideReadOnly | kOverwritePrompt;
+  // With rows selected only they are exported: the dialog and the status line say so.
+  const std::vector<size_t> selected = SelectedRows();
+  if (!selected.empty()) request.title = SelectionExportTitle(selected.size(), files_.size());
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
-  std::string message = ExportList(chosen->path, chosen->extension, files_, SelectedRows());
+  // The rows go out in the order the list shows them.
+  std::string message = ExportList(chosen->path, chosen->extension, files_,
+                                   selected.empty() ? RowsInViewOrder(false) : selected);
   if (!message.empty())
     ui_.MessageBox(message);
-  else if (ExportFormatForExtension(chosen->extension).kind != ExportKind::Nothing)
+  else if (ExportFormatForExtension(chosen->extension).kind == ExportKind::Nothing)
+    return;
+  else if (selected.empty())
     ui_.ShowStatus("List exported to " + chosen->path);
+  else
+    ui_.ShowStatus(SelectionExportTitle(selected.size(), files_.size()) + ": written to " +
+                   chosen->path);
 }
 
 void FileManagementDialog::OnCopyAndRename() {

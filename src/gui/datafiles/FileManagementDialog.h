@@ -19,6 +19,9 @@ enum FileListControl : int {
   kIdListExport = 1030,
 };
 
+// The title of the export dialog and the status line of an export of selected rows.
+std::string SelectionExportTitle(size_t selected, size_t listed);
+
 // The recordings of one folder with their metadata; exports the table and copies
 // selected recordings under new names. The list and the buttons follow the window's
 // size from the layout they had when the first size change reached the dialog.
@@ -32,7 +35,7 @@ class FileManagementDialog : public controls::TemplateDialog {
   static const controls::DialogTemplate& Template();
 
   const std::string& Folder() const { return folder_; }
-  // The listed files in the order the list shows them.
+  // The listed files in the list's name order (the rows may be sorted otherwise).
   const std::vector<ListedFile>& Files() const { return files_; }
   QTreeWidget* View() const { return view_; }
   bool HasLayoutReference() const { return referenceTaken_; }
@@ -47,8 +50,12 @@ class FileManagementDialog : public controls::TemplateDialog {
                                 const std::string& sourceFolder);
 
  private:
+  // Indices into Files() of the selected rows, in the order the list shows them.
   std::vector<size_t> SelectedRows() const;
+  std::vector<size_t> RowsInViewOrder(bool selectedOnly) const;
   void WidenColumnsToContent();
+  void WidenToColumns();
+  void TakeLayoutReference();
   void OnSelectionChanged();
   void OnExport();
   void OnCopyAndRename();

@@ -64,7 +64,28 @@ bool PlayListDialog::OnInitDialog() {
   for (const std::string& line : playList_.Lines())
     list_->addItem(controls::ToQString(PlayListDisplayName(line)));
   SetButtonStates();
+  ShowFileInTitle();
   return true;
+}
+
+std::string PlayListDialog::FileDescription() const {
+  return playList_.IsNew() || playList_.FileName().empty() ? std::string("the new play list")
+                                                           : playList_.FileName();
+}
+
+void PlayListDialog::ShowFileInTitle() {
+  const QString caption = QString::fromUtf8(Template().caption);
+  if (playList_.IsNew() || playList_.FileName().empty()) {
+    setWindowTitle(caption);
+    return;
+  }
+  setWindowTitle(
+      QStringLiteral("%1 - %2").arg(caption, controls::PathToQString(playList_.FileName())));
+}
+
+void PlayListDialog::reject() {
+  if (!unsaved_.MayDiscard(ui_, FileDescription())) return;
+  controls::TemplateDialog::reject();
 }
 
 std::optional<size_t> PlayListDialog::SelectedLine() const {
@@ -77,6 +98,8 @@ void PlayListDialog::SetButtonStates() {
   PlayListButtonStates states =
       PlayListButtons(static_cast<size_t>(list_->count()), SelectedLine());
   Control(kIdAdd)->setEnabled(states.add);
+  // A greyed-out Add says why.
+  Control(kIdAdd)->setToolTip(states.add ? QString() : QString::fromUtf8(kPlayListFullText));
   Control(kIdDelete)->setEnabled(states.remove);
   Control(kIdMoveUp)->setEnabled(states.moveUp);
   Control(kIdMoveDown)->setEnabled(states.moveDown);
@@ -88,17 +111,29 @@ void PlayListDialog::SelectQuietly(size_t line) {
 }
 
 void PlayListDialog::OnAdd() {
+  // An open dialog: it takes only existing files, several at once.
   FileDialogRequest request;
-  request.save = true;
   request.defaultExtension = "WAV";
   request.filters = ParseFilter(kPlayListAddFilter);
-  request.options = kFileMustExist | kLongNames | kEnableSizing;
+  request.options = kFileMustExist | kAllowMultiSelect | kEnableSizing;
   auto chosen = ui_.ChooseFile(request);
   if (chosen) {
-    std::string message = playList_.Add(chosen->path);
-    if (!message.empty()) {
-      ui_.MessageBox(message);
-    } else {
+    std::vector<std::string> paths = chosen->paths;
+    if (paths.empty()) paths.push_back(chosen->path);
+    size_t added = 0;
+    for (const std::string& path : paths) {
+      if (!playList_.CanAdd()) {
+        ui_.MessageBox(std::string(kPlayListFullText) + "\n" + std::to_string(added) + " of " +
+                       std::to_string(paths.size()) + " files were added.");
+        break;
+      }
+      std::string message = playList_.Add(path);
+      if (!message.empty()) {
+        ui_.MessageBox(message);
+        break;
+      }
+      ++added;
+      unsaved_.Changed();
       QSignalBlocker blocker(list_);
       list_->addItem(controls::ToQString(PlayListDisplayName(playList_.Lines().back())));
     }
@@ -110,6 +145,7 @@ void PlayListDialog::OnDelete() {
   auto line = SelectedLine();
   if (!line) return;
   playList_.Remove(*line);
+  unsaved_.Changed();
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
@@ -123,6 +159,7 @@ void PlayListDialog::OnMove(bool up) {
   if (!line) return;
   auto moved = up ? playList_.MoveUp(*line) : playList_.MoveDown(*line);
   if (moved) {
+    unsaved_.Changed();
     QSignalBlocker blocker(list_);
     QListWidgetItem* item = list_->takeItem(static_cast<int>(*line));
     list_->insertItem(static_cast<int>(*moved), item);
@@ -140,17 +177,17 @@ void PlayListDialog::OnSaveFile() {
     request.filters = ParseFilter(kPlayListSaveFilter);
     request.options = kHideReadOnly | kCreatePrompt;
     auto chosen = ui_.ChooseFile(request);
-    if (!chosen) {
-      reject();
-      return;
-    }
+    // No name chosen: the editor stays open with the list as it is.
+    if (!chosen) return;
     playList_.SetFileName(chosen->path);
+    ShowFileInTitle();
   }
   std::string message = playList_.SaveFile();
   if (!message.empty()) {
     ui_.MessageBox(message);
     return;
   }
+  unsaved_.Saved();
   accept();
 }
 

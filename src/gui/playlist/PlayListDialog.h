@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/UserInteraction.h"
+#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "playlist/PlayList.h"
 
@@ -14,9 +15,9 @@ namespace tk6200::gui {
 inline constexpr const char* kPlayListOpenFilter =
     "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
 inline constexpr const char* kPlayListSaveFilter = "Play list (*.LST)|*.LST|All Files (*.*)|*.*||";
-// The dialog has always called WAV files "Profile Files" here.
-inline constexpr const char* kPlayListAddFilter =
-    "Profile Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
+inline constexpr const char* kPlayListAddFilter = "Wave Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
+// Why "Add" stops taking files.
+inline constexpr const char* kPlayListFullText = "A play list holds at most 250 files.";
 
 // The editor of one play list: WAV file names in playing order.
 class PlayListDialog : public controls::TemplateDialog {
@@ -34,6 +35,10 @@ class PlayListDialog : public controls::TemplateDialog {
   const PlayList& Lines() const { return playList_; }
   QListWidget* FileList() const { return list_; }
 
+ public slots:
+  // Escape, Cancel and the close box: unsaved changes are not dropped without a question.
+  void reject() override;
+
  protected:
   bool OnInitDialog() override;
 
@@ -45,10 +50,14 @@ class PlayListDialog : public controls::TemplateDialog {
   void OnDelete();
   void OnMove(bool up);
   void OnSaveFile();
+  // The title names the file being edited.
+  void ShowFileInTitle();
+  std::string FileDescription() const;
 
   UserInteraction& ui_;
   PlayList playList_;
   QListWidget* list_ = nullptr;
+  controls::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui

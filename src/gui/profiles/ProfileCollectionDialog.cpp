@@ -69,7 +69,42 @@ bool ProfileCollectionDialog::OnInitDialog() {
   for (const ProfileRec& record : collection_.Profiles())
     list_->addItem(controls::ToQString(ProfileDisplayName(record)));
   SetButtonStates();
+  ShowFileInTitle();
   return true;
+}
+
+std::string ProfileCollectionDialog::FileDescription() const {
+  return collection_.IsNew() || collection_.FileName().empty()
+             ? std::string("the new profile collection")
+             : collection_.FileName();
+}
+
+void ProfileCollectionDialog::ShowFileInTitle() {
+  const QString caption = QString::fromUtf8(Template().caption);
+  if (collection_.IsNew() || collection_.FileName().empty()) {
+    setWindowTitle(caption);
+    return;
+  }
+  setWindowTitle(
+      QStringLiteral("%1 - %2").arg(caption, controls::PathToQString(collection_.FileName())));
+}
+
+void ProfileCollectionDialog::reject() {
+  if (!unsaved_.MayDiscard(ui_, FileDescription())) return;
+  controls::TemplateDialog::reject();
+}
+
+bool ProfileCollectionDialog::EditWithUniqueName(ProfileRec& record, std::optional<size_t> line) {
+  for (;;) {
+    if (!RunEditor(record)) return false;
+    const std::string name = ProfileDisplayName(record);
+    bool taken = false;
+    for (size_t i = 0; i < collection_.Count(); ++i)
+      taken = taken || (i != line && ProfileDisplayName(collection_.Profiles()[i]) == name);
+    if (!taken) return true;
+    ui_.MessageBox("The collection has a profile named " + name +
+                   " already.\nGive this profile another name.");
+  }
 }
 
 bool ProfileCollectionDialog::RunEditor(ProfileRec& record) {
@@ -104,8 +139,9 @@ void ProfileCollectionDialog::ClearSelectionQuietly() {
 void ProfileCollectionDialog::OnAddNew() {
   if (!collection_.CanAdd()) return;
   ProfileRec record = DefaultProfile();
-  if (!RunEditor(record)) return;
+  if (!EditWithUniqueName(record, std::nullopt)) return;
   if (!collection_.Add(record)) return;
+  unsaved_.Changed();
   {
     QSignalBlocker blocker(list_);
     list_->addItem(controls::ToQString(ProfileDisplayName(record)));
@@ -125,6 +161,7 @@ void ProfileCollectionDialog::OnAddSaved() {
     ui_.MessageBox(message);
     return;
   }
+  unsaved_.Changed();
   {
     QSignalBlocker blocker(list_);
     list_->addItem(controls::ToQString(ProfileDisplayName(collection_.Profiles().back())));
@@ -136,8 +173,9 @@ void ProfileCollectionDialog::OnEdit() {
   auto line = SelectedLine();
   if (!line || *line >= collection_.Count()) return;
   ProfileRec record = collection_.Profiles()[*line];
-  if (!RunEditor(record)) return;
+  if (!EditWithUniqueName(record, line)) return;
   collection_.Replace(*line, record);
+  unsaved_.Changed();
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
@@ -148,8 +186,13 @@ void ProfileCollectionDialog::OnEdit() {
 
 void ProfileCollectionDialog::OnDelete() {
   auto line = SelectedLine();
-  if (!line) return;
+  if (!line || *line >= collection_.Count()) return;
+  if (ui_.MessageBox("Delete the profile " + ProfileDisplayName(collection_.Profiles()[*line]) +
+                         " from the collection?",
+                     MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+    return;
   collection_.Remove(*line);
+  unsaved_.Changed();
   {
     QSignalBlocker blocker(list_);
     delete list_->takeItem(static_cast<int>(*line));
@@ -184,17 +227,17 @@ void ProfileCollectionDialog::OnSaveFile() {
     request.filters = ParseFilter(kProfileCollectionFilter);
     request.options = kHideReadOnly | kCreatePrompt;
     auto chosen = ui_.ChooseFile(request);
-    if (!chosen) {
-      reject();
-      return;
-    }
+    // No name chosen: the editor stays open with the collection as it is.
+    if (!chosen) return;
     collection_.SetFileName(chosen->path);
+    ShowFileInTitle();
   }
   std::string message = collection_.SaveFile();
   if (!message.empty()) {
     ui_.MessageBox(message);
     return;
   }
+  unsaved_.Saved();
   accept();
 }
 

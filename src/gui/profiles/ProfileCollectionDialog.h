@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/UserInteraction.h"
+#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "profiles/ProfileCollection.h"
 
@@ -32,6 +33,10 @@ class ProfileCollectionDialog : public controls::TemplateDialog {
   const ProfileCollection& Collection() const { return collection_; }
   QListWidget* ProfileList() const { return list_; }
 
+ public slots:
+  // Escape, Cancel and the close box: unsaved changes are not dropped without a question.
+  void reject() override;
+
  protected:
   bool OnInitDialog() override;
   // Runs the profile editor on a record; true when the user saved. Tests replace it.
@@ -47,10 +52,16 @@ class ProfileCollectionDialog : public controls::TemplateDialog {
   void OnDelete();
   void OnSaveProfile();
   void OnSaveFile();
+  // Runs the editor until the name is one no other profile of the collection has (or
+  // the editor is cancelled); `line` is the record's own line, if it has one.
+  bool EditWithUniqueName(ProfileRec& record, std::optional<size_t> line);
+  void ShowFileInTitle();
+  std::string FileDescription() const;
 
   UserInteraction& ui_;
   ProfileCollection collection_;
   QListWidget* list_ = nullptr;
+  controls::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui

@@ -1,5 +1,7 @@
 #include "gui/profiles/ProfileEditorDialog.h"
 
+#include <algorithm>
+
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
@@ -114,7 +116,37 @@ bool ProfileEditorDialog::OnInitDialog() {
     List(field)->SelectByData(GetFieldCode(record, field));
 
   for (ProfileField field : kAutoRecordingFields) List(field)->setEnabled(true);
+  // The recorder's names have at most 8 characters: longer text cannot be typed.
+  NameField()->setMaxLength(kProfileNameCharacters);
+  NameField()->setToolTip(QStringLiteral("At most %1 characters").arg(kProfileNameCharacters));
+  unknownCodes_ = UnknownCodesText(record);
   return true;
+}
+
+std::string ProfileEditorDialog::UnknownCodesText(const ProfileRec& record) {
+  std::string fields;
+  for (const FieldInfo& info : ProfileFields()) {
+    controls::ComboBox* list = List(info.field);
+    if (list == nullptr || list->currentIndex() >= 0) continue;
+    unknownFields_.push_back(info.field);
+    fields += "\n" + std::string(info.label) + ": code " +
+              std::to_string(GetFieldCode(record, info.field));
+  }
+  if (fields.empty()) return {};
+  return "These settings hold values the recorder does not offer; their lists are empty. "
+         "Choose a value for each before saving:" +
+         fields;
+}
+
+void ProfileEditorDialog::showEvent(QShowEvent* event) {
+  controls::TemplateDialog::showEvent(event);
+  // Told once, when the editor opens; the lists stay empty until the person chooses.
+  if (!unknownCodes_.empty()) {
+    std::string text;
+    text.swap(unknownCodes_);
+    QMetaObject::invokeMethod(
+        this, [this, text] { ui_.MessageBox(text); }, Qt::QueuedConnection);
+  }
 }
 
 void ProfileEditorDialog::FillTriggerLists(uint8_t samplingCode) {
@@ -147,6 +179,13 @@ void ProfileEditorDialog::OnSave() {
   ProfileSaveResult result = BuildSavedProfile(original, NameField()->GetText(), choices);
   if (!result.Ok()) {
     ui_.MessageBox(result.message);
+    return;
+  }
+  // A list left empty since it opened on an unknown code would be stored as code 255.
+  for (ProfileField field : unknownFields_) {
+    if (List(field)->currentIndex() >= 0) continue;
+    ui_.MessageBox("Choose a value for \"" + std::string(FieldInfoFor(field).label) + "\".");
+    List(field)->setFocus();
     return;
   }
   if (record_ != nullptr) *record_ = result.record;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/UserInteraction.h"
 #include "gui/controls/TemplateDialog.h"
 #include "profiles/ProfileRec.h"
@@ -31,15 +34,23 @@ class ProfileEditorDialog : public controls::TemplateDialog {
 
  protected:
   bool OnInitDialog() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FillTriggerLists(uint8_t samplingCode);
   void OnRecordingModeChanged();
   void OnSamplingFrequencyChanged();
   void OnSave();
+  // The message for codes of the record that no list offers; empty when there are none.
+  std::string UnknownCodesText(const ProfileRec& record);
 
   UserInteraction& ui_;
   ProfileRec* record_ = nullptr;
+  std::string unknownCodes_;
+  std::vector<ProfileField> unknownFields_;
 };
+
+// The longest profile name the recorder shows.
+inline constexpr int kProfileNameCharacters = 8;
 
 }  // namespace tk6200::gui

@@ -1,0 +1,685 @@
+#!/usr/bin/python3
+"""Drives the desktop program as a person does: real X input through xdotool under Xvfb
+with a window manager. Every step is judged from outside the program: the files it
+wrote, the card image (fsck.fat, mtype), window titles, message box texts (copied with
+Ctrl+C as any user can) and the status pane text (selected and copied the same way).
+A step that waits longer than STEP_LIMIT seconds for the program fails.
+
+Usage: drive.py PROGRAM CLI WORKDIR [STEP...]
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+STEP_LIMIT = 20.0
+# How long a person looks at a message box before answering it.
+READING_TIME = 1.5
+PROGRAM, CLI, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+ONLY = sys.argv[4:]
+MAIN_TITLE = "Orvanet TK6200 Utility"
+BOX_TITLE = os.path.basename(PROGRAM)
+# Template sizes (dialog units) of the windows clicked into; a click goes to the same
+# fraction of the window as the control has of the template.
+MAIN = (320, 297)
+COLLECTION = (241, 172)
+PLAYLIST = (241, 172)
+EDITOR = None
+FILELIST = (411, 221)
+COPY = (316, 183)
+
+
+class StepFailed(Exception):
+    pass
+
+
+def run(*args, check=True, **kw):
+    return subprocess.run(list(args), check=check, capture_output=True, text=True, **kw)
+
+
+def xdo(*args):
+    return run("xdotool", *map(str, args), check=False).stdout.strip()
+
+
+def visible_windows():
+    ids = xdo("search", "--onlyvisible", "--name", ".").split()
+    found = {}
+    for wid in ids:
+        name = xdo("getwindowname", wid)
+        if name:
+            found[wid] = name
+    return found
+
+
+def wait_for(what, predicate, limit=STEP_LIMIT):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise StepFailed("waited %.0f s for %s" % (limit, what))
+
+
+def window(title_regex, limit=STEP_LIMIT):
+    pattern = re.compile(title_regex)
+
+    def find():
+        for wid, name in visible_windows().items():
+            if pattern.search(name):
+                return wid
+        return None
+
+    return wait_for("a window titled /%s/" % title_regex, find, limit)
+
+
+def gone(wid, what, limit=STEP_LIMIT):
+    wait_for(what + " to close", lambda: wid not in visible_windows(), limit)
+
+
+def activate(wid):
+    xdo("windowactivate", "--sync", wid)
+    time.sleep(0.15)
+
+
+def key(wid, *keys):
+    activate(wid)
+    for k in keys:
+        xdo("key", "--clearmodifiers", k)
+        time.sleep(0.05)
+
+
+def type_text(wid, text):
+    activate(wid)
+    xdo("type", "--delay", "4", text)
+
+
+def geometry(wid):
+    out = xdo("getwindowgeometry", "--shell", wid)
+    values = dict(line.split("=") for line in out.splitlines() if "=" in line)
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+UNIT = {}
+
+
+def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False):
+    """Clicks the middle of a control given by its template rectangle; `fixed`: a control
+    that keeps its place when the window is wider than its template."""
+    width, height = geometry(wid)
+    xunit = UNIT.get("x", width / template[0]) if fixed else width / template[0]
+    px = int((x + w / 2) * xunit)
+    py = int((y + h / 2) * height / template[1])
+    activate(wid)
+    xdo("mousemove", "--window", wid, px, py)
+    time.sleep(0.05)
+    xdo("click", "--repeat", repeat, "--delay", 80, button)
+    time.sleep(0.2)
+
+
+def accessible_windows():
+    """The program's top-level windows as accessibility shows them (the program runs with
+    accessibility on)."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == BOX_TITLE:
+            return [app.getChildAtIndex(i) for i in range(app.childCount)]
+    return []
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        yield from walk(node.getChildAtIndex(i), depth + 1)
+
+
+def showing(node):
+    import pyatspi
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def box_text(wid=None):
+    """The text of the open message box, read as a screen reader reads it."""
+    def read():
+        texts = []
+        for window in accessible_windows():
+            if window is None or window.name != BOX_TITLE or not showing(window):
+                continue
+            texts += [n.name for n in walk(window) if n.getRoleName() == "label" and n.name]
+        return "\n".join(texts) or None
+    try:
+        return wait_for("the message box text", read, 5).replace("\r", "")
+    except StepFailed:
+        screenshot("locked-box.png")
+        raise StepFailed("no message box text can be read; windows open: %s"
+                         % sorted(visible_windows().values()))
+
+
+def pane_text():
+    """The status pane's text, read through accessibility: the longest text control of
+    the main window."""
+    def read():
+        for window in accessible_windows():
+            if window is None or window.name != MAIN_TITLE:
+                continue
+            best = ""
+            for node in walk(window):
+                if node.getRoleName() != "text":
+                    continue
+                try:
+                    text = node.queryText()
+                    content = text.getText(0, text.characterCount)
+                except NotImplementedError:
+                    continue
+                if len(content) > len(best):
+                    best = content
+            return [best]
+        return None
+    return wait_for("the status pane", read, 5)[0]
+
+
+def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
+    """Answers message boxes: each expected item (text part, keys[, screenshot]) must come,
+    in its order; optional items may come at any time. Returns the texts seen once until()
+    holds and no box is open. A box that does not go away when answered fails the step."""
+    seen = []
+    deadline = time.monotonic() + limit
+    queue = list(expected)
+    while time.monotonic() < deadline:
+        boxes = [w for w, n in visible_windows().items() if n == BOX_TITLE]
+        if boxes:
+            wid = boxes[-1]
+            text = box_text(wid)
+            if queue and queue[0][0] in text:
+                item = queue.pop(0)
+            else:
+                item = next((o for o in optional if o[0] in text), None)
+            if item is None:
+                if not queue:
+                    raise StepFailed("an unexpected message box: %r" % text)
+                raise StepFailed("expected a box saying %r, got %r" % (queue[0][0], text))
+            part, keys, *shot = item
+            seen.append(text)
+            # A person reads the box before answering it.
+            time.sleep(READING_TIME)
+            if shot:
+                screenshot(shot[0])
+            key(wid, *keys)
+            try:
+                gone(wid, "the box", 5)
+            except StepFailed:
+                others = [n for n in visible_windows().values() if n != BOX_TITLE]
+                screenshot("locked-box.png")
+                raise StepFailed(
+                    "the message box %r does not take its answer %s (windows open: %s)"
+                    % (text.strip(), "+".join(keys), others))
+            deadline = time.monotonic() + limit
+            continue
+        if not queue and until():
+            return seen
+        time.sleep(0.15)
+    raise StepFailed("waited %.0f s; boxes still expected: %s" % (limit, [i[0] for i in queue]))
+
+
+def choose_path(path, create=False, replace=False):
+    """Types a full path into the file dialog that has opened and presses Enter; answers
+    the dialog's own questions (create, replace) with Yes when asked to."""
+    dialog = wait_for("a file dialog", lambda: next(iter(file_dialogs()), None))
+    title = visible_windows().get(dialog, "")
+    activate(dialog)
+    xdo("key", "--clearmodifiers", "ctrl+a")
+    type_text(dialog, path)
+    key(dialog, "Return")
+    if create:
+        box = window("^" + re.escape(BOX_TITLE) + "$")
+        text = box_text(box)
+        if "Create the file?" not in text:
+            raise StepFailed("expected the create question, got %r" % text)
+        key(box, "alt+y")
+    if replace:
+        confirm = wait_for("the replace question", lambda: next(
+            (w for w, n in visible_windows().items() if w != dialog and n == title
+             and w not in _known), None), 5)
+        key(confirm, "alt+y")
+    gone(dialog, "the file dialog")
+    return title
+
+
+_known = set()
+
+
+def file_dialogs():
+    """Windows that look like file dialogs: those the test did not see before."""
+    return [w for w, n in visible_windows().items()
+            if w not in _known and n not in (MAIN_TITLE, BOX_TITLE)]
+
+
+def remember_windows():
+    _known.clear()
+    _known.update(visible_windows().keys())
+
+
+def fsck(image):
+    result = run("fsck.fat", "-n", image, check=False)
+    if result.returncode != 0:
+        raise StepFailed("fsck.fat -n %s: %s%s" % (image, result.stdout, result.stderr))
+
+
+def mtype(image, name):
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    return subprocess.run(["mtype", "-i", image, "::" + name], capture_output=True,
+                          env=env).stdout
+
+
+def mdir(image):
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
+    return subprocess.run(["mdir", "-b", "-i", image, "::"], capture_output=True, text=True,
+                          env=env).stdout
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
+def expect(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def screenshot(name, wid=None):
+    """A PNG of the screen (or one window) into the screenshot folder, when one is asked."""
+    folder = os.environ.get("TK6200_SCREENSHOTS")
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    target = os.path.join(folder, name)
+    raw = subprocess.run(["xwd", "-silent"] + (["-id", wid] if wid else ["-root"]),
+                         capture_output=True).stdout
+    subprocess.run(["convert", "xwd:-", target], input=raw, check=True)
+
+
+# ---- the program -------------------------------------------------------------------------
+
+REC = os.path.join(WORK, "recordings")
+COPIES = os.path.join(WORK, "copies")
+CARD = os.path.join(WORK, "card.img")
+program = None
+
+
+def start_program():
+    global program
+    log = open(os.path.join(WORK, "program.out"), "a")
+    program = subprocess.Popen([PROGRAM, CARD, BIG, JUNK, MISSING], stdout=log, stderr=log)
+    main = window("^" + re.escape(MAIN_TITLE) + "$")
+    activate(main)
+    # Pixels per dialog unit across, from the main window at its template size.
+    UNIT["x"] = geometry(main)[0] / MAIN[0]
+    return main
+
+
+def main_window():
+    return window("^" + re.escape(MAIN_TITLE) + "$")
+
+
+def open_file_management(folder):
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 14, 126, 85, 16)
+    choose_path(folder)
+    return window("^File management - ")
+
+
+# ---- the steps ---------------------------------------------------------------------------
+
+
+def listed_names():
+    """The recordings the list shows, as the command line lists them."""
+    rows = run(CLI, "list", REC, "--format", "tsv").stdout.splitlines()[1:]
+    return [row.split("\t")[0] for row in rows]
+
+
+def step_copy_rename():
+    os.makedirs(COPIES, exist_ok=True)
+    names = listed_names()
+    # One copy fails: a file of its target name is there already and is never overwritten.
+    blocked = os.path.join(COPIES, names[0])
+    with open(blocked, "wb") as f:
+        f.write(b"not overwritten")
+    listing = open_file_management(REC)
+    click(listing, FILELIST, 7, 7, 397, 40)
+    key(listing, "ctrl+a")
+    remember_windows()
+    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
+    copy = window("^Copy And Rename")
+    # The destination offered first is the source folder itself.
+    click(copy, COPY, 205, 162, 50, 14)
+    answer_boxes([("Destination and source the same!", ["Return"])],
+                 until=lambda: True)
+    remember_windows()
+    click(copy, COPY, 276, 33, 33, 14)
+    choose_path(COPIES)
+    click(copy, COPY, 205, 162, 50, 14)
+    answer_boxes([("Copy of file %s FAILED!" % names[0][:-4], ["Return"]),
+                  ("%d files copied to %s" % (len(names) - 1, COPIES), ["Return"],
+                   "copy-and-rename-summary.png")],
+                 until=lambda: copy not in visible_windows())
+    for name in names[1:]:
+        expect(same_bytes(os.path.join(REC, name), os.path.join(COPIES, name)),
+               "the copy of %s differs from its source" % name)
+    with open(blocked, "rb") as f:
+        expect(f.read() == b"not overwritten", "an existing file was overwritten")
+    key(listing, "Escape")
+    gone(listing, "File management")
+
+
+def select_card(position):
+    """Opens the card selector and picks the card at that place (Home, End or Down*n)."""
+    main = main_window()
+    click(main, MAIN, 17, 20, 117, 12)
+    time.sleep(0.3)
+    xdo("key", "--clearmodifiers", *position)
+    xdo("key", "--clearmodifiers", "Return")
+    time.sleep(0.3)
+
+
+def pane_count(text):
+    return pane_text().count(text)
+
+
+def card_job(button, expected, optional=(), checks_before=None):
+    """Clicks a card button, answers its boxes, and waits for the card check that follows
+    every card job."""
+    before = pane_count("Card check of ") if checks_before is None else checks_before
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, *button)
+    return answer_boxes(expected, optional=optional,
+                        until=lambda: pane_count("Card check of ") > before)
+
+
+# The boxes of a card job: a final word is taken with Enter, a question with Yes.
+CARD_BOXES = [("Please remove", ["Return"]), ("?", ["alt+y"]), ("", ["Return"])]
+FORMAT = (166, 137, 50, 16)
+TRANSFER_FILE = (253, 62, 50, 16)
+TRANSFER_LIST = (252, 98, 50, 16)
+PROFILES = os.path.join(WORK, "bats.kvprof")
+PLAYLIST = os.path.join(WORK, "PLAY.LST")
+
+
+def step_profiles():
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 209, 62, 37, 16)  # New file
+    collection = window("^TK6200 recording profile file$")
+    remember_windows()
+    click(collection, COLLECTION, 176, 20, 50, 14)  # Add new
+    editor = window("^TK6200 recording profile$")
+    click(editor, (295, 217), 92, 14, 49, 12)
+    key(editor, "ctrl+a")
+    type_text(editor, "Pipistrellus")  # longer than the recorder's 8 characters
+    click(editor, (295, 217), 175, 194, 50, 14)  # Save
+    gone(editor, "the profile editor")
+    # Escape with an unsaved profile asks; Enter keeps the editor open.
+    key(collection, "Escape")
+    answer_boxes([("are not saved", ["Return"])], until=lambda: True)
+    expect(collection in visible_windows(), "Enter on the unsaved-changes question closed the editor")
+    remember_windows()
+    click(collection, COLLECTION, 123, 151, 50, 14)  # Save file
+    choose_path(PROFILES, create=True)
+    gone(collection, "the collection editor")
+    shown = run(CLI, "profile", "show", PROFILES, check=False).stdout
+    expect("Pipistre" in shown and "Pipistrel" not in shown,
+           "the saved collection does not hold the 8-character name: %r" % shown)
+    # Opened again the title names the file; Delete asks, and No keeps the profile.
+    remember_windows()
+    click(main, MAIN, 165, 62, 37, 16)  # Edit file
+    choose_path(PROFILES)
+    collection = window("^TK6200 recording profile file - .*bats\\.kvprof$")
+    click(collection, COLLECTION, 7, 7, 155, 12)  # the first profile
+    click(collection, COLLECTION, 176, 74, 50, 14)  # Delete
+    answer_boxes([("Delete the profile Pipistre", ["alt+n"])], until=lambda: True)
+    before = open(PROFILES, "rb").read()
+    click(collection, COLLECTION, 184, 151, 50, 14)  # Cancel: nothing changed, no question
+    gone(collection, "the collection editor")
+    expect(open(PROFILES, "rb").read() == before, "the collection changed")
+
+
+def step_playlist():
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 209, 98, 37, 16)  # New list
+    editor = window("^TK6200 Play list file$")
+    remember_windows()
+    click(editor, PLAYLIST_T, 176, 20, 50, 14)  # Add
+    dialog = wait_for("the file dialog", lambda: next(iter(file_dialogs()), None))
+    type_text(dialog, REC + "/")
+    key(dialog, "Return")
+    time.sleep(0.5)
+    type_text(dialog, '"REC00001.WAV" "REC00002.WAV"')
+    key(dialog, "Return")
+    gone(dialog, "the file dialog")
+    remember_windows()
+    click(editor, PLAYLIST_T, 123, 151, 50, 14)  # Save file
+    choose_path(PLAYLIST, create=True)
+    gone(editor, "the play-list editor")
+    shown = run(CLI, "playlist", "show", PLAYLIST, check=False).stdout
+    expect("REC00001.WAV" in shown and "REC00002.WAV" in shown,
+           "the play list does not hold both files: %r" % shown)
+    # A list that cannot be read is told and not opened for editing.
+    broken = os.path.join(WORK, "BROKEN.LST")
+    with open(broken, "wb") as f:
+        f.write(b"X" * 40 * 251)
+    remember_windows()
+    click(main, MAIN, 166, 98, 37, 16)  # Edit list
+    choose_path(broken)
+    answer_boxes([(broken, ["Return"])], until=lambda: True)
+    time.sleep(0.5)
+    expect(not any(n.startswith("TK6200 Play list file") for n in visible_windows().values()),
+           "an editor opened on a play list that could not be read")
+
+
+def step_selector():
+    """The images named: the missing one is not listed, the damaged one is refused with
+    its path and the reason."""
+    text = pane_text()
+    expect(MISSING in text, "the missing image is not named in the status pane")
+    select_card(["End"])  # junk.img sorts last
+    answer_boxes([(JUNK, ["Return"])], until=lambda: True)
+
+
+def step_prepare():
+    select_card(["Down"] if False else ["Home", "Down"])  # card.img, after big.img
+    text = wait_for("the card check", lambda: "Card check of" in pane_text() and pane_text())
+    expect(CARD in text, "the card check does not name the card")
+    image_before = open(CARD, "rb").read(1 << 20)
+    # Enter on the erase question answers No.
+    card_job(FORMAT, [("will erase all data", ["Return"])])
+    expect(open(CARD, "rb").read(1 << 20) == image_before, "Enter on 'Start format?' formatted")
+    card_job(FORMAT, [("will erase all data", ["alt+y"])], optional=CARD_BOXES)
+    fsck(CARD)
+    remember_windows()
+    before = pane_count("Card check of ")
+    main = main_window()
+    click(main, MAIN, *TRANSFER_FILE)
+    choose_path(PROFILES)
+    answer_boxes([], optional=CARD_BOXES,
+                 until=lambda: pane_count("Card check of ") > before)
+    fsck(CARD)
+    expect(mtype(CARD, "PROFILE.INI") == open(PROFILES, "rb").read(),
+           "PROFILE.INI on the card differs from the collection")
+    expect(mdir(CARD).split()[0].upper().endswith("PROFILE.INI"),
+           "PROFILE.INI is not the first entry: %r" % mdir(CARD))
+    expect("Ready for the recorder" in pane_text(), "the card check after the transfer is not ready")
+
+
+def step_transfer_list():
+    before = pane_count("Card check of ")
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, *TRANSFER_LIST)
+    choose_path(PLAYLIST)
+    answer_boxes([], optional=CARD_BOXES,
+                 until=lambda: pane_count("Card check of ") > before)
+    fsck(CARD)
+    expect(mtype(CARD, "PLAY.LST") == open(PLAYLIST, "rb").read(), "PLAY.LST on the card differs")
+
+
+def step_info():
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 14, 98, 51, 16)
+    choose_path(os.path.join(REC, "REC00001.WAV"))
+    info = window("^Data file information")
+    remember_windows()
+    click(info, (210, 169), 91, 148, 50, 14)  # Save
+    saved = os.path.join(WORK, "info.txt")
+    choose_path(saved)
+    wait_for("the saved information", lambda: os.path.exists(saved))
+    text = open(saved, "rb").read().decode("latin-1")
+    expect("R0001" in text, "the saved information lacks the recorder's file name: %r" % text)
+    click(info, (210, 169), 153, 148, 50, 14)  # Close
+    gone(info, "the information dialog")
+
+
+def export(listing, target, title_part=None):
+    remember_windows()
+    click(listing, FILELIST, 87, 199, 66, 15, fixed=True)
+    title = choose_path(target)
+    if title_part is not None:
+        expect(title_part in title, "the export dialog's title %r does not say %r" % (title, title_part))
+    wait_for("the export file", lambda: os.path.exists(target))
+    return open(target, "rb").read().decode("latin-1").splitlines()
+
+
+def step_file_list():
+    names = listed_names()
+    listing = open_file_management(REC)
+    rows = export(listing, os.path.join(WORK, "list.txt"))
+    expect(len(rows) == len(names) + 1, "the export has %d lines for %d files" % (len(rows), len(names)))
+    first = [r.split("\t")[0] for r in rows[1:]]
+    # A click on the "File name" heading turns the order round.
+    click(listing, FILELIST, 9, 7, 6, 6, fixed=True)
+    rows = export(listing, os.path.join(WORK, "sorted.txt"))
+    expect([r.split("\t")[0] for r in rows[1:]] == first[::-1],
+           "the name heading did not reverse the order: %r" % rows)
+    # One row selected: only it goes out, and the dialog and the pane say so.
+    click(listing, FILELIST, 40, 21, 40, 4, fixed=True)
+    rows = export(listing, os.path.join(WORK, "selected.txt"), "selected")
+    expect(len(rows) == 2, "the export of one selected row has %d lines" % len(rows))
+    key(listing, "Escape")
+    gone(listing, "File management")
+    expect("selected of" in pane_text(), "the status pane does not say a selection was exported")
+
+
+def step_clean():
+    source = os.path.join(REC, "REC00002.WAV")
+    before = open(source, "rb").read()
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 105, 98, 50, 16)
+    choose_path(source)
+    choose_path(source, replace=True)
+    answer_boxes([("is the source file itself", ["Return"])], until=lambda: True)
+    expect(open(source, "rb").read() == before, "the source changed")
+    target = os.path.join(WORK, "REC00002_c.WAV")
+    reference = os.path.join(WORK, "reference_c.WAV")
+    run(CLI, "clean", source, reference)
+    remember_windows()
+    click(main, MAIN, 105, 98, 50, 16)
+    choose_path(source)
+    choose_path(target)
+    wait_for("the cleaned copy", lambda: os.path.exists(target))
+    time.sleep(0.5)
+    expect(same_bytes(target, reference), "the cleaned copy differs from the command line's")
+
+
+def step_big_format():
+    """A 4 GiB card image: the bar moves while the card is formatted."""
+    select_card(["Home"])
+    wait_for("the card check", lambda: BIG in pane_text())
+    before = pane_count("Card check of ")
+    main = main_window()
+    click(main, MAIN, *FORMAT)
+    box = window("^" + re.escape(BOX_TITLE) + "$")
+    expect("will erase all data" in box_text(box), "no format question")
+    screenshot("format-question.png")
+    key(box, "alt+y")
+    time.sleep(1.6)
+    screenshot("format-4GiB-progress.png", main)
+    answer_boxes([], optional=CARD_BOXES,
+                 until=lambda: pane_count("Card check of ") > before, limit=60)
+    fsck(BIG)
+
+
+def step_resize():
+    main = main_window()
+    width, height = geometry(main)
+    xdo("windowsize", "--sync", main, 1000, 800)
+    time.sleep(0.5)
+    expect(geometry(main) == (1000, 800), "the window did not take 1000x800: %s" % (geometry(main),))
+    screenshot("main-window-1000x800.png", main)
+    xdo("windowsize", "--sync", main, 200, 150)
+    time.sleep(0.5)
+    small = geometry(main)
+    expect(small[0] >= width and small[1] >= height,
+           "the window shrank below its size without overlaps: %s" % (small,))
+    xdo("windowsize", "--sync", main, width, height)
+
+
+PLAYLIST_T = (241, 172)
+MISSING = os.path.join(WORK, "missing.img")
+JUNK = os.path.join(WORK, "junk.img")
+BIG = os.path.join(WORK, "big.img")
+
+STEPS = [
+    ("copy-rename", step_copy_rename),
+    ("selector", step_selector),
+    ("profiles", step_profiles),
+    ("playlist", step_playlist),
+    ("prepare", step_prepare),
+    ("transfer-list", step_transfer_list),
+    ("info", step_info),
+    ("file-list", step_file_list),
+    ("clean", step_clean),
+    ("big-format", step_big_format),
+    ("resize", step_resize),
+]
+
+
+def main():
+    failures = []
+    start_program()
+    for name, step in STEPS:
+        if ONLY and name not in ONLY and "all" not in ONLY:
+            continue
+        started = time.monotonic()
+        try:
+            step()
+            print("PASS %-14s %5.1f s" % (name, time.monotonic() - started), flush=True)
+        except StepFailed as failure:
+            print("FAIL %-14s %s" % (name, failure), flush=True)
+            screenshot("failure-%s.png" % name)
+            failures.append(name)
+            break
+    if program and program.poll() is None:
+        if not failures:
+            # Leaving through Exit: the program must end by itself.
+            main = main_window()
+            click(main, MAIN, 253, 21, 50, 16)
+            try:
+                program.wait(STEP_LIMIT)
+            except subprocess.TimeoutExpired:
+                print("FAIL exit          the program did not end after Exit", flush=True)
+                failures.append("exit")
+        if program.poll() is None:
+            program.terminate()
+            program.wait(5)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
