@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (char separator : {',', '\t'}) {
       std::string appended = "before";
       AppendListRow(appended, file, separator);
-      FUZZ_CHECK(appended == "before" + FormatExportLine(ListRowCells(file), separator),
+      FUZZ_CHECK(appended == "before" + FormatExportLine(ExportRowCells(file), separator),
                  "a row appended in place is the line of its cells");
     }
   }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (auto& index : selected) index = input.ConsumeIntegralInRange<std::size_t>(0, 7);
 
   const auto rows = BuildExportRows(files, selected);
-  FUZZ_CHECK(!rows.empty() && rows.front() == ListHeadingRow(), "the first row holds the headings");
+  FUZZ_CHECK(!rows.empty() && rows.front() == ExportHeadingRow(), "the first row holds the headings");
   std::size_t expected = selected.empty() ? files.size() : 0;
   for (std::size_t index : selected) expected += index < files.size() ? 1 : 0;
   FUZZ_CHECK(rows.size() == 1 + expected,
