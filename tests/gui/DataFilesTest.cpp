@@ -343,7 +343,8 @@ void DataFilesTest::exportRules() {
   const QStringList rows = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   QCOMPARE(rows.size(), lines);
   QCOMPARE(rows[0], QStringList({"File name", "Recorded date", "GPS Latitude", "GPS Longitude",
-                                 "Original file name", "Firmware", "Path"})
+                                 "Original file name", "Firmware", "Path", "ISO time", "UTC offset",
+                                 "Latitude", "Longitude"})
                         .join(separator));
   QStringList names;
   for (int i = 1; i < rows.size(); ++i) names << rows[i].split(separator).at(0);
