@@ -7,7 +7,7 @@ packages=(
   libcli11-dev libblkid-dev
   qt6-base-dev fonts-dejavu-core
   dosfstools mtools
-  python3 sox
+  python3 sox libxml2-utils
   xvfb xauth
 )
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (char separator : {',', '\t'}) {
       std::string appended = "before";
       AppendListRow(appended, file, separator);
-      FUZZ_CHECK(appended == "before" + FormatExportLine(ListRowCells(file), separator),
+      FUZZ_CHECK(appended == "before" + FormatExportLine(ExportRowCells(file), separator),
                  "a row appended in place is the line of its cells");
     }
   }
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (auto& index : selected) index = input.ConsumeIntegralInRange<std::size_t>(0, 7);
 
   const auto rows = BuildExportRows(files, selected);
-  FUZZ_CHECK(!rows.empty() && rows.front() == ListHeadingRow(), "the first row holds the headings");
+  FUZZ_CHECK(!rows.empty() && rows.front() == ExportHeadingRow(),
+             "the first row holds the headings");
   std::size_t expected = selected.empty() ? files.size() : 0;
   for (std::size_t index : selected) expected += index < files.size() ? 1 : 0;
   FUZZ_CHECK(rows.size() == 1 + expected,
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   std::string content;
   for (const Row& row : rows) {
-    FUZZ_CHECK(row.size() == kListColumnCount, "every row has a cell per column");
+    FUZZ_CHECK(row.size() == ExportHeadingRow().size(), "every row has a cell per column");
     const std::string line = FormatExportLine(row, ',');
     // A tab or line break inside a value would split the row: it is exported as a blank.
     // Names and metadata of every byte value are shown as valid UTF-8 without control

@@ -15,9 +15,12 @@
 #include "datafiles/FileInfo.h"
 #include "datafiles/FileIo.h"
 #include "datafiles/Guano.h"
+#include "datafiles/GuanoEdit.h"
+#include "datafiles/MapExport.h"
 #include "datafiles/PathText.h"
 #include "datafiles/RecordedFileList.h"
 #include "datafiles/RecordingJson.h"
+#include "datafiles/SurveyFile.h"
 #include "platform/FileSystemCalls.h"
 
 namespace tk6200::cli {
@@ -53,6 +56,57 @@ std::string ExtensionOf(const std::string& path) {
 
 constexpr const char* kForceHelp = "Replace the output file when it exists";
 
+// The options that shape the GUANO fields of a cleaned copy: the time zone and the
+// survey fields, checked when the command runs.
+struct GuanoOptions {
+  std::string timeZone;
+  std::vector<std::string> meta;
+  std::string metaFile;
+};
+
+void AddGuanoOptions(CLI::App* cmd, GuanoOptions& options) {
+  cmd->add_option("--tz", options.timeZone,
+                  "The recorder clock's time zone where the block cannot tell it (no GPS time): "
+                  "an offset such as +02:00 or a zone such as Europe/Berlin");
+  cmd->add_option("--meta", options.meta,
+                  "A survey field for GUANO, 'KEY: VALUE' (repeatable), e.g. 'NABat|Site Name: "
+                  "Pond' or 'Note: ...'");
+  cmd->add_option("--meta-file", options.metaFile,
+                  "A file of survey fields, one 'KEY: VALUE' per line (# starts a comment)");
+}
+
+// The settings the options give; nothing after reporting what is wrong with them.
+std::optional<GuanoSettings> ReadGuanoOptions(CliContext& ctx, const GuanoOptions& options) {
+  GuanoSettings settings;
+  std::string message;
+  if (!options.timeZone.empty()) {
+    settings.timeZone = ParseTimeZoneSetting(options.timeZone, &message);
+    if (!settings.timeZone) {
+      ReportFailure(ctx, message);
+      return std::nullopt;
+    }
+  }
+  if (!options.metaFile.empty()) {
+    std::optional<GuanoFields> fields = ReadSurveyFile(options.metaFile, &message);
+    if (!fields) {
+      ReportFailure(ctx, message);
+      return std::nullopt;
+    }
+    settings.survey = std::move(*fields);
+  }
+  for (const std::string& text : options.meta) {
+    std::optional<GuanoField> field = ParseGuanoFieldArgument(text, &message);
+    if (!field) {
+      ReportFailure(ctx, message);
+      return std::nullopt;
+    }
+    settings.survey = MergeGuanoFields(std::move(settings.survey), {*field});
+  }
+  // The merge puts the version first; the builder writes its own.
+  std::erase_if(settings.survey, [](const GuanoField& f) { return f.key == "GUANO|Version"; });
+  return settings;
+}
+
 // A folder to list must exist and be readable; else the refusal is reported.
 bool CanListFolder(CliContext& ctx, const std::string& folder) {
   const std::string shown = folder.empty() ? "." : folder;
@@ -84,13 +138,24 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
   cmd->callback([args, &ctx] {
     FileInfoLoad load = LoadFileInfo(args->file);
     if (!load.ok) {
-      // A cleaned copy has no recorder block, but may carry its metadata as GUANO.
-      if (auto guano = ReadGuanoFields(args->file); guano && args->save.empty()) {
-        ctx.out << PrintableLines(GuanoText(*guano));
+      // A cleaned copy (or any detector's recording) has no recorder block, but may carry
+      // its metadata as GUANO: that is shown, and saved as its lines.
+      auto guano = ReadGuanoFields(args->file);
+      if (!guano) {
+        ctx.err << load.message << '\n';
+        ctx.Fail();
         return;
       }
-      ctx.err << load.message << '\n';
-      ctx.Fail();
+      const std::string text = PrintableLines(GuanoText(*guano));
+      ctx.out << text;
+      if (args->save.empty()) return;
+      if (fileio::SameFile(args->file, args->save))
+        return ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
+      if (!MayWriteTarget(ctx, args->save, args->force)) return;
+      std::string saved;
+      for (char c : text) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      if (!fileio::WriteWholeFile(args->save, saved, args->force))
+        ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
       return;
     }
     for (const auto& line : FileInfoLines(load.texts)) ctx.out << PrintableLines(line) << '\n';
@@ -120,18 +185,22 @@ void AddList(CLI::App& app, CliContext& ctx) {
       "or export the list");
   cmd->add_option("FOLDER", args->folder, "Folder to scan (a file names its folder)")->required();
   cmd->add_option("--export", args->exportPath,
-                  "Write the list to a file instead: .txt tab-separated, .csv or .cvs "
-                  "comma-separated, .json a JSON array, .xls writes nothing");
+                  "Write the list to a file instead: .txt or .tsv tab-separated, .csv or .cvs "
+                  "comma-separated, .json a JSON array, .geojson, .gpx or .kml one map point "
+                  "per recording with a position, .xls writes nothing");
   cmd->add_option("--format", args->format,
-                  "Output on the terminal: tsv (the list's columns) or json (every recording as "
-                  "an object with timestamp, position in degrees, sample format, duration, size)")
-      ->check(CLI::IsMember({"tsv", "json"}));
+                  "Output on the terminal: tsv or csv (the list's columns, then ISO time, UTC "
+                  "offset, latitude and longitude in degrees), json (every recording as an "
+                  "object with timestamp, position in degrees, sample format, duration, size), "
+                  "geojson, gpx or kml (map points)")
+      ->check(CLI::IsMember({"tsv", "csv", "json", "geojson", "gpx", "kml"}));
   cmd->add_flag("--force", args->force, kForceHelp);
   cmd->callback([args, &ctx] {
     const std::string folder = ResolveListFolder(args->folder);
     if (!CanListFolder(ctx, folder)) return;
     if (!args->exportPath.empty() && !MayWriteTarget(ctx, args->exportPath, args->force)) return;
-    if (args->exportPath.empty() && args->format == "tsv") {
+    if (args->exportPath.empty() && (args->format == "tsv" || args->format == "csv")) {
+      const char separator = args->format == "tsv" ? '\t' : ',';
       // Thousands of rows are common: each is read, written into a large piece and
       // forgotten, and the pieces go out as they fill.
       // The piece's room is taken once: grown by doubling it touched fresh memory at every
@@ -139,10 +208,10 @@ void AddList(CLI::App& app, CliContext& ctx) {
       constexpr std::size_t kPieceSize = 1u << 14;
       std::string piece;
       piece.reserve(2 * kPieceSize);
-      piece += FormatExportLine(ListHeadingRow(), '\t');
+      piece += FormatExportLine(ExportHeadingRow(), separator);
       piece += '\n';
       ForEachRecordedFileByName(folder, [&](const ListedFile& file) {
-        AppendListRow(piece, file, '\t');
+        AppendListRow(piece, file, separator);
         piece += '\n';
         if (piece.size() >= kPieceSize) {
           ctx.out << piece;
@@ -155,7 +224,7 @@ void AddList(CLI::App& app, CliContext& ctx) {
     std::vector<ListedFile> files = ListRecordedFiles(folder);
     SortByFileName(files);
     if (args->exportPath.empty()) {
-      ctx.out << RecordingsJson(files);
+      ctx.out << ListDocument(ExportFormatForExtension(args->format).kind, files);
       return;
     }
     std::string message =
@@ -202,6 +271,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
     std::string to;
     bool force = false;
     bool plain = false;
+    GuanoOptions guano;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -220,8 +290,11 @@ void AddClean(CLI::App& app, CliContext& ctx) {
   cmd->add_flag("--plain", args->plain,
                 "Write the plain WAV copy without the GUANO metadata chunk");
   cmd->add_flag("--force", args->force, kForceHelp + std::string(" (not with --to)"));
+  AddGuanoOptions(cmd, args->guano);
   cmd->callback([args, &ctx] {
     const CleanMetadata metadata = args->plain ? CleanMetadata::kNone : CleanMetadata::kGuano;
+    const std::optional<GuanoSettings> settings = ReadGuanoOptions(ctx, args->guano);
+    if (!settings) return;
     if (args->to.empty()) {
       if (args->files.size() > 2)
         throw CLI::ValidationError("FILES", "several recordings need --to FOLDER");
@@ -232,19 +305,20 @@ void AddClean(CLI::App& app, CliContext& ctx) {
         if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
         return;
       }
-      CleanResult result = CleanDataFile(source, target, args->force, metadata);
+      CleanResult result = CleanDataFile(source, target, args->force, metadata, {}, *settings);
       if (!result.ok) ReportFailure(ctx, result.message);
       return;
     }
     struct stat st {};
     if (StatPath(args->to, &st) != 0 || !S_ISDIR(st.st_mode))
       return ReportFailure(ctx, "Folder '" + args->to + "' not found!");
-    BatchCleanOutcome outcome =
-        CleanIntoFolder(args->files, args->to, metadata,
-                        [&ctx](size_t done, size_t total, const std::string& source) {
-                          ShowProgress(ctx, done, total, BaseName(source));
-                          return true;
-                        });
+    BatchCleanOutcome outcome = CleanIntoFolder(
+        args->files, args->to, metadata,
+        [&ctx](size_t done, size_t total, const std::string& source) {
+          ShowProgress(ctx, done, total, BaseName(source));
+          return true;
+        },
+        *settings);
     for (const auto& item : outcome.items)
       if (!item.result.ok) ReportFailure(ctx, item.result.message);
     ctx.out << "Cleaned " << outcome.cleaned << " of " << args->files.size() << " recordings into "
@@ -252,23 +326,77 @@ void AddClean(CLI::App& app, CliContext& ctx) {
   });
 }
 
+void AddGuanoEdit(CLI::App* guano, CliContext& ctx) {
+  struct Args {
+    std::vector<std::string> files;
+    std::vector<std::string> set;
+    std::vector<std::string> remove;
+  };
+  auto args = std::make_shared<Args>();
+  auto* cmd = guano->add_subcommand(
+      "edit",
+      "Change the GUANO fields of WAV files in place (a new file beside each, renamed over it; "
+      "samples and every other chunk stay byte for byte)");
+  cmd->add_option("FILE", args->files, "WAV files to change")->required();
+  cmd->add_option("--set", args->set, "A field to set, 'KEY: VALUE' (repeatable)");
+  cmd->add_option("--remove", args->remove, "A key to remove (repeatable)");
+  cmd->callback([args, &ctx] {
+    if (args->set.empty() && args->remove.empty())
+      throw CLI::ValidationError("--set/--remove", "nothing to change");
+    GuanoFields set;
+    for (const std::string& text : args->set) {
+      std::string message;
+      std::optional<GuanoField> field = ParseGuanoFieldArgument(text, &message);
+      if (!field) return ReportFailure(ctx, message);
+      set = MergeGuanoFields(std::move(set), {*field});
+    }
+    std::erase_if(set, [](const GuanoField& f) { return f.key == "GUANO|Version"; });
+    for (const std::string& key : args->remove)
+      if (key == "GUANO|Version")
+        return ReportFailure(ctx, "GUANO|Version is written by the program");
+    std::size_t changed = 0;
+    for (const std::string& file : args->files) {
+      GuanoEditResult result = EditGuanoFields(file, set, args->remove);
+      if (result.ok)
+        ++changed;
+      else
+        ReportFailure(ctx, result.message);
+    }
+    ctx.out << "Changed " << changed << " of " << args->files.size() << " files\n";
+  });
+}
+
 void AddGuano(CLI::App& app, CliContext& ctx) {
-  auto files = std::make_shared<std::vector<std::string>>();
+  struct Args {
+    std::vector<std::string> files;
+    GuanoOptions guano;
+  };
+  auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
       "guano",
-      "Print the GUANO metadata that a cleaned copy of each recording gets, one 'Key: value' "
-      "per line");
-  cmd->add_option("FILE", *files, "Recorded WAV files")->required();
-  cmd->callback([files, &ctx] {
-    for (size_t i = 0; i < files->size(); ++i) {
-      const std::string& file = (*files)[i];
+      "Print the GUANO metadata that a cleaned copy of each recording gets, or that a file "
+      "carries, one 'Key: value' per line; 'guano edit' changes it in place");
+  cmd->add_option("FILE", args->files, "Recorded WAV files, or WAV files with GUANO metadata");
+  AddGuanoOptions(cmd, args->guano);
+  cmd->require_subcommand(0, 1);
+  AddGuanoEdit(cmd, ctx);
+  cmd->callback([args, cmd, &ctx] {
+    if (!cmd->get_subcommands().empty()) return;
+    if (args->files.empty()) throw CLI::RequiredError("FILE");
+    const std::optional<GuanoSettings> settings = ReadGuanoOptions(ctx, args->guano);
+    if (!settings) return;
+    for (size_t i = 0; i < args->files.size(); ++i) {
+      const std::string& file = args->files[i];
       std::string message;
-      auto fields = GuanoOfCleanedCopy(file, &message);
+      auto fields = GuanoOfCleanedCopy(file, &message, *settings);
+      // A file without a recorder block may carry its own fields.
+      if (!fields) fields = ReadGuanoFields(file);
       if (!fields) {
         ReportFailure(ctx, message);
         continue;
       }
-      if (files->size() > 1) ctx.out << (i > 0 ? "\n" : "") << "==> " << file << " <==\n";
+      if (args->files.size() > 1)
+        ctx.out << (i > 0 ? "\n" : "") << PrintableLines("==> " + file + " <==\n");
       ctx.out << PrintableLines(GuanoText(*fields));
     }
   });

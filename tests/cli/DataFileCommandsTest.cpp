@@ -98,17 +98,18 @@ TEST(ListCommand, TableSortedByName) {
   RecordingFolder fx;
   const std::string sep(1, test::kPathSeparator);
   const std::string expected =
-      "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file name\tFirmware\tPath\n"
+      "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file name\tFirmware\tPath"
+      "\tISO time\tUTC offset\tLatitude\tLongitude\n"
       "REC1.WAV\t2010-03-15 12:34:56\tN 52 31.456\tE 013 24.123\tR1\tTK6200   V1.23 "
       "2010-02-01\t" +
       fx.folder + sep +
-      "REC1.WAV\n"
+      "REC1.WAV\t2010-03-15T12:34:56+00:00\t+00:00\t52.524267\t13.40205\n"
       "REC3.WAV\t2010-03-16 01:02:03\tN 52 31.456\tE 013 24.123\tR3\tTK6200   V1.23 "
       "2010-02-01\t" +
       fx.folder + sep +
-      "REC3.WAV\n"
+      "REC3.WAV\t2010-03-16T01:02:03\t\t52.524267\t13.40205\n"
       "T310.WAV\t\tN 52 31.456\tE 013 24.123\tT1\tTK310   V1.05\t" +
-      fx.folder + sep + "T310.WAV\n";
+      fx.folder + sep + "T310.WAV\t\t\t52.524267\t13.40205\n";
   Outcome r = Tk6200({"list", fx.folder});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
@@ -124,7 +125,8 @@ TEST(ListCommand, ExportByExtension) {
   EXPECT_EQ(r.out + r.err, "");
   std::string csv = ReadText(fx.dir.File("list.CSV"));
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-            "File name,Recorded date,GPS Latitude,GPS Longitude,Original file name,Firmware,Path");
+            "File name,Recorded date,GPS Latitude,GPS Longitude,Original file name,Firmware,Path,"
+            "ISO time,UTC offset,Latitude,Longitude");
   EXPECT_NE(csv.find("\r\nREC1.WAV,2010-03-15 12:34:56,"), std::string::npos);
   EXPECT_LT(csv.find("REC1.WAV"), csv.find("REC3.WAV"));
 
@@ -350,7 +352,8 @@ TEST(ListCommand, EveryRecordingIsOneUtf8Row) {
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string row = r.out.substr(r.out.find('\n') + 1);
   EXPECT_EQ(row, "R.WAV\t2010-03-15 12:34:56\tN 52° 31'\tE 13  24\tMÜHLE\t" +
-                     std::string(test::kTk6200Id) + "\t" + dir.File("R.WAV") + "\n");
+                     std::string(test::kTk6200Id) + "\t" + dir.File("R.WAV") +
+                     "\t2010-03-15T12:34:56+00:00\t+00:00\t52.516667\t\n");
 }
 
 // A date text with a slash must not send the copy out of the chosen folder.

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/SurveyFieldsDialog.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -87,6 +91,8 @@ class DataFilesTest : public QObject {
   void okRefusals();
   void secondCopyCopiesNothing();
   void cancelStopsTheCopyBetweenFiles();
+
+  void surveyFieldsAreCheckedBeforeTheyAreTaken();
 
  private:
   std::string MakeFolder(const std::string& name);
@@ -337,7 +343,8 @@ void DataFilesTest::exportRules() {
   const QStringList rows = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   QCOMPARE(rows.size(), lines);
   QCOMPARE(rows[0], QStringList({"File name", "Recorded date", "GPS Latitude", "GPS Longitude",
-                                 "Original file name", "Firmware", "Path"})
+                                 "Original file name", "Firmware", "Path", "ISO time", "UTC offset",
+                                 "Latitude", "Longitude"})
                         .join(separator));
   QStringList names;
   for (int i = 1; i < rows.size(); ++i) names << rows[i].split(separator).at(0);
@@ -564,6 +571,34 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
   QVERIFY(!fs::exists(target + "/B.WAV"));
   QVERIFY(!fs::exists(target + "/C.WAV"));
   QCOMPARE(test::ReadBytes(target + "/A.WAV"), (std::vector<uint8_t>{7}));
+}
+
+// A wrong line or zone shows why and keeps the dialog open with the user's text; right
+// ones become the settings of the cleaned copies.
+void DataFilesTest::surveyFieldsAreCheckedBeforeTheyAreTaken() {
+  SurveyFieldsDialog dialog(QStringLiteral("NABat|Site Name: Pond\nno colon"), QString());
+  dialog.show();
+  QString warning;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      warning = box->text();
+      box->accept();
+    }
+  });
+  dialog.accept();
+  QCOMPARE(warning, QStringLiteral("Line 2: Not a 'KEY: VALUE' field: 'no colon'"));
+  QVERIFY(dialog.isVisible());
+  QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+  dialog.findChild<QPlainTextEdit*>(QStringLiteral("surveyFields"))
+      ->setPlainText(QStringLiteral("# site\nNABat|Site Name: Pond\nNote: M\u00fcller"));
+  dialog.findChild<QLineEdit*>(QStringLiteral("surveyZone"))->setText(QStringLiteral("+02:00"));
+  dialog.accept();
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QCOMPARE(dialog.Settings().survey,
+           (GuanoFields{{"NABat|Site Name", "Pond"}, {"Note", "M\xC3\xBCller"}}));
+  QVERIFY(dialog.Settings().timeZone.has_value());
+  QCOMPARE(*dialog.Settings().timeZone->fixedMinutes, 120);
 }
 
 QTEST_MAIN(DataFilesTest)

@@ -76,7 +76,8 @@ class CommitGroup {
 
 BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
                                   const std::string& folder, CleanMetadata metadata,
-                                  const BatchCleanProgress& progress) {
+                                  const BatchCleanProgress& progress,
+                                  const GuanoSettings& settings) {
   BatchCleanOutcome outcome;
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   CommitGroup group(folder.empty() ? "." : folder, outcome);
@@ -95,7 +96,7 @@ BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
       outcome.items.push_back(std::move(item));
       continue;
     }
-    item.result = WriteCleanCopy(item.source, item.target, metadata, {}, *writer);
+    item.result = WriteCleanCopy(item.source, item.target, metadata, {}, *writer, settings);
     outcome.items.push_back(std::move(item));
     if (!outcome.items.back().result.ok) continue;
     group.Add(outcome.items.size() - 1, std::move(writer));

@@ -72,9 +72,16 @@ std::optional<CleanSource> ReadCleanSource(RegularFileReader& in, const std::str
   return read;
 }
 
-GuanoFields GuanoOf(const std::string& source, const CleanSource& read) {
-  return BuildGuanoFields(ParseRecorderBlock(source, read.block), ReadWaveFormat(read.header),
-                          read.sizes.dataSize);
+// The source's modification time, the recording's time when its block has no date.
+std::optional<int64_t> ModifiedTime(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtime);
+}
+
+GuanoFields GuanoOf(int fd, const CleanSource& read, const GuanoSettings& settings) {
+  return BuildGuanoFields(read.block, ReadWaveFormat(read.header), read.sizes.dataSize,
+                          ModifiedTime(fd), settings);
 }
 
 }  // namespace
@@ -119,7 +126,7 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
 
 CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
                            CleanMetadata metadata, const CleanProgress& progress,
-                           AtomicFileWriter& out) {
+                           AtomicFileWriter& out, const GuanoSettings& settings) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
   const std::string writeMessage = CleanWriteMessage(target);
@@ -142,7 +149,7 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
   std::string trailer;
   if (metadata == CleanMetadata::kGuano) {
     if (held % 2 != 0) trailer += '\0';
-    trailer += GuanoChunk(GuanoOf(source, *read));
+    trailer += GuanoChunk(GuanoOf(in.Fd(), *read, settings));
   }
   const uint64_t riff = uint64_t{read->sizes.riffSize} + trailer.size();
   WriteLe32(&header[kRiffSizeOffset], static_cast<uint32_t>(std::min<uint64_t>(riff, UINT32_MAX)));
@@ -165,9 +172,9 @@ std::string CleanWriteMessage(const std::string& target) {
 
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting, CleanMetadata metadata,
-                          const CleanProgress& progress) {
+                          const CleanProgress& progress, const GuanoSettings& settings) {
   AtomicFileWriter out(target);
-  CleanResult written = WriteCleanCopy(source, target, metadata, progress, out);
+  CleanResult written = WriteCleanCopy(source, target, metadata, progress, out, settings);
   if (!written.ok) return written;
   const int committed = out.Commit(replaceExisting ? AtomicFileWriter::Existing::kReplace
                                                    : AtomicFileWriter::Existing::kKeep);
@@ -176,7 +183,8 @@ CleanResult CleanDataFile(const std::string& source, const std::string& target,
   return {true, {}};
 }
 
-std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message) {
+std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message,
+                                              const GuanoSettings& settings) {
   RegularFileReader in;
   if (in.Open(source) != 0) {
     *message = "Unable to read file '" + source + "'!";
@@ -184,7 +192,7 @@ std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::st
   }
   std::optional<CleanSource> read = ReadCleanSource(in, source, message);
   if (!read) return std::nullopt;
-  return GuanoOf(source, *read);
+  return GuanoOf(in.Fd(), *read, settings);
 }
 
 }  // namespace tk6200

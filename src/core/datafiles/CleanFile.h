@@ -40,7 +40,8 @@ std::string SuggestCleanName(const std::string& sourcePath);
 std::string SuggestCleanPath(const std::string& sourcePath);
 
 // What a cleaned copy carries besides the samples: nothing (the plain WAV file), or the
-// recorder block's metadata as a GUANO chunk after the data chunk.
+// recorder block's metadata as a GUANO chunk after the data chunk (with the user's
+// GuanoSettings: time zone and survey fields).
 enum class CleanMetadata { kNone, kGuano };
 
 // How far a clean is: bytes of the samples copied of all there are. Called from the copy
@@ -54,19 +55,20 @@ using CleanProgress = std::function<void(uint64_t done, uint64_t total)>;
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting = true,
                           CleanMetadata metadata = CleanMetadata::kNone,
-                          const CleanProgress& progress = {});
+                          const CleanProgress& progress = {}, const GuanoSettings& settings = {});
 
 // The first half of CleanDataFile, for batches that commit many copies together: opens
 // `out` (a writer for target) and writes the cleaned copy of source into its temporary
 // file; the caller then commits it (or drops it, which removes the temporary file).
 CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
                            CleanMetadata metadata, const CleanProgress& progress,
-                           AtomicFileWriter& out);
+                           AtomicFileWriter& out, const GuanoSettings& settings = {});
 // What a failed write or commit of a cleaned copy to target says.
 std::string CleanWriteMessage(const std::string& target);
 
 // The GUANO fields that a cleaned copy of the recording would carry; nothing when the
 // file would be refused, with the message in *message.
-std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message);
+std::optional<GuanoFields> GuanoOfCleanedCopy(const std::string& source, std::string* message,
+                                              const GuanoSettings& settings = {});
 
 }  // namespace tk6200

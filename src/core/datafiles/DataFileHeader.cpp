@@ -102,6 +102,14 @@ std::string BlockText(const RecorderBlock& block, std::size_t offset) {
   return std::string(begin, end);
 }
 
+std::string_view SpanBytes(const RecorderBlock& block, std::size_t offset, std::size_t span) {
+  if (offset >= block.size()) return {};
+  const std::size_t room = std::min(span, block.size() - offset);
+  const auto* begin = reinterpret_cast<const char*>(block.data() + offset);
+  std::string_view text(begin, room);
+  return text.substr(0, text.find('\0'));
+}
+
 namespace {
 
 // A text field of the block as UTF-8. The recorder writes plain ASCII: that is taken as

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tk6200 {
 
@@ -63,6 +64,10 @@ bool CheckRecorderBlock(std::size_t bytesRead, RecorderBlock& block);
 
 // The text at `offset`: up to the first zero byte or the end of the block.
 std::string BlockText(const RecorderBlock& block, std::size_t offset);
+
+// The bytes of the text at `offset` within its own span of `span` bytes: up to the
+// first zero byte, never into the next field.
+std::string_view SpanBytes(const RecorderBlock& block, std::size_t offset, std::size_t span);
 
 // The parsed record of a block read by the lenient rule (`path` is only stored).
 DataFileHeader ParseRecorderBlock(std::string path, const RecorderBlock& block);

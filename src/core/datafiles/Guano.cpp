@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <unordered_map>
 
+#include "app/Windows1252.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/Utf8Text.h"
 
 namespace tk6200 {
 namespace {
@@ -27,85 +32,14 @@ std::string OneLine(std::string text) {
   return text.substr(first, last - first + 1);
 }
 
+bool IsBlank(char c) {
+  return c == '\0' || std::isspace(static_cast<unsigned char>(c));
+}
+
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool TwoDigits(const std::string& text, size_t at, int low, int high, int& value) {
-  if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
-      !std::isdigit(static_cast<unsigned char>(text[at + 1])))
-    return false;
-  value = (text[at] - '0') * 10 + (text[at + 1] - '0');
-  return value >= low && value <= high;
-}
-
-// Days of a month of a year of the 2000s.
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-std::optional<double> ParseCoordinate(const std::string& raw, char positive, char negative,
-                                      double limit) {
-  std::string text = raw;
-  for (char& c : text) {
-    // Degree and minute signs as some firmware writes them, and commas as decimal marks.
-    if (c == '\'' || c == '"' || static_cast<unsigned char>(c) == 0xB0) c = ' ';
-    if (c == ',') c = '.';
-  }
-  std::string_view rest = Trim(text);
-  int sign = 0;
-  auto hemisphere = [&](char c) {
-    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == positive) return 1;
-    if (upper == negative) return -1;
-    return 0;
-  };
-  if (!rest.empty() && (sign = hemisphere(rest.front())) != 0) {
-    rest.remove_prefix(1);
-  } else if (!rest.empty() && (sign = hemisphere(rest.back())) != 0) {
-    rest.remove_suffix(1);
-  } else {
-    return std::nullopt;  // without a hemisphere the sign would be a guess
-  }
-  std::vector<std::string> numbers;
-  std::string current;
-  for (char c : std::string(rest)) {
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
-      current += c;
-    } else if (c == ' ' || c == '\t') {
-      if (!current.empty()) numbers.push_back(current), current.clear();
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!current.empty()) numbers.push_back(current);
-  auto number = [](const std::string& s, bool integer) -> std::optional<double> {
-    size_t dots = 0;
-    for (char c : s) dots += c == '.';
-    if (dots > 1 || (integer && dots) || s == ".") return std::nullopt;
-    return std::strtod(s.c_str(), nullptr);
-  };
-  double degrees = 0;
-  if (numbers.size() == 2) {
-    auto whole = number(numbers[0], true);
-    auto minutes = number(numbers[1], false);
-    if (!whole || !minutes || *minutes >= 60.0) return std::nullopt;
-    degrees = *whole + *minutes / 60.0;
-  } else if (numbers.size() == 1) {
-    auto value = number(numbers[0], false);
-    if (!value) return std::nullopt;
-    degrees = *value;
-  } else {
-    return std::nullopt;
-  }
-  if (degrees > limit) return std::nullopt;
-  return sign * degrees;
 }
 
 std::string NumberText(double value, int decimals) {
@@ -127,66 +61,43 @@ WaveFormat ReadWaveFormat(const WaveHeader& header) {
                     ReadLe16(&header[34])};
 }
 
-std::optional<std::string> RecordingTimestamp(const std::string& raw) {
-  int year = 0, month = 0, day = 0;
-  if (!TwoDigits(raw, 0, 0, 99, year) || !TwoDigits(raw, 2, 1, 12, month) ||
-      !TwoDigits(raw, 4, 1, 31, day) || day > DaysInMonth(2000 + year, month))
-    return std::nullopt;
-  char date[16];
-  std::snprintf(date, sizeof date, "20%02d-%02d-%02d", year, month, day);
-  std::string result = date;
-  // The time: "hhmmss" straight after the date, or "hh:mm:ss" after one separator.
-  bool colonForm = raw.find(':') != std::string::npos;
-  size_t at = colonForm ? 7 : 6;
-  size_t step = colonForm ? 3 : 2;
-  static constexpr int kHigh[3] = {23, 59, 59};
-  for (int part = 0; part < 3; ++part, at += step) {
-    int value = 0;
-    if (!TwoDigits(raw, at, 0, kHigh[part], value)) break;
-    if (colonForm && part > 0 && raw[at - 1] != ':') break;
-    char piece[4];
-    std::snprintf(piece, sizeof piece, "%02d", value);
-    result += part == 0 ? 'T' : ':';
-    result += piece;
-  }
-  return result;
+namespace {
+
+// A text of the block within its own span: up to its first zero byte, never into the
+// next field's bytes; decoded from the recorder's code page.
+std::string SpanText(const RecorderBlock& block, std::size_t offset, std::size_t span) {
+  return DecodeWindows1252(SpanBytes(block, offset, span));
 }
 
-std::optional<double> ParseLatitude(const std::string& text) {
-  return ParseCoordinate(text, 'N', 'S', 90.0);
-}
+}  // namespace
 
-std::optional<double> ParseLongitude(const std::string& text) {
-  return ParseCoordinate(text, 'E', 'W', 180.0);
-}
-
-std::string DegreesText(double degrees) {
-  return NumberText(degrees, 6);
-}
-
-GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& format,
-                             uint64_t sampleBytes) {
+GuanoFields BuildGuanoFields(const RecorderBlock& block, const WaveFormat& format,
+                             uint64_t sampleBytes, std::optional<int64_t> fileModified,
+                             const GuanoSettings& settings) {
   GuanoFields fields{{"GUANO|Version", "1.0"}};
   auto add = [&](const std::string& key, const std::string& value) {
     std::string line = OneLine(value);
     if (!line.empty()) fields.push_back({key, line});
   };
-  // The firmware text begins with the recorder's identification: "TK6200   V1...".
-  std::string firmware = header.firmware;
-  std::string model;
-  for (const char* known : {"TK6200", "TK310"})
-    if (firmware.rfind(std::string(known) + " ", 0) == 0) model = known;
-  if (!model.empty()) {
-    add("Make", "Orvanet");
-    add("Model", model);
-  }
+  const std::string_view gpsTime = SpanBytes(block, kGpsTimeOffset, 32);
+  const std::string_view longitudeBytes = SpanBytes(block, kGpsLongitudeOffset, 32);
+  const std::string_view latitudeBytes = SpanBytes(block, kGpsLatitudeOffset, 32);
+  const std::string_view dateBytes = SpanBytes(block, kRecordingDateOffset, 16);
+  const std::string firmware = SpanText(block, kFirmwareOffset, kRecorderBlockSize);
+  // A block that passed the recorder check is the TK6200's, or the TK310's when its
+  // firmware text says so: also a short block without the identification.
+  add("Make", "Orvanet");
+  add("Model", firmware.rfind("TK310 ", 0) == 0 ? "TK310" : "TK6200");
   add("Firmware Version", firmware);
-  if (auto timestamp = RecordingTimestamp(header.recordingDate)) add("Timestamp", *timestamp);
-  auto latitude = ParseLatitude(header.gpsLatitude);
-  auto longitude = ParseLongitude(header.gpsLongitude);
+  GuanoTimestamp stamp = MakeGuanoTimestamp(dateBytes, gpsTime, settings.timeZone, fileModified);
+  add("Timestamp", stamp.text);
+  // Positions are read from the recorder's bytes, degree signs and all.
+  const std::optional<double> latitude = ParseLatitude(latitudeBytes);
+  const std::optional<double> longitude = ParseLongitude(longitudeBytes);
   if (latitude && longitude)
     add("Loc Position", DegreesText(*latitude) + " " + DegreesText(*longitude));
-  add("Original Filename", header.recorderFileName);
+  add("Original Filename",
+      SpanText(block, kRecorderFileNameOffset, kRecordingDateOffset - kRecorderFileNameOffset));
   if (format.sampleRate != 0) {
     add("Samplerate", std::to_string(format.sampleRate));
     if (format.blockAlign != 0)
@@ -194,13 +105,87 @@ GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& for
           NumberText(static_cast<double>(sampleBytes / format.blockAlign) / format.sampleRate, 6));
   }
   // What the block holds beyond the well-known fields, as stored.
-  add("ORV|GPS Time", header.gpsTime);
+  add("ORV|GPS Time", DecodeWindows1252(gpsTime));
   if (!latitude || !longitude) {
-    add("ORV|GPS Latitude", header.gpsLatitude);
-    add("ORV|GPS Longitude", header.gpsLongitude);
+    add("ORV|GPS Latitude", DecodeWindows1252(latitudeBytes));
+    add("ORV|GPS Longitude", DecodeWindows1252(longitudeBytes));
   }
-  if (!RecordingTimestamp(header.recordingDate)) add("ORV|Recording Date", header.recordingDate);
+  if (!stamp.source.empty()) {
+    add("ORV|Recording Date", DecodeWindows1252(dateBytes));
+    add("ORV|Timestamp Source", stamp.source);
+  }
+  return MergeGuanoFields(std::move(fields), settings.survey);
+}
+
+std::string CheckGuanoField(const GuanoField& field) {
+  if (field.key.empty()) return "A field needs a key before its colon";
+  if (field.key == "GUANO|Version") return "GUANO|Version is written by the program";
+  for (const std::string* text : {&field.key, &field.value}) {
+    if (!IsUtf8(*text)) return "'" + field.key + "' is not UTF-8 text";
+    for (char c : *text)
+      if (c == '\n' || c == '\r' || c == '\0')
+        return "'" + field.key + "' must stay on one line (write a line break as \\n)";
+  }
+  if (field.key.find(':') != std::string::npos)
+    return "A key cannot hold a colon: '" + field.key + "'";
+  if (field.key.front() == '|' || field.key.back() == '|')
+    return "A key needs a name on both sides of '|': '" + field.key + "'";
+  if (field.value.empty()) return "'" + field.key + "' has no value";
+  return {};
+}
+
+std::optional<GuanoField> ParseGuanoFieldArgument(std::string_view text, std::string* message) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    *message = "Not a 'KEY: VALUE' field: '" + std::string(text) + "'";
+    return std::nullopt;
+  }
+  GuanoField field{std::string(Trim(text.substr(0, colon))),
+                   std::string(Trim(text.substr(colon + 1)))};
+  if (std::string reason = CheckGuanoField(field); !reason.empty()) {
+    *message = reason;
+    return std::nullopt;
+  }
+  return field;
+}
+
+std::optional<GuanoFields> ParseSurveyText(std::string_view text, std::string* message) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  GuanoFields fields;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = Trim(line);
+    if (content.empty() || content.front() == '#') continue;
+    std::string reason;
+    std::optional<GuanoField> field = ParseGuanoFieldArgument(content, &reason);
+    if (!field) {
+      *message = "Line " + std::to_string(number) + ": " + reason;
+      return std::nullopt;
+    }
+    fields = MergeGuanoFields(std::move(fields), {*field});
+  }
   return fields;
+}
+
+GuanoFields MergeGuanoFields(GuanoFields fields, const GuanoFields& changes) {
+  for (const GuanoField& change : changes) {
+    bool replaced = false;
+    for (GuanoField& field : fields)
+      if (field.key == change.key) field.value = change.value, replaced = true;
+    if (!replaced) fields.push_back(change);
+  }
+  return fields;
+}
+
+const std::string* FindGuanoValue(const GuanoFields& fields, std::string_view key) {
+  for (const GuanoField& field : fields)
+    if (field.key == key) return &field.value;
+  return nullptr;
 }
 
 std::string GuanoText(const GuanoFields& fields) {
@@ -210,18 +195,20 @@ std::string GuanoText(const GuanoFields& fields) {
 }
 
 std::string GuanoChunk(const GuanoFields& fields) {
+  // GUANO asks for an even chunk padded with whitespace inside, so that readers which
+  // do not know RIFF pad bytes still find the next chunk.
   std::string body = GuanoText(fields);
+  if (body.size() % 2 != 0) body += ' ';
   std::string chunk(kGuanoChunkId, 4);
   uint8_t size[4];
   WriteLe32(size, static_cast<uint32_t>(body.size()));
   chunk.append(reinterpret_cast<const char*>(size), 4);
-  chunk += body;
-  if (body.size() % 2 != 0) chunk += '\0';
-  return chunk;
+  return chunk + body;
 }
 
 GuanoFields ParseGuanoText(std::string_view text) {
   GuanoFields fields;
+  std::unordered_map<std::string, std::size_t> places;
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -231,10 +218,12 @@ GuanoFields ParseGuanoText(std::string_view text) {
     std::string key(Trim(line.substr(0, colon)));
     std::string value(Trim(line.substr(colon + 1)));
     if (key.empty()) continue;
-    bool replaced = false;
-    for (auto& field : fields)
-      if (field.key == key) field.value = value, replaced = true;
-    if (!replaced) fields.push_back({key, value});
+    // Keys may not repeat; where they do, the last value counts.
+    auto [at, added] = places.try_emplace(key, fields.size());
+    if (added)
+      fields.push_back({key, value});
+    else
+      fields[at->second].value = value;
   }
   return fields;
 }

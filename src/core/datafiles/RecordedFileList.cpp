@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,10 @@
 
 #include "app/SafeText.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/MapExport.h"
 #include "datafiles/PathText.h"
 #include "datafiles/RecordingJson.h"
+#include "datafiles/RecordingPlace.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileErrorText.h"
 #include "platform/FileSystemCalls.h"
@@ -94,6 +97,55 @@ std::vector<std::size_t> NameOrder(std::size_t count, NameOf nameOf) {
   return order;
 }
 
+// The row of a file without a recorder block that carries GUANO fields (a cleaned copy,
+// or any detector's recording): the columns filled from its fields. False when it has
+// none; only RIFF WAVE files are looked into.
+bool ReadGuanoRow(const std::string& path, const uint8_t* leading, std::size_t count,
+                  ListedFile& file) {
+  if (count < 12 || std::memcmp(leading, "RIFF", 4) != 0 ||
+      std::memcmp(leading + 8, "WAVE", 4) != 0)
+    return false;
+  std::optional<GuanoFields> fields = ReadGuanoFields(path);
+  if (!fields || fields->empty()) return false;
+  const auto value = [&](const char* key) {
+    const std::string* found = FindGuanoValue(*fields, key);
+    return found != nullptr ? *found : std::string();
+  };
+  DataFileHeader& h = file.header;
+  h = DataFileHeader{};
+  h.path = path;
+  h.present = true;
+  h.recorderFileName = value("Original Filename");
+  // Shown as the recorder's dates are: "2010-03-15 12:34:56", the offset in its own column.
+  h.recordingDateText = value("Timestamp").substr(0, 19);
+  if (h.recordingDateText.size() > 10 && h.recordingDateText[10] == 'T')
+    h.recordingDateText[10] = ' ';
+  h.gpsTime = value("ORV|GPS Time");
+  double latitude = 0, longitude = 0;
+  if (ParseLocPosition(value("Loc Position"), latitude, longitude)) {
+    h.gpsLatitude = DegreesText(latitude);
+    h.gpsLongitude = DegreesText(longitude);
+  } else {
+    h.gpsLatitude = value("ORV|GPS Latitude");
+    h.gpsLongitude = value("ORV|GPS Longitude");
+  }
+  h.firmware = value("Firmware Version");
+  file.guano = std::move(*fields);
+  return true;
+}
+
+// A row of the list from a file's leading bytes; false when the file is none.
+bool ReadRow(const std::string& folder, const std::string& name, const uint8_t* leading,
+             std::size_t count, ListedFile& file) {
+  RecorderBlock block = LenientRecorderBlock(leading, count);
+  file.name = name;
+  if (block[kRecorderFileNameOffset] == 0)
+    return ReadGuanoRow(JoinFolder(folder, name), leading, count, file);
+  file.guano.clear();
+  file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
+  return true;
+}
+
 }  // namespace
 
 std::string ResolveListFolder(const std::string& path) {
@@ -123,12 +175,9 @@ std::vector<ListedFile> ListRecordedFiles(const std::string& folder) {
   std::string name;
   while (reader.NextFile(name)) {
     std::size_t count = ReadLeading(reader, name, leading);
-    RecorderBlock block = LenientRecorderBlock(leading, count);
-    if (block[kRecorderFileNameOffset] == 0) continue;
     // Built in place: a row is nine strings, and moving them costs more than reading.
     ListedFile& file = files.emplace_back();
-    file.name = name;
-    file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
+    if (!ReadRow(folder, name, leading, count, file)) files.pop_back();
   }
   return files;
 }
@@ -180,11 +229,7 @@ void ForEachRecordedFileByName(const std::string& folder,
   for (std::size_t index : order) {
     name.assign(nameAt(index));
     std::size_t count = ReadLeading(reader, name, leading);
-    RecorderBlock block = LenientRecorderBlock(leading, count);
-    if (block[kRecorderFileNameOffset] == 0) continue;
-    file.name = name;
-    file.header = ParseRecorderBlock(JoinFolder(folder, file.name), block);
-    visit(file);
+    if (ReadRow(folder, name, leading, count, file)) visit(file);
   }
 }
 
@@ -200,24 +245,52 @@ std::vector<std::string> ListRowCells(const ListedFile& file) {
           h.recorderFileName, h.firmware,          h.path};
 }
 
+std::vector<std::string> ExportHeadingRow() {
+  std::vector<std::string> row = ListHeadingRow();
+  for (const char* heading : {"ISO time", "UTC offset", "Latitude", "Longitude"})
+    row.emplace_back(heading);
+  return row;
+}
+
+namespace {
+
+// The four cells for tools after the list's seven.
+std::array<std::string, 4> ToolCells(const ListedFile& file) {
+  const RecordingPlace place = PlaceOf(file);
+  return {place.timestamp.value_or(""), place.utcOffset ? OffsetText(*place.utcOffset) : "",
+          place.latitude ? DegreesText(*place.latitude) : "",
+          place.longitude ? DegreesText(*place.longitude) : ""};
+}
+
+}  // namespace
+
+std::vector<std::string> ExportRowCells(const ListedFile& file) {
+  std::vector<std::string> row = ListRowCells(file);
+  for (std::string& cell : ToolCells(file)) row.push_back(std::move(cell));
+  return row;
+}
+
 std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFile>& files,
                                                       const std::vector<std::size_t>& selected) {
   std::vector<std::vector<std::string>> rows;
-  rows.push_back(ListHeadingRow());
+  rows.push_back(ExportHeadingRow());
   if (selected.empty()) {
-    for (const auto& file : files) rows.push_back(ListRowCells(file));
+    for (const auto& file : files) rows.push_back(ExportRowCells(file));
   } else {
     for (std::size_t index : selected)
-      if (index < files.size()) rows.push_back(ListRowCells(files[index]));
+      if (index < files.size()) rows.push_back(ExportRowCells(files[index]));
   }
   return rows;
 }
 
 ExportFormat ExportFormatForExtension(const std::string& extension) {
   std::string lower = LowerCase(extension);
-  if (lower == "txt") return {ExportKind::Tab, '\t', {}};
+  if (lower == "txt" || lower == "tsv") return {ExportKind::Tab, '\t', {}};
   if (lower == "csv" || lower == "cvs") return {ExportKind::Comma, ',', {}};
   if (lower == "json") return {ExportKind::Json, '\t', {}};
+  if (lower == "geojson") return {ExportKind::GeoJson, '\t', {}};
+  if (lower == "gpx") return {ExportKind::Gpx, '\t', {}};
+  if (lower == "kml") return {ExportKind::Kml, '\t', {}};
   if (lower == "xls") return {ExportKind::Nothing, '\t', {}};
   return {ExportKind::Unknown, '\t', "Unknown file type " + extension};
 }
@@ -287,6 +360,10 @@ void AppendListRow(std::string& out, const ListedFile& file, char separator) {
     if (i > 0) out += separator;
     AppendCell(out, *cells[i], separator);
   }
+  for (const std::string& cell : ToolCells(file)) {
+    out += separator;
+    AppendCell(out, cell, separator);
+  }
 }
 
 namespace {
@@ -329,6 +406,9 @@ std::string ExportList(const std::string& path, const std::string& extension,
     case ExportKind::Tab:
     case ExportKind::Comma:
     case ExportKind::Json:
+    case ExportKind::GeoJson:
+    case ExportKind::Gpx:
+    case ExportKind::Kml:
       break;
   }
   struct stat target {};
@@ -339,13 +419,13 @@ std::string ExportList(const std::string& path, const std::string& extension,
         return "Unable to create " + path +
                ": it is one of the listed recordings; choose another name.";
   }
-  if (format.kind == ExportKind::Json) {
+  if (format.kind != ExportKind::Tab && format.kind != ExportKind::Comma) {
     std::vector<ListedFile> chosen;
     if (selected.empty()) chosen = files;
     for (std::size_t index : selected)
       if (index < files.size()) chosen.push_back(files[index]);
     return CreateMessage(path,
-                         WriteFileAtomically(path, RecordingsJson(chosen),
+                         WriteFileAtomically(path, ListDocument(format.kind, chosen),
                                              replaceExisting ? AtomicFileWriter::Existing::kReplace
                                                              : AtomicFileWriter::Existing::kKeep));
   }

@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "datafiles/DataFileHeader.h"
+#include "datafiles/Guano.h"
 
 namespace tk6200 {
 
-// One row of the file management list: the name in the folder and its header.
+// One row of the file management list: the name in the folder and its header. A
+// cleaned copy (a WAV file with a "guan" chunk and no recorder block) is listed too: its
+// header is filled from its GUANO fields, which it keeps in `guano`.
 struct ListedFile {
   std::string name;
   DataFileHeader header;
+  GuanoFields guano = {};  // empty for a recording with its recorder block
 };
 
 // One column of the list: heading and width in pixels.
@@ -37,7 +41,9 @@ inline constexpr int kListPathColumn = 6;
 // Save dialog of "Export": comma-separated output is offered under both extensions.
 inline constexpr const char* kExportFilter =
     "Text Files (*.txt)|*.txt|Comma Separated Files (*.csv)|*.csv|"
-    "Comma Separated Files (*.cvs)|*.cvs|JSON Files (*.json)|*.json||";
+    "Comma Separated Files (*.cvs)|*.cvs|Tab Separated Files (*.tsv)|*.tsv|"
+    "JSON Files (*.json)|*.json|GeoJSON Files (*.geojson)|*.geojson|"
+    "GPX Files (*.gpx)|*.gpx|KML Files (*.kml)|*.kml||";
 inline constexpr const char* kExportDefaultExtension = "txt";
 inline constexpr const char* kNoFilesSelectedMessage = "No files selected!";
 inline constexpr const char* kFolderNameFailedMessage = "Getting directory name failed";
@@ -49,8 +55,8 @@ std::string ResolveListFolder(const std::string& path);
 // The folder listed when the folder picker gives nothing usable.
 std::string ListFallbackFolder();
 
-// Every file (not folder) directly in `folder` whose header is present, in the order
-// the directory enumeration gives them; hidden files included.
+// Every file (not folder) directly in `folder` whose header is present or that carries
+// GUANO fields, in the order the directory enumeration gives them; hidden files included.
 std::vector<ListedFile> ListRecordedFiles(const std::string& folder);
 
 // Sorts rows ascending by file name (letter case ignored first, then byte order).
@@ -68,21 +74,26 @@ std::vector<std::string> ListHeadingRow();
 // The seven cell texts of one row.
 std::vector<std::string> ListRowCells(const ListedFile& file);
 
+// Exported tables have four columns more, for tools: the ISO date and time, the UTC
+// offset, and latitude and longitude in decimal degrees (empty where unknown).
+std::vector<std::string> ExportHeadingRow();
+std::vector<std::string> ExportRowCells(const ListedFile& file);
+
 // The export table: the heading row, then the selected rows (indices into `files`, in
 // the order given) or every row when `selected` is empty.
 std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFile>& files,
                                                       const std::vector<std::size_t>& selected);
 
 // What an export extension asks for.
-enum class ExportKind { Tab, Comma, Json, Nothing, Unknown };
+enum class ExportKind { Tab, Comma, Json, GeoJson, Gpx, Kml, Nothing, Unknown };
 struct ExportFormat {
   ExportKind kind = ExportKind::Unknown;
   char separator = '\t';  // for Tab and Comma
   std::string message;    // "Unknown file type " + extension for Unknown
 };
 
-// "txt" -> tab, "csv" or "cvs" -> comma, "json" -> JSON, "xls" -> nothing, else unknown;
-// case ignored.
+// "txt" or "tsv" -> tab, "csv" or "cvs" -> comma, "json" -> JSON, "geojson", "gpx" and
+// "kml" -> map points, "xls" -> nothing, else unknown; case ignored.
 ExportFormat ExportFormatForExtension(const std::string& extension);
 
 // One line of the table without its line end; a tab or line break inside a cell becomes
@@ -90,7 +101,7 @@ ExportFormat ExportFormatForExtension(const std::string& extension);
 // double quote.
 std::string FormatExportLine(const std::vector<std::string>& cells, char separator);
 
-// The line of ListRowCells(file) as FormatExportLine makes it, appended to out: for
+// The line of ExportRowCells(file) as FormatExportLine makes it, appended to out: for
 // lists of thousands of rows, without a copy of every cell.
 void AppendListRow(std::string& out, const ListedFile& file, char separator);
 

@@ -5,6 +5,8 @@
 #include "app/SafeText.h"
 #include "datafiles/Guano.h"
 #include "datafiles/RecordingFacts.h"
+#include "datafiles/RecordingPlace.h"
+#include "datafiles/Utf8Text.h"
 
 namespace tk6200 {
 namespace {
@@ -56,9 +58,11 @@ std::string RecordingsJson(const std::vector<ListedFile>& files) {
     field("firmware", JsonString(h.firmware));
     field("path", JsonString(h.path));
     field("gps_time", JsonString(h.gpsTime));
-    field("timestamp", OrNull(RecordingTimestamp(h.recordingDate), StringText));
-    field("latitude", OrNull(ParseLatitude(h.gpsLatitude), DoubleText));
-    field("longitude", OrNull(ParseLongitude(h.gpsLongitude), DoubleText));
+    const RecordingPlace place = PlaceOf(file);
+    field("timestamp", OrNull(place.timestamp, StringText));
+    field("utc_offset", place.utcOffset ? JsonString(OffsetText(*place.utcOffset)) : "null");
+    field("latitude", OrNull(place.latitude, DoubleText));
+    field("longitude", OrNull(place.longitude, DoubleText));
     if (facts && facts->format.sampleRate != 0) {
       field("sample_rate", std::to_string(facts->format.sampleRate));
       field("channels", std::to_string(facts->format.channels));
@@ -68,7 +72,16 @@ std::string RecordingsJson(const std::vector<ListedFile>& files) {
       for (const char* key : {"sample_rate", "channels", "bits_per_sample", "duration_seconds"})
         field(key, "null");
     }
-    field("file_size", facts ? std::to_string(facts->fileSize) : "null", true);
+    field("file_size", facts ? std::to_string(facts->fileSize) : "null");
+    // A cleaned copy's own fields, as its GUANO chunk holds them.
+    std::string guano = "null";
+    if (!file.guano.empty()) {
+      guano = "{";
+      for (const GuanoField& f : file.guano)
+        guano += (guano.size() > 1 ? ", " : "") + JsonString(f.key) + ": " + JsonString(f.value);
+      guano += "}";
+    }
+    field("guano", guano, true);
     out += "  }";
   }
   return out + (files.empty() ? "]\n" : "\n]\n");

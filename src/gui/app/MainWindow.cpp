@@ -36,6 +36,7 @@
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/SurveyFieldsDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardAccess.h"
@@ -103,6 +104,7 @@ const controls::DialogTemplate& MainWindow::Template() {
           {kIdInfo, ControlKind::DefPushButton, "Info", 14, 98, 51, 16},
           {kIdCleanFile, ControlKind::DefPushButton, "Clean file", 105, 98, 50, 16},
           {kIdFileManagement, ControlKind::DefPushButton, "File management", 14, 126, 85, 16},
+          {kIdSurveyFields, ControlKind::PushButton, "Survey...", 105, 126, 50, 16},
           {kNoId, ControlKind::GroupBox, "Format CF card", 162, 124, 149, 32},
           {kIdFormat, ControlKind::PushButton, "Format", 166, 137, 50, 16},
       }};
@@ -163,6 +165,7 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   OnClicked(kIdEditList, [this] { OnEditList(); });
   OnClicked(kIdNewList, [this] { OnNewList(); });
   OnClicked(kIdInfo, [this] { OnInfo(); });
+  OnClicked(kIdSurveyFields, [this] { OnSurveyFields(); });
   OnClicked(kIdCleanFile, [this] { OnCleanFile(); });
   OnClicked(kIdFileManagement, [this] { OnFileManagement(); });
 }
@@ -455,11 +458,13 @@ void MainWindow::OnCleanFile() {
   RunWithProgressDialog(
       this, QStringLiteral("Cleaning %1").arg(QFileInfo(targetPath).fileName()),
       [&] {
-        result = CleanDataFile(source->path, target->path, true, CleanMetadata::kGuano,
-                               [&](uint64_t done, uint64_t all) {
-                                 total = all;
-                                 copied = done;
-                               });
+        result = CleanDataFile(
+            source->path, target->path, true, CleanMetadata::kGuano,
+            [&](uint64_t done, uint64_t all) {
+              total = all;
+              copied = done;
+            },
+            survey_);
       },
       [&]() -> std::optional<WorkAmount> {
         return WorkAmount{copied.load(), total.load()};
@@ -467,6 +472,17 @@ void MainWindow::OnCleanFile() {
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
+}
+
+void MainWindow::OnSurveyFields() {
+  SurveyFieldsDialog dialog(surveyText_, surveyZone_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  surveyText_ = dialog.FieldsText();
+  surveyZone_ = dialog.ZoneText();
+  survey_ = dialog.Settings();
+  AddStatusLine(
+      "Cleaned copies get " + std::to_string(survey_.survey.size()) + " survey fields" +
+      (surveyZone_.isEmpty() ? std::string() : ", time zone " + surveyZone_.toStdString()));
 }
 
 void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) {
@@ -480,11 +496,13 @@ void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) 
   RunWithProgressDialog(
       this, QStringLiteral("Cleaning %1 recordings").arg(sources.size()),
       [&] {
-        outcome = CleanIntoFolder(sources, *folder, CleanMetadata::kGuano,
-                                  [&](size_t count, size_t, const std::string&) {
-                                    done = count;
-                                    return !stopper.StopRequested();
-                                  });
+        outcome = CleanIntoFolder(
+            sources, *folder, CleanMetadata::kGuano,
+            [&](size_t count, size_t, const std::string&) {
+              done = count;
+              return !stopper.StopRequested();
+            },
+            survey_);
       },
       [&]() -> std::optional<WorkAmount> {
         return WorkAmount{done.load(), sources.size()};

@@ -7,6 +7,7 @@
 #include "app/StatusPane.h"
 #include "app/UserInteraction.h"
 #include "card/CardGuard.h"
+#include "datafiles/Guano.h"
 #include "gui/app/GuiThreadInteraction.h"
 #include "gui/controls/TemplateDialog.h"
 
@@ -38,6 +39,7 @@ enum MainControl : int {
   kIdInfo = 12,
   kIdCleanFile = 13,
   kIdFileManagement = 15,
+  kIdSurveyFields = 16,
   kIdCardSelector = 1000,
   kIdStatusPane = 1001,
   kIdExit = 1003,
@@ -114,6 +116,7 @@ class MainWindow : public controls::TemplateDialog {
   void OnNewList();
   void OnInfo();
   void OnCleanFile();
+  void OnSurveyFields();
   // "Clean file" with several recordings chosen: all into one folder, under their _c names.
   void CleanIntoChosenFolder(const std::vector<std::string>& sources);
   void OnFileManagement();
@@ -132,6 +135,10 @@ class MainWindow : public controls::TemplateDialog {
   GuiThreadInteraction workUi_;
   std::vector<std::string> images_;
   ModalRunner runModal_;
+  // The survey fields and time zone that cleaned copies get, as the user entered them.
+  QString surveyText_;
+  QString surveyZone_;
+  GuanoSettings survey_;
   controls::ComboBox* cards_ = nullptr;
   StatusPaneView* pane_ = nullptr;
   WorkProgressBar* progress_ = nullptr;

@@ -19,39 +19,7 @@ void PrintTo(const GuanoField& field, std::ostream* os) {
 
 namespace {
 
-TEST(GuanoTimestamp, EveryDateFormOfTheRecorder) {
-  struct Case {
-    const char* raw;
-    const char* iso;  // nullptr: no timestamp
-  } cases[] = {
-      {"100315123456", "2010-03-15T12:34:56"},
-      {"1003151234", "2010-03-15T12:34"},
-      {"10031512", "2010-03-15T12"},
-      {"100315", "2010-03-15"},
-      {"100315 12:34:56", "2010-03-15T12:34:56"},
-      {"100315-12:34", "2010-03-15T12:34"},
-      {"080229235959", "2008-02-29T23:59:59"},  // leap day
-      {"100315126099", "2010-03-15T12"},        // minutes out of range: as far as valid
-      {"090229000000", nullptr},                // no 29 February in 2009
-      {"101315123456", nullptr},                // month 13
-      {"100300", nullptr},                      // day 0
-      {"1003", nullptr},
-      {"", nullptr},
-      {"AB0315123456", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.raw);
-    auto iso = RecordingTimestamp(c.raw);
-    if (c.iso == nullptr) {
-      EXPECT_FALSE(iso.has_value()) << *iso;
-    } else {
-      ASSERT_TRUE(iso.has_value());
-      EXPECT_EQ(*iso, c.iso);
-    }
-  }
-}
-
-TEST(GuanoPosition, HemisphereDegreesAndDecimalMinutes) {
+TEST(GuanoPosition, EveryFormTheRecorderWrites) {
   struct Case {
     const char* text;
     bool latitude;
@@ -64,21 +32,45 @@ TEST(GuanoPosition, HemisphereDegreesAndDecimalMinutes) {
       {"52 31.456 N", true, 52 + 31.456 / 60},
       {"n 52 31.456", true, 52 + 31.456 / 60},
       {"N 52.5", true, 52.5},
+      {"52.5S", true, -52.5},
       {"W 179 59.999", false, -(179 + 59.999 / 60)},
+      // The degree sign as the recorder's byte and as UTF-8, minute and second marks.
+      {"N 52\xB0"
+       "31.450'",
+       true, 52 + 31.45 / 60},
+      {"N 52\xC2\xB0"
+       "31.450'",
+       true, 52 + 31.45 / 60},
+      {"52\xB0"
+       "31.450'S",
+       true, -(52 + 31.45 / 60)},
+      {"W013\xB0"
+       "24,5'",
+       false, -(13 + 24.5 / 60)},
+      {"N 52\xB0"
+       "31'27\"",
+       true, 52 + 31.0 / 60 + 27.0 / 3600},
       {"N 91 00.000", true, NAN},
       {"N 52 60.000", true, NAN},
+      {"N 52 30 60", true, NAN},
+      {"N 52.5 30", true, NAN},    // decimal degrees followed by minutes
       {"E 52 31.456", true, NAN},  // a longitude where a latitude belongs
       {"52 31.456", true, NAN},    // no hemisphere: the sign would be a guess
+      {"N 52 31.456 S", true, NAN},
       {"N 52 31.4.5", true, NAN},
       {"N", true, NAN},
       {"", false, NAN},
       {"N 5a 31", true, NAN},
+      {"N 52\xE9"
+       "31",
+       true, NAN},  // a byte that is no sign of a position
+      {"N 1 2 3 4", true, NAN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto value = c.latitude ? ParseLatitude(c.text) : ParseLongitude(c.text);
     if (std::isnan(c.degrees)) {
-      EXPECT_FALSE(value.has_value());
+      EXPECT_FALSE(value.has_value()) << *value;
     } else {
       ASSERT_TRUE(value.has_value());
       EXPECT_NEAR(*value, c.degrees, 1e-9);
@@ -90,45 +82,67 @@ TEST(GuanoPosition, HemisphereDegreesAndDecimalMinutes) {
   EXPECT_EQ(DegreesText(-0.0000001), "0");
 }
 
-TEST(GuanoFieldsOfARecording, OnlyWhatTheBlockHolds) {
-  test::BlockFields f;  // N 52 31.456 / E 013 24.123, 2010-03-15 12:34:56, TK6200 firmware
-  f.recorderName = "R0001.WAV";
+TEST(GuanoFieldsOfARecording, SurveyFieldsReplaceTheirKeyOrComeLast) {
+  test::BlockFields f;
   RecorderBlock block{};
   auto bytes = test::MakeBlock(f);
   std::copy(bytes.begin(), bytes.end(), block.begin());
-  DataFileHeader header = ParseRecorderBlock("x.wav", block);
-  WaveFormat format{1, 384000, 2, 16};
-  GuanoFields fields = BuildGuanoFields(header, format, 768000);  // 384000 samples: 1 s
-  EXPECT_EQ(fields, (GuanoFields{{"GUANO|Version", "1.0"},
-                                 {"Make", "Orvanet"},
-                                 {"Model", "TK6200"},
-                                 {"Firmware Version", "TK6200   V1.23 2010-02-01"},
-                                 {"Timestamp", "2010-03-15T12:34:56"},
-                                 {"Loc Position", "52.524267 13.40205"},
-                                 {"Original Filename", "R0001.WAV"},
-                                 {"Samplerate", "384000"},
-                                 {"Length", "1"},
-                                 {"ORV|GPS Time", "12:34:56"}}));
+  GuanoSettings settings;
+  settings.survey = {
+      {"Note", "first night"}, {"Make", "Orvanet GmbH"}, {"NABat|Site Name", "Pond"}};
+  GuanoFields fields = BuildGuanoFields(block, WaveFormat{}, 0, std::nullopt, settings);
+  ASSERT_GE(fields.size(), 3u);
+  EXPECT_EQ(fields[0], (GuanoField{"GUANO|Version", "1.0"}));
+  EXPECT_EQ(fields[1], (GuanoField{"Make", "Orvanet GmbH"}));
+  EXPECT_EQ(fields[fields.size() - 2], (GuanoField{"Note", "first night"}));
+  EXPECT_EQ(fields.back(), (GuanoField{"NABat|Site Name", "Pond"}));
+}
 
-  // A block without a date, firmware or a readable position keeps the raw texts under our
-  // own namespace and claims nothing it does not hold; names become UTF-8.
-  f.length = 176;
-  f.latitude = "no fix";
-  f.recorderName =
-      "N\xFC"
-      "1.WAV";
-  f.gpsTime = "";
-  f.firmware = "none";  // no identification: the reader clears the bytes from 176 on
-  bytes = test::MakeBlock(f);
-  std::copy(bytes.begin(), bytes.end(), block.begin());
-  header = ParseRecorderBlock("x.wav", LenientRecorderBlock(test::MakeWave(bytes).data(), 288));
-  fields = BuildGuanoFields(header, WaveFormat{}, 0);
-  EXPECT_EQ(fields, (GuanoFields{{"GUANO|Version", "1.0"},
-                                 {"Original Filename",
-                                  "N\xC3\xBC"
-                                  "1.WAV"},
-                                 {"ORV|GPS Latitude", "no fix"},
-                                 {"ORV|GPS Longitude", "E 013 24.123"}}));
+TEST(GuanoUserFields, CheckedBeforeTheyAreWritten) {
+  struct Case {
+    const char* text;
+    const char* key;  // nullptr: refused
+    const char* value;
+  } cases[] = {
+      {"NABat|Site Name: Pond 4", "NABat|Site Name", "Pond 4"},
+      {"  Note :  two\\nlines  ", "Note", "two\\nlines"},
+      {"Loc Position: 52.5 13.4", "Loc Position", "52.5 13.4"},
+      {"Site: a: b", "Site", "a: b"},  // the first colon ends the key
+      {"Name: M\xC3\xBC"
+       "ller",
+       "Name",
+       "M\xC3\xBC"
+       "ller"},
+      {"no colon", nullptr, nullptr},
+      {": value", nullptr, nullptr},
+      {"Note:", nullptr, nullptr},
+      {"GUANO|Version: 2.0", nullptr, nullptr},
+      {"Name: M\xFC"
+       "ller",
+       nullptr, nullptr},  // Windows-1252, not UTF-8
+      {"Note: a\rb", nullptr, nullptr},
+      {"|Key: v", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string message;
+    auto field = ParseGuanoFieldArgument(c.text, &message);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(field.has_value());
+      EXPECT_FALSE(message.empty());
+    } else {
+      ASSERT_TRUE(field.has_value()) << message;
+      EXPECT_EQ(*field, (GuanoField{c.key, c.value}));
+    }
+  }
+  std::string message;
+  auto survey = ParseSurveyText(
+      "\xEF\xBB\xBF# site of the night\r\nNABat|Site Name: Pond\r\n\r\nNote: x\nNote: y\n",
+      &message);
+  ASSERT_TRUE(survey.has_value()) << message;
+  EXPECT_EQ(*survey, (GuanoFields{{"NABat|Site Name", "Pond"}, {"Note", "y"}}));
+  EXPECT_FALSE(ParseSurveyText("Note: x\nbroken line\n", &message).has_value());
+  EXPECT_EQ(message, "Line 2: Not a 'KEY: VALUE' field: 'broken line'");
 }
 
 TEST(GuanoChunk, EvenLengthAndReadBack) {
@@ -137,12 +151,12 @@ TEST(GuanoChunk, EvenLengthAndReadBack) {
   std::string chunk = GuanoChunk(fields);
   std::string body = "GUANO|Version: 1.0\nMake: TK\nTimestamp: 2010-03-15T12:34:56\n";
   ASSERT_EQ(body.size() % 2, 1u);
+  // The odd text is padded inside the chunk with a blank, which readers trim.
   EXPECT_EQ(chunk.size(), 8 + body.size() + 1);
   EXPECT_EQ(chunk.substr(0, 4), "guan");
-  EXPECT_EQ(test::GetLe32(std::vector<uint8_t>(chunk.begin(), chunk.end()), 4), body.size());
-  EXPECT_EQ(chunk.substr(8, body.size()), body);
-  EXPECT_EQ(chunk.back(), '\0');
-  EXPECT_EQ(ParseGuanoText(body), fields);
+  EXPECT_EQ(test::GetLe32(std::vector<uint8_t>(chunk.begin(), chunk.end()), 4), body.size() + 1);
+  EXPECT_EQ(chunk.substr(8), body + " ");
+  EXPECT_EQ(ParseGuanoText(chunk.substr(8)), fields);
   // Whitespace around keys and values goes; a repeated key keeps its last value.
   EXPECT_EQ(ParseGuanoText(" Make :  Orvanet \r\nno colon\nMake: X\n"),
             (GuanoFields{{"Make", "X"}}));

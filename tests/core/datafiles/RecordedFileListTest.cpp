@@ -198,8 +198,9 @@ TEST(Export, SelectedRowsOrAllRowsAfterTheHeadings) {
   EXPECT_EQ(LineCount(text), 4u);
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
             "File name\tRecorded date\tGPS Latitude\tGPS Longitude\tOriginal file "
-            "name\tFirmware\tPath");
-  EXPECT_NE(text.find("\r\nREC7.WAV\t\t\t\tR7\t\t/rec/REC7.WAV\r\nREC2.WAV"), std::string::npos);
+            "name\tFirmware\tPath\tISO time\tUTC offset\tLatitude\tLongitude");
+  EXPECT_NE(text.find("\r\nREC7.WAV\t\t\t\tR7\t\t/rec/REC7.WAV\t\t\t\t\r\nREC2.WAV"),
+            std::string::npos);
 
   const std::string all = dir.File("all.txt");
   EXPECT_EQ(ExportList(all, "txt", files, {}), "");
@@ -222,6 +223,10 @@ TEST(Export, ExtensionChoosesTheFormat) {
       {"CSV", ExportKind::Comma, ""},
       {"xls", ExportKind::Nothing, ""},
       {"Json", ExportKind::Json, ""},
+      {"tsv", ExportKind::Tab, ""},
+      {"GeoJSON", ExportKind::GeoJson, ""},
+      {"gpx", ExportKind::Gpx, ""},
+      {"KML", ExportKind::Kml, ""},
       {"doc", ExportKind::Unknown, "Unknown file type doc"},
       {"", ExportKind::Unknown, "Unknown file type "},
   };
@@ -232,8 +237,7 @@ TEST(Export, ExtensionChoosesTheFormat) {
     EXPECT_EQ(ExportFormatForExtension(c.extension).kind, c.kind) << c.extension;
     EXPECT_EQ(ExportList(path, c.extension, files, {}), c.message) << c.extension;
     bool written = fs::exists(path);
-    EXPECT_EQ(written, c.kind == ExportKind::Tab || c.kind == ExportKind::Comma ||
-                           c.kind == ExportKind::Json)
+    EXPECT_EQ(written, c.kind != ExportKind::Nothing && c.kind != ExportKind::Unknown)
         << c.extension;
     if (c.kind == ExportKind::Comma) {
       EXPECT_EQ(ReadText(path).substr(0, 30), "File name,Recorded date,GPS La");
@@ -264,7 +268,9 @@ TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
   files[0].header.path = "/rec/A,B.WAV";
   EXPECT_EQ(ExportList(dir.File("r.csv"), "csv", files, {}), "");
   std::string text = ReadText(dir.File("r.csv"));
-  EXPECT_EQ(text.substr(text.find("\r\n") + 2), "\"A,B.WAV\",,\"N 52,5\",,,,\"/rec/A,B.WAV\"\r\n");
+  // The decimal comma of a position is read too: the tools' columns give 52.5.
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2),
+            "\"A,B.WAV\",,\"N 52,5\",,,,\"/rec/A,B.WAV\",,,52.5,\r\n");
 
   // The terminal's list appends each row in place: the same line, after what is there.
   files[0].header.firmware = "TK6200\tV1 \"b\"";
@@ -272,7 +278,7 @@ TEST(Export, CommaCellsAreQuotedWhenTheyMustBe) {
   for (char separator : {',', '\t'}) {
     std::string piece = "earlier rows\n";
     AppendListRow(piece, files[0], separator);
-    EXPECT_EQ(piece, "earlier rows\n" + FormatExportLine(ListRowCells(files[0]), separator));
+    EXPECT_EQ(piece, "earlier rows\n" + FormatExportLine(ExportRowCells(files[0]), separator));
   }
 }
 

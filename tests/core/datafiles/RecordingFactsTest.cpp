@@ -60,10 +60,11 @@ TEST(RecordingsJson, ParsedByPythonAndMatchingTheRecordings) {
                 &out),
             0)
       << out;
-  EXPECT_EQ(out,
-            "A.WAV 'Nü\"1\\t.WAV' 2010-03-15T12:34:56 52.524267 13.40205 384000 1 16 1 768288 "
-            "2010-03-15 12:34:56\n"
-            "B.WAV 'Nü\"1\\t.WAV' None None 13.40205 384000 1 16 0.5 384288 bad\n");
+  EXPECT_EQ(
+      out,
+      "A.WAV 'Nü\"1\\t.WAV' 2010-03-15T12:34:56+00:00 52.524267 13.40205 384000 1 16 1 768288 "
+      "2010-03-15 12:34:56\n"
+      "B.WAV 'Nü\"1\\t.WAV' None None 13.40205 384000 1 16 0.5 384288 bad\n");
   EXPECT_EQ(RecordingsJson({}), "[]\n");
 }
 
