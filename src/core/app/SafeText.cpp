@@ -105,6 +105,15 @@ std::string JsonQuoted(std::string_view bytes) {
          "\"";
 }
 
+std::string ValidUtf8(std::string_view bytes) {
+  return Cleaned(bytes, [](std::string& out, uint32_t value) {
+    if (value < 0x80)
+      out += static_cast<char>(value);
+    else
+      out += {'\xC2', static_cast<char>(value)};  // a C1 control, as it was
+  });
+}
+
 bool IsValidUtf8(std::string_view bytes) {
   for (size_t at = 0; at < bytes.size();) {
     const size_t length = SequenceLength(bytes, at);

@@ -16,6 +16,10 @@ std::string PrintableText(std::string_view bytes);
 // escaped.
 std::string JsonQuoted(std::string_view bytes);
 
+// The bytes with every one that is not part of a valid UTF-8 sequence replaced by U+FFFD,
+// control characters kept: for documents (JSON, XML) that escape them their own way.
+std::string ValidUtf8(std::string_view bytes);
+
 // Whether the bytes are valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "app/SafeText.h"
 #include "app/Windows1252.h"
 #include "datafiles/FileIo.h"
-#include "datafiles/Utf8Text.h"
 
 namespace tk6200 {
 namespace {
@@ -121,7 +121,7 @@ std::string CheckGuanoField(const GuanoField& field) {
   if (field.key.empty()) return "A field needs a key before its colon";
   if (field.key == "GUANO|Version") return "GUANO|Version is written by the program";
   for (const std::string* text : {&field.key, &field.value}) {
-    if (!IsUtf8(*text)) return "'" + field.key + "' is not UTF-8 text";
+    if (!IsValidUtf8(*text)) return "'" + field.key + "' is not UTF-8 text";
     for (char c : *text)
       if (c == '\n' || c == '\r' || c == '\0')
         return "'" + field.key + "' must stay on one line (write a line break as \\n)";

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "app/SafeText.h"
 #include "datafiles/RecordingJson.h"
 #include "datafiles/RecordingPlace.h"
 #include "datafiles/RecordingTime.h"
-#include "datafiles/Utf8Text.h"
 
 namespace tk6200 {
 namespace {

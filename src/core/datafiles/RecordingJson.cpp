@@ -6,7 +6,6 @@
 #include "datafiles/Guano.h"
 #include "datafiles/RecordingFacts.h"
 #include "datafiles/RecordingPlace.h"
-#include "datafiles/Utf8Text.h"
 
 namespace tk6200 {
 namespace {

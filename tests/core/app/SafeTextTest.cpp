@@ -47,5 +47,18 @@ TEST(SafeText, JsonQuotedIsValidJsonText) {
   }
 }
 
+TEST(SafeText, ValidUtf8ReplacesOnlyWhatIsNoUtf8) {
+  EXPECT_EQ(ValidUtf8("caf\xE9 \xC3\xA9\t\x1B\xC2\x85"), "caf\xEF\xBF\xBD \xC3\xA9\t\x1B\xC2\x85");
+  EXPECT_EQ(ValidUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
+      const std::string valid = ValidUtf8(bytes);
+      ASSERT_TRUE(IsValidUtf8(valid)) << a << " " << b;
+      if (IsValidUtf8(bytes)) ASSERT_EQ(valid, bytes) << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tk6200
