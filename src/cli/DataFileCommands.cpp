@@ -282,6 +282,7 @@ void AddDataFileCommands(CLI::App& app, CliContext& ctx) {
   AddRename(app, ctx);
   AddClean(app, ctx);
   AddGuano(app, ctx);
+  AddSpectrogramCommand(app, ctx);
 }
 
 }  // namespace tk6200::cli
