@@ -202,6 +202,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
     std::string to;
     bool force = false;
     bool plain = false;
+    unsigned timeExpansion = 1;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -220,6 +221,10 @@ void AddClean(CLI::App& app, CliContext& ctx) {
   cmd->add_flag("--plain", args->plain,
                 "Write the plain WAV copy without the GUANO metadata chunk");
   cmd->add_flag("--force", args->force, kForceHelp + std::string(" (not with --to)"));
+  cmd->add_option("--time-expansion", args->timeExpansion,
+                  "Write a time-expanded copy: the sample rate divided by N (10 makes bat calls "
+                  "audible), the samples unchanged, TE: N in the GUANO metadata")
+      ->check(CLI::Range(1u, kMaxTimeExpansion));
   cmd->callback([args, &ctx] {
     const CleanMetadata metadata = args->plain ? CleanMetadata::kNone : CleanMetadata::kGuano;
     if (args->to.empty()) {
@@ -232,19 +237,21 @@ void AddClean(CLI::App& app, CliContext& ctx) {
         if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
         return;
       }
-      CleanResult result = CleanDataFile(source, target, args->force, metadata);
+      CleanResult result =
+          CleanDataFile(source, target, args->force, metadata, {}, args->timeExpansion);
       if (!result.ok) ReportFailure(ctx, result.message);
       return;
     }
     struct stat st {};
     if (StatPath(args->to, &st) != 0 || !S_ISDIR(st.st_mode))
       return ReportFailure(ctx, "Folder '" + args->to + "' not found!");
-    BatchCleanOutcome outcome =
-        CleanIntoFolder(args->files, args->to, metadata,
-                        [&ctx](size_t done, size_t total, const std::string& source) {
-                          ShowProgress(ctx, done, total, BaseName(source));
-                          return true;
-                        });
+    BatchCleanOutcome outcome = CleanIntoFolder(
+        args->files, args->to, metadata,
+        [&ctx](size_t done, size_t total, const std::string& source) {
+          ShowProgress(ctx, done, total, BaseName(source));
+          return true;
+        },
+        args->timeExpansion);
     for (const auto& item : outcome.items)
       if (!item.result.ok) ReportFailure(ctx, item.result.message);
     ctx.out << "Cleaned " << outcome.cleaned << " of " << args->files.size() << " recordings into "

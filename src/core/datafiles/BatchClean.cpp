@@ -76,7 +76,7 @@ class CommitGroup {
 
 BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
                                   const std::string& folder, CleanMetadata metadata,
-                                  const BatchCleanProgress& progress) {
+                                  const BatchCleanProgress& progress, unsigned timeExpansion) {
   BatchCleanOutcome outcome;
   const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   CommitGroup group(folder.empty() ? "." : folder, outcome);
@@ -95,7 +95,7 @@ BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
       outcome.items.push_back(std::move(item));
       continue;
     }
-    item.result = WriteCleanCopy(item.source, item.target, metadata, {}, *writer);
+    item.result = WriteCleanCopy(item.source, item.target, metadata, {}, *writer, timeExpansion);
     outcome.items.push_back(std::move(item));
     if (!outcome.items.back().result.ok) continue;
     group.Add(outcome.items.size() - 1, std::move(writer));

@@ -33,6 +33,7 @@ using BatchCleanProgress =
 // the disk per group); a copy is in `cleaned` only once it stands under its name.
 BatchCleanOutcome CleanIntoFolder(const std::vector<std::string>& sources,
                                   const std::string& folder, CleanMetadata metadata,
-                                  const BatchCleanProgress& progress = {});
+                                  const BatchCleanProgress& progress = {},
+                                  unsigned timeExpansion = 1);
 
 }  // namespace tk6200

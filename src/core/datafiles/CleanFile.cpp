@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kFormatSizeOffset = 16;
 constexpr std::size_t kDataSizeOffset = 40;
+constexpr std::size_t kSampleRateOffset = 24;
+constexpr std::size_t kByteRateOffset = 28;
+constexpr std::size_t kBlockAlignOffset = 32;
 
 CleanResult Failed(std::string message) {
   return {false, std::move(message)};
@@ -59,9 +62,22 @@ std::optional<CleanSource> ReadCleanSource(RegularFileReader& in, const std::str
   return read;
 }
 
-GuanoFields GuanoOf(const std::string& source, const CleanSource& read) {
+GuanoFields GuanoOf(const std::string& source, const CleanSource& read,
+                    unsigned timeExpansion = 1) {
   return BuildGuanoFields(ParseRecorderBlock(source, read.block), ReadWaveFormat(read.header),
-                          read.sizes.dataSize);
+                          read.sizes.dataSize, timeExpansion);
+}
+
+// The format chunk of a time-expanded copy: the sample rate divided (rounded) and the byte
+// rate that goes with it. False when the rate would become 0.
+bool ExpandTime(WaveHeader& header, unsigned factor) {
+  const uint32_t rate = ReadLe32(&header[kSampleRateOffset]);
+  const uint32_t expanded = (rate + factor / 2) / factor;
+  if (expanded == 0) return false;
+  const uint32_t blockAlign = header[kBlockAlignOffset] | (header[kBlockAlignOffset + 1] << 8);
+  WriteLe32(&header[kSampleRateOffset], expanded);
+  WriteLe32(&header[kByteRateOffset], expanded * blockAlign);
+  return true;
 }
 
 }  // namespace
@@ -106,7 +122,7 @@ std::string SuggestCleanPath(const std::string& sourcePath) {
 
 CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
                            CleanMetadata metadata, const CleanProgress& progress,
-                           AtomicFileWriter& out) {
+                           AtomicFileWriter& out, unsigned timeExpansion) {
   const std::string readMessage = "Unable to read file '" + source + "'!";
   const std::string createMessage = "Unable to create file '" + target + "'!";
   const std::string writeMessage = CleanWriteMessage(target);
@@ -121,6 +137,9 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
   std::optional<CleanSource> read = ReadCleanSource(in, source, &refusal);
   if (!read) return Failed(refusal);
   WaveHeader& header = read->header;
+  if (timeExpansion < 1 || timeExpansion > kMaxTimeExpansion)
+    return Failed("Time expansion " + std::to_string(timeExpansion) + " is not possible (1 to " +
+                  std::to_string(kMaxTimeExpansion) + ")!");
   const uint32_t blockLength = read->blockLength;
   const uint64_t held =
       in.Size() - std::min<uint64_t>(in.Size(), uint64_t{kWaveHeaderSize} + blockLength);
@@ -129,8 +148,11 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
   std::string trailer;
   if (metadata == CleanMetadata::kGuano) {
     if (held % 2 != 0) trailer += '\0';
-    trailer += GuanoChunk(GuanoOf(source, *read));
+    trailer += GuanoChunk(GuanoOf(source, *read, timeExpansion));
   }
+  if (timeExpansion > 1 && !ExpandTime(header, timeExpansion))
+    return Failed("File '" + source + "' has a sample rate too low for time expansion " +
+                  std::to_string(timeExpansion) + "!");
   const uint64_t riff = uint64_t{read->sizes.riffSize} + trailer.size();
   WriteLe32(&header[kRiffSizeOffset], static_cast<uint32_t>(std::min<uint64_t>(riff, UINT32_MAX)));
   WriteLe32(&header[kDataSizeOffset], read->sizes.dataSize);
@@ -152,9 +174,9 @@ std::string CleanWriteMessage(const std::string& target) {
 
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting, CleanMetadata metadata,
-                          const CleanProgress& progress) {
+                          const CleanProgress& progress, unsigned timeExpansion) {
   AtomicFileWriter out(target);
-  CleanResult written = WriteCleanCopy(source, target, metadata, progress, out);
+  CleanResult written = WriteCleanCopy(source, target, metadata, progress, out, timeExpansion);
   if (!written.ok) return written;
   const int committed = out.Commit(replaceExisting ? AtomicFileWriter::Existing::kReplace
                                                    : AtomicFileWriter::Existing::kKeep);

@@ -161,7 +161,7 @@ std::string DegreesText(double degrees) {
 }
 
 GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& format,
-                             uint64_t sampleBytes) {
+                             uint64_t sampleBytes, unsigned timeExpansion) {
   GuanoFields fields{{"GUANO|Version", "1.0"}};
   auto add = [&](const std::string& key, const std::string& value) {
     std::string line = OneLine(value);
@@ -189,6 +189,7 @@ GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& for
       add("Length",
           NumberText(static_cast<double>(sampleBytes / format.blockAlign) / format.sampleRate, 6));
   }
+  if (timeExpansion > 1) add("TE", std::to_string(timeExpansion));
   // What the block holds beyond the well-known fields, as stored.
   add("ORV|GPS Time", header.gpsTime);
   if (!latitude || !longitude) {

@@ -47,9 +47,10 @@ std::optional<double> ParseLongitude(const std::string& text);
 std::string DegreesText(double degrees);
 
 // The fields a cleaned copy of this recording gets: only what the block really holds,
-// then the sample rate and length of the cleaned samples.
+// then the sample rate and length of the cleaned samples (as recorded), and "TE" for a
+// time-expanded copy (timeExpansion above 1).
 GuanoFields BuildGuanoFields(const DataFileHeader& header, const WaveFormat& format,
-                             uint64_t sampleBytes);
+                             uint64_t sampleBytes, unsigned timeExpansion = 1);
 
 // The chunk body: one "Key: value" line each, "GUANO|Version: 1.0" first.
 std::string GuanoText(const GuanoFields& fields);
