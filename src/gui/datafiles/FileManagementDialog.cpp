@@ -8,6 +8,9 @@
 #include "gui/app/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
+#ifdef TK6200_HAVE_SPECTROGRAM
+#include "gui/spectrogram/RecordingPane.h"
+#endif
 
 namespace tk6200::gui {
 namespace {
@@ -98,6 +101,12 @@ bool FileManagementDialog::OnInitDialog() {
     WidenColumnsToContent();
     Control(kIdListCopyRename)->setEnabled(false);
   }
+#ifdef TK6200_HAVE_SPECTROGRAM
+  // The pane takes its room beside the list: the window grows by it.
+  pane_ = new RecordingPane(this);
+  resize(width() + Units().X(200), height());
+  pane_->show();
+#endif
   return true;
 }
 
@@ -115,7 +124,15 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
     referenceTaken_ = true;
   }
   FileListLayout placed = PlaceFileListControls(reference_, width(), height());
-  view_->setGeometry(ToQRect(placed.list));
+  QRect list = ToQRect(placed.list);
+  if (pane_ != nullptr) {
+    // The pane takes the right part of the list's room, at least wide enough for its axes.
+    const int gap = Units().X(4);
+    const int paneWidth = std::max(Units().X(120), list.width() * 2 / 5);
+    pane_->setGeometry(list.right() + 1 - paneWidth, list.top(), paneWidth, list.height());
+    list.setWidth(std::max(1, list.width() - paneWidth - gap));
+  }
+  view_->setGeometry(list);
   copy->setGeometry(ToQRect(placed.copyButton));
   exportButton->setGeometry(ToQRect(placed.exportButton));
   close->setGeometry(ToQRect(placed.closeButton));
@@ -145,7 +162,17 @@ std::vector<size_t> FileManagementDialog::SelectedRows() const {
 }
 
 void FileManagementDialog::OnSelectionChanged() {
-  Control(kIdListCopyRename)->setEnabled(!SelectedRows().empty());
+  const std::vector<size_t> rows = SelectedRows();
+  Control(kIdListCopyRename)->setEnabled(!rows.empty());
+  if (pane_ != nullptr) {
+    // The recording last clicked, when it is among the selected ones.
+    QTreeWidgetItem* current = view_->currentItem();
+    int row =
+        current != nullptr && current->isSelected() ? view_->indexOfTopLevelItem(current) : -1;
+    if (row < 0 && !rows.empty()) row = static_cast<int>(rows.front());
+    pane_->SetRecording(row >= 0 && size_t(row) < files_.size() ? files_[size_t(row)].header.path
+                                                                : std::string());
+  }
 }
 
 void FileManagementDialog::OnExport() {

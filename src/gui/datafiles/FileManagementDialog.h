@@ -12,6 +12,8 @@ class QTreeWidget;
 
 namespace tk6200::gui {
 
+class RecordingPane;
+
 enum FileListControl : int {
   kIdListClose = 1,
   kIdListView = 1026,
@@ -35,6 +37,8 @@ class FileManagementDialog : public controls::TemplateDialog {
   // The listed files in the order the list shows them.
   const std::vector<ListedFile>& Files() const { return files_; }
   QTreeWidget* View() const { return view_; }
+  // The selected recording's spectrogram beside the list; null where it is not built.
+  RecordingPane* Pane() const { return pane_; }
   bool HasLayoutReference() const { return referenceTaken_; }
   // The smallest size at which no control covers another.
   QSize MinimumSizeWithoutOverlap() const;
@@ -56,6 +60,7 @@ class FileManagementDialog : public controls::TemplateDialog {
   std::string folder_;
   UserInteraction& ui_;
   QTreeWidget* view_ = nullptr;
+  RecordingPane* pane_ = nullptr;
   std::vector<ListedFile> files_;
   bool referenceTaken_ = false;
   FileListLayout reference_;
