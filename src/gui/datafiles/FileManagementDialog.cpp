@@ -104,7 +104,17 @@ bool FileManagementDialog::OnInitDialog() {
 #ifdef TK6200_HAVE_SPECTROGRAM
   // The pane takes its room beside the list: the window grows by it.
   pane_ = new RecordingPane(this);
-  resize(width() + Units().X(200), height());
+  const int extra = Units().X(200);
+  QWidget* close = Control(kIdListClose);
+  view_->resize(view_->width() + extra, view_->height());
+  close->move(close->x() + extra, close->y());
+  if (referenceTaken_) {
+    reference_.client.right += extra;
+    reference_.list.right += extra;
+    reference_.closeButton.left += extra;
+    reference_.closeButton.right += extra;
+  }
+  resize(width() + extra, height());
   pane_->show();
 #endif
   return true;

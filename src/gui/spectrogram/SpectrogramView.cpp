@@ -188,7 +188,11 @@ void SpectrogramView::paintEvent(QPaintEvent*) {
   const QRect plot = PlotRect();
   painter.fillRect(plot, Qt::black);
   painter.setPen(palette().windowText().color());
-  if (path_.empty()) return;
+  if (path_.empty()) {
+    painter.setPen(Qt::gray);
+    painter.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, tr("Select a recording"));
+    return;
+  }
   if (!image_.isNull()) painter.drawImage(plot, image_);
   painter.drawRect(plot.adjusted(-1, -1, 0, 0));
   QFont small = font();
