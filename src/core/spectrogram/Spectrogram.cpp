@@ -227,7 +227,8 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
   };
 
   const unsigned bytesPerSample = layout->bitsPerSample / 8u;
-  const std::size_t framesPerRead = std::max<std::size_t>(1, kReadBlockBytes / layout->blockAlign);
+  const std::size_t framesPerRead = static_cast<std::size_t>(
+      std::min<uint64_t>(count, std::max<std::size_t>(1, kReadBlockBytes / layout->blockAlign)));
   std::vector<uint8_t> raw(framesPerRead * layout->blockAlign);
   std::vector<float> pending;  // decoded samples not yet past by every frame
   pending.reserve(framesPerRead + static_cast<std::size_t>(size));

@@ -22,13 +22,15 @@ std::string FormatMessage(const std::string& name) {
   return "File '" + name + "' is not a WAV recording this program can read!";
 }
 
-// The recorder's metadata block at the data chunk's start of a TK6200 recording: its
-// length, or 0 when the file is no such recording.
+// The recorder's metadata block at the data chunk's start of a TK6200 recording: the
+// bytes its own length field counts (as cleaning removes them), or 0 when the file is no
+// such recording.
 uint32_t RecorderBlockBytes(ByteSource& source) {
   std::array<uint8_t, kLeadingBytes> leading{};
   const std::size_t count = source.ReadAt(0, leading.data(), leading.size());
   const RecorderBlock block = LenientRecorderBlock(leading.data(), count);
-  return RecorderBlockLength(block);
+  if (RecorderBlockLength(block) == 0) return 0;
+  return ReadLe32(leading.data() + kWaveHeaderSize);
 }
 
 }  // namespace
