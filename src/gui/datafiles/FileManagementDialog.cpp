@@ -24,6 +24,17 @@ QRect ToQRect(const LayoutRect& rect) {
   return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
 }
 
+// The pane as a widget; without spectrograms there is none.
+#ifdef TK6200_HAVE_SPECTROGRAM
+QWidget* AsWidget(RecordingPane* pane) {
+  return pane;
+}
+#else
+QWidget* AsWidget(RecordingPane*) {
+  return nullptr;
+}
+#endif
+
 }  // namespace
 
 const controls::DialogTemplate& FileManagementDialog::Template() {
@@ -74,6 +85,12 @@ QSize FileManagementDialog::MinimumSizeWithoutOverlap() const {
 
 FileManagementDialog::~FileManagementDialog() = default;
 
+QRect FileManagementDialog::ListRoom() const {
+  QRect room = view_->geometry();
+  if (QWidget* pane = AsWidget(pane_)) room = room.united(pane->geometry());
+  return room;
+}
+
 bool FileManagementDialog::OnInitDialog() {
   QStringList headings;
   for (const ListColumn& column : kListColumns) headings << QString::fromUtf8(column.heading);
@@ -104,7 +121,7 @@ bool FileManagementDialog::OnInitDialog() {
 #ifdef TK6200_HAVE_SPECTROGRAM
   // The pane takes its room beside the list: the window grows by it.
   pane_ = new RecordingPane(this);
-  const int extra = Units().X(200);
+  const int extra = Units().X(kPaneRoomUnits);
   QWidget* close = Control(kIdListClose);
   view_->resize(view_->width() + extra, view_->height());
   close->move(close->x() + extra, close->y());
@@ -135,11 +152,11 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
   }
   FileListLayout placed = PlaceFileListControls(reference_, width(), height());
   QRect list = ToQRect(placed.list);
-  if (pane_ != nullptr) {
+  if (QWidget* pane = AsWidget(pane_)) {
     // The pane takes the right part of the list's room, at least wide enough for its axes.
     const int gap = Units().X(4);
     const int paneWidth = std::max(Units().X(120), list.width() * 2 / 5);
-    pane_->setGeometry(list.right() + 1 - paneWidth, list.top(), paneWidth, list.height());
+    pane->setGeometry(list.right() + 1 - paneWidth, list.top(), paneWidth, list.height());
     list.setWidth(std::max(1, list.width() - paneWidth - gap));
   }
   view_->setGeometry(list);
@@ -174,6 +191,7 @@ std::vector<size_t> FileManagementDialog::SelectedRows() const {
 void FileManagementDialog::OnSelectionChanged() {
   const std::vector<size_t> rows = SelectedRows();
   Control(kIdListCopyRename)->setEnabled(!rows.empty());
+#ifdef TK6200_HAVE_SPECTROGRAM
   if (pane_ != nullptr) {
     // The recording last clicked, when it is among the selected ones.
     QTreeWidgetItem* current = view_->currentItem();
@@ -183,6 +201,7 @@ void FileManagementDialog::OnSelectionChanged() {
     pane_->SetRecording(row >= 0 && size_t(row) < files_.size() ? files_[size_t(row)].header.path
                                                                 : std::string());
   }
+#endif
 }
 
 void FileManagementDialog::OnExport() {

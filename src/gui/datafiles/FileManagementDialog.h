@@ -39,6 +39,10 @@ class FileManagementDialog : public controls::TemplateDialog {
   QTreeWidget* View() const { return view_; }
   // The selected recording's spectrogram beside the list; null where it is not built.
   RecordingPane* Pane() const { return pane_; }
+  // The width in dialog units the window and the list's room grow by for the pane.
+  static constexpr int kPaneRoomUnits = 200;
+  // The room of the list, and of the pane beside it where there is one.
+  QRect ListRoom() const;
   bool HasLayoutReference() const { return referenceTaken_; }
   // The smallest size at which no control covers another.
   QSize MinimumSizeWithoutOverlap() const;
