@@ -62,6 +62,12 @@ recordings = {
 for target in ("recorder_block_lenient", "recorder_block_strict", "file_info", "clean_file"):
     for name, data in recordings.items():
         put(target, name, data)
+# spectrogram_reader: the recordings with two bytes of picture shape and span after them.
+for name, data in recordings.items():
+    put("spectrogram_reader", name, data + b"\x47\x00")
+put("spectrogram_reader", "stereo_24bit", b"RIFF\x00\x00\x00\x00WAVEfmt \x10\x00\x00\x00"
+    b"\x01\x00\x02\x00\x00\xdc\x05\x00\x00\x00\x00\x00\x06\x00\x18\x00"
+    b"LIST\x03\x00\x00\x00abc\x00data\x00\x10\x00\x00" + bytes(range(256)) * 12 + b"\xff\x03")
 
 # new_name: prefix, suffix and source name (each ended by a backslash and one more byte,
 # as the fuzzer's data provider reads strings), then the recording.

@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libcli11-dev libblkid-dev
   qt6-base-dev fonts-dejavu-core
+  libfftw3-dev qt6-multimedia-dev
   dosfstools mtools
   python3 sox libxml2-utils
   xvfb xauth

@@ -85,6 +85,8 @@ void AddCardCommands(CLI::App& app, CliContext& ctx);
 void AddCardListCommand(CLI::App& app, CliContext& ctx);
 void AddImageCommands(CLI::App& app, CliContext& ctx);
 void AddCheckCommand(CLI::App& app, CliContext& ctx);
+// Part of the recordings' group; nothing where the spectrogram program is not built.
+void AddSpectrogramCommand(CLI::App& app, CliContext& ctx);
 
 // The whole program, with its streams given, so that tests can run it in process.
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -272,6 +272,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
     bool force = false;
     bool plain = false;
     GuanoOptions guano;
+    unsigned timeExpansion = 1;
   };
   auto args = std::make_shared<Args>();
   auto* cmd = app.add_subcommand(
@@ -291,10 +292,15 @@ void AddClean(CLI::App& app, CliContext& ctx) {
                 "Write the plain WAV copy without the GUANO metadata chunk");
   cmd->add_flag("--force", args->force, kForceHelp + std::string(" (not with --to)"));
   AddGuanoOptions(cmd, args->guano);
+  cmd->add_option("--time-expansion", args->timeExpansion,
+                  "Write a time-expanded copy: the sample rate divided by N (10 makes bat calls "
+                  "audible), the samples unchanged, TE: N in the GUANO metadata")
+      ->check(CLI::Range(1u, kMaxTimeExpansion));
   cmd->callback([args, &ctx] {
     const CleanMetadata metadata = args->plain ? CleanMetadata::kNone : CleanMetadata::kGuano;
-    const std::optional<GuanoSettings> settings = ReadGuanoOptions(ctx, args->guano);
+    std::optional<GuanoSettings> settings = ReadGuanoOptions(ctx, args->guano);
     if (!settings) return;
+    settings->timeExpansion = args->timeExpansion;
     if (args->to.empty()) {
       if (args->files.size() > 2)
         throw CLI::ValidationError("FILES", "several recordings need --to FOLDER");
@@ -410,6 +416,7 @@ void AddDataFileCommands(CLI::App& app, CliContext& ctx) {
   AddRename(app, ctx);
   AddClean(app, ctx);
   AddGuano(app, ctx);
+  AddSpectrogramCommand(app, ctx);
 }
 
 }  // namespace tk6200::cli

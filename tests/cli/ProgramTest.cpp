@@ -35,7 +35,10 @@ std::vector<std::string> CommandsOfTheHelp() {
 // of the full help must still be found that way, with the options it has in the whole
 // program (the card commands' --no-pauses among them).
 TEST(Program, EveryCommandOfTheHelpRunsWhenNamedFirst) {
-  const std::vector<std::string> names = CommandsOfTheHelp();
+  std::vector<std::string> names = CommandsOfTheHelp();
+  // spectrogram hands its command line to a program of its own where that is built; its
+  // tests run that program (tests/spectrogram).
+  std::erase(names, "spectrogram");
   const std::vector<std::string> expected = {"info",     "list",     "rename",
                                              "clean",    "guano",    "profile",
                                              "playlist", "format",   "transfer-profile",

@@ -369,18 +369,25 @@ void DataFilesTest::resizeRuleFollowsReference() {
   QWidget* copy = dialog.Control(kIdListCopyRename);
   QWidget* exportButton = dialog.Control(kIdListExport);
   QWidget* close = dialog.Control(kIdListClose);
-  const QRect list0 = list->geometry(), copy0 = copy->geometry(),
+  const QRect list0 = dialog.ListRoom(), copy0 = copy->geometry(),
               export0 = exportButton->geometry(), close0 = close->geometry();
-  // The reference is the template layout; the window may have opened wider to show
+  // The reference is the template layout, the list's room and the window widened by the
+  // spectrogram pane's where there is one; the window may have opened wider still to show
   // every column whole.
+  const int pane =
+      dialog.Pane() != nullptr ? dialog.Units().X(FileManagementDialog::kPaneRoomUnits) : 0;
   const QRect templateList = dialog.TemplateRect(dialog.TemplateTable().controls[0]);
   QCOMPARE(list0.topLeft(), templateList.topLeft());
   QCOMPARE(list0.height(), templateList.height());
-  QVERIFY(list0.width() >= templateList.width());
+  QVERIFY(list0.width() >= templateList.width() + pane);
+  const QRect templateClose = dialog.TemplateRect(dialog.TemplateTable().controls[3]);
+  QCOMPARE(close0.top(), templateClose.top());
+  QVERIFY(close0.left() >= templateClose.left() + pane);
+  if (pane != 0) QVERIFY(list->geometry().right() < dialog.ListRoom().right());
 
   dialog.resize(start + QSize(100, 50));
   QTRY_COMPARE(dialog.size(), start + QSize(100, 50));
-  QCOMPARE(list->geometry(), QRect(list0.topLeft(), list0.size() + QSize(100, 50)));
+  QCOMPARE(dialog.ListRoom(), QRect(list0.topLeft(), list0.size() + QSize(100, 50)));
   QCOMPARE(copy->geometry(), copy0.translated(0, 50));
   QCOMPARE(exportButton->geometry(), export0.translated(0, 50));
   QCOMPARE(close->geometry(), close0.translated(100, 50));
@@ -388,7 +395,7 @@ void DataFilesTest::resizeRuleFollowsReference() {
   // Smaller again: everything goes back by the difference to the reference.
   dialog.resize(start - QSize(40, 20));
   QTRY_COMPARE(dialog.size(), start - QSize(40, 20));
-  QCOMPARE(list->geometry(), QRect(list0.topLeft(), list0.size() - QSize(40, 20)));
+  QCOMPARE(dialog.ListRoom(), QRect(list0.topLeft(), list0.size() - QSize(40, 20)));
   QCOMPARE(close->geometry(), close0.translated(-40, -20));
 
   // Asked to be tiny, the window stops at a size where no control covers another.

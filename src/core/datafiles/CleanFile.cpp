@@ -21,6 +21,9 @@ constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kFormatSizeOffset = 16;
 constexpr std::size_t kDataSizeOffset = 40;
 constexpr uint32_t kPcmFormatSize = 16;
+constexpr std::size_t kSampleRateOffset = 24;
+constexpr std::size_t kByteRateOffset = 28;
+constexpr std::size_t kBlockAlignOffset = 32;
 
 CleanResult Failed(std::string message) {
   return {false, std::move(message)};
@@ -84,6 +87,18 @@ GuanoFields GuanoOf(int fd, const CleanSource& read, const GuanoSettings& settin
                           ModifiedTime(fd), settings);
 }
 
+// The format chunk of a time-expanded copy: the sample rate divided (rounded) and the byte
+// rate that goes with it. False when the rate would become 0.
+bool ExpandTime(WaveHeader& header, unsigned factor) {
+  const uint32_t rate = ReadLe32(&header[kSampleRateOffset]);
+  const uint32_t expanded = (rate + factor / 2) / factor;
+  if (expanded == 0) return false;
+  const uint32_t blockAlign = header[kBlockAlignOffset] | (header[kBlockAlignOffset + 1] << 8);
+  WriteLe32(&header[kSampleRateOffset], expanded);
+  WriteLe32(&header[kByteRateOffset], expanded * blockAlign);
+  return true;
+}
+
 }  // namespace
 
 CleanSizes ComputeCleanSizes(uint32_t formatSize, uint32_t dataSize, uint32_t blockLength,
@@ -141,6 +156,9 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
   std::optional<CleanSource> read = ReadCleanSource(in, source, &refusal);
   if (!read) return Failed(refusal);
   WaveHeader& header = read->header;
+  if (settings.timeExpansion < 1 || settings.timeExpansion > kMaxTimeExpansion)
+    return Failed("Time expansion " + std::to_string(settings.timeExpansion) +
+                  " is not possible (1 to " + std::to_string(kMaxTimeExpansion) + ")!");
   const uint32_t blockLength = read->blockLength;
   const uint64_t held =
       in.Size() - std::min<uint64_t>(in.Size(), uint64_t{kWaveHeaderSize} + blockLength);
@@ -151,6 +169,9 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
     if (held % 2 != 0) trailer += '\0';
     trailer += GuanoChunk(GuanoOf(in.Fd(), *read, settings));
   }
+  if (settings.timeExpansion > 1 && !ExpandTime(header, settings.timeExpansion))
+    return Failed("File '" + source + "' has a sample rate too low for time expansion " +
+                  std::to_string(settings.timeExpansion) + "!");
   const uint64_t riff = uint64_t{read->sizes.riffSize} + trailer.size();
   WriteLe32(&header[kRiffSizeOffset], static_cast<uint32_t>(std::min<uint64_t>(riff, UINT32_MAX)));
   WriteLe32(&header[kDataSizeOffset], read->sizes.dataSize);

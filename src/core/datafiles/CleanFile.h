@@ -11,6 +11,8 @@
 namespace tk6200 {
 
 inline constexpr const char* kCleanSaveDefaultExtension = "WAVE";
+// Time expansion factors a copy may get (1: none).
+inline constexpr unsigned kMaxTimeExpansion = 100;
 // Sources of this size or more are refused.
 inline constexpr uint64_t kCleanSizeLimit = 4294967295ull;
 
@@ -52,6 +54,9 @@ using CleanProgress = std::function<void(uint64_t done, uint64_t total)>;
 // new file renamed over the target when complete (an existing target is refused unless
 // replaceExisting). Refuses a target that is the source itself or not a regular file;
 // never changes the source; a refusal or failure leaves the target as it was.
+// A settings.timeExpansion N above 1 makes a time-expanded copy: the same samples under a sample
+// rate N times lower (played N times slower, ultrasound becomes audible), with "TE: N" in
+// its GUANO.
 CleanResult CleanDataFile(const std::string& source, const std::string& target,
                           bool replaceExisting = true,
                           CleanMetadata metadata = CleanMetadata::kNone,

@@ -104,6 +104,7 @@ GuanoFields BuildGuanoFields(const RecorderBlock& block, const WaveFormat& forma
       add("Length",
           NumberText(static_cast<double>(sampleBytes / format.blockAlign) / format.sampleRate, 6));
   }
+  if (settings.timeExpansion > 1) add("TE", std::to_string(settings.timeExpansion));
   // What the block holds beyond the well-known fields, as stored.
   add("ORV|GPS Time", DecodeWindows1252(gpsTime));
   if (!latitude || !longitude) {

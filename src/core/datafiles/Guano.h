@@ -40,7 +40,8 @@ WaveFormat ReadWaveFormat(const WaveHeader& header);
 // One setting more is one member more here and one line more in BuildGuanoFields.
 struct GuanoSettings {
   std::optional<TimeZoneSetting> timeZone;
-  GuanoFields survey;  // checked with CheckGuanoField; they replace fields of their key
+  GuanoFields survey;          // checked with CheckGuanoField; they replace fields of their key
+  unsigned timeExpansion = 1;  // above 1 for a time-expanded copy: "TE" is written
 };
 
 // The fields a cleaned copy of a recording gets from its checked block: only what the

@@ -1,6 +1,9 @@
 #include "gui/datafiles/FileInfoDialog.h"
 
 #include "gui/controls/LineEdit.h"
+#ifdef TK6200_HAVE_SPECTROGRAM
+#include "gui/spectrogram/SpectrogramView.h"
+#endif
 
 namespace tk6200::gui {
 
@@ -57,6 +60,18 @@ bool FileInfoDialog::OnInitDialog() {
   ControlAs<controls::LineEdit>(kIdInfoLatitude)->SetText(texts.gpsLatitude);
   ControlAs<controls::LineEdit>(kIdInfoLongitude)->SetText(texts.gpsLongitude);
   ControlAs<controls::LineEdit>(kIdInfoFirmware)->SetText(texts.firmware);
+#ifdef TK6200_HAVE_SPECTROGRAM
+  // The recording's spectrogram under the fields and buttons: the dialog grows by it.
+  constexpr int kSpectrogramHeight = 120;
+  const QSize grown = Units().ToPixels(Template().width, Template().height + kSpectrogramHeight);
+  auto* view = new SpectrogramView(this);
+  view->setObjectName(QStringLiteral("spectrogram"));
+  view->setGeometry(
+      Units().ToPixels(4, Template().height, Template().width - 8, kSpectrogramHeight - 4));
+  setFixedSize(grown);
+  view->SetRecording(path_);
+  view->show();
+#endif
   return true;
 }
 

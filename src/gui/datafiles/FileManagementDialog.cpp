@@ -6,11 +6,15 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 #include "gui/app/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileListSort.h"
+#ifdef TK6200_HAVE_SPECTROGRAM
+#include "gui/spectrogram/RecordingPane.h"
+#endif
 
 namespace tk6200::gui {
 namespace {
@@ -37,6 +41,17 @@ class FileRow : public QTreeWidgetItem {
     return data(column, kSortKeyRole).toString() < other.data(column, kSortKeyRole).toString();
   }
 };
+
+// The pane as a widget; without spectrograms there is none.
+#ifdef TK6200_HAVE_SPECTROGRAM
+QWidget* AsWidget(RecordingPane* pane) {
+  return pane;
+}
+#else
+QWidget* AsWidget(RecordingPane*) {
+  return nullptr;
+}
+#endif
 
 }  // namespace
 
@@ -93,6 +108,12 @@ QSize FileManagementDialog::MinimumSizeWithoutOverlap() const {
 
 FileManagementDialog::~FileManagementDialog() = default;
 
+QRect FileManagementDialog::ListRoom() const {
+  QRect room = view_->geometry();
+  if (QWidget* pane = AsWidget(pane_)) room = room.united(pane->geometry());
+  return room;
+}
+
 bool FileManagementDialog::OnInitDialog() {
   QStringList headings;
   for (const ListColumn& column : kListColumns) headings << QString::fromUtf8(column.heading);
@@ -130,6 +151,22 @@ bool FileManagementDialog::OnInitDialog() {
     WidenToColumns();
     Control(kIdListCopyRename)->setEnabled(false);
   }
+#ifdef TK6200_HAVE_SPECTROGRAM
+  // The pane takes its room beside the list: the window grows by it.
+  pane_ = new RecordingPane(this);
+  const int extra = Units().X(kPaneRoomUnits);
+  QWidget* close = Control(kIdListClose);
+  view_->resize(view_->width() + extra, view_->height());
+  close->move(close->x() + extra, close->y());
+  if (referenceTaken_) {
+    reference_.client.right += extra;
+    reference_.list.right += extra;
+    reference_.closeButton.left += extra;
+    reference_.closeButton.right += extra;
+  }
+  resize(width() + extra, height());
+  pane_->show();
+#endif
   return true;
 }
 
@@ -141,7 +178,15 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
   if (view_ == nullptr || copy == nullptr || exportButton == nullptr || close == nullptr) return;
   TakeLayoutReference();
   FileListLayout placed = PlaceFileListControls(reference_, width(), height());
-  view_->setGeometry(ToQRect(placed.list));
+  QRect list = ToQRect(placed.list);
+  if (QWidget* pane = AsWidget(pane_)) {
+    // The pane takes the right part of the list's room, at least wide enough for its axes.
+    const int gap = Units().X(4);
+    const int paneWidth = std::max(Units().X(120), list.width() * 2 / 5);
+    pane->setGeometry(list.right() + 1 - paneWidth, list.top(), paneWidth, list.height());
+    list.setWidth(std::max(1, list.width() - paneWidth - gap));
+  }
+  view_->setGeometry(list);
   copy->setGeometry(ToQRect(placed.copyButton));
   exportButton->setGeometry(ToQRect(placed.exportButton));
   close->setGeometry(ToQRect(placed.closeButton));
@@ -205,7 +250,21 @@ void FileManagementDialog::TakeLayoutReference() {
 }
 
 void FileManagementDialog::OnSelectionChanged() {
-  Control(kIdListCopyRename)->setEnabled(!SelectedRows().empty());
+  const std::vector<size_t> rows = SelectedRows();
+  Control(kIdListCopyRename)->setEnabled(!rows.empty());
+#ifdef TK6200_HAVE_SPECTROGRAM
+  if (pane_ != nullptr) {
+    // The recording last clicked, when it is among the selected ones.
+    // Rows carry their file's index: the list may stand in another order than Files().
+    QTreeWidgetItem* current = view_->currentItem();
+    std::optional<size_t> row;
+    if (current != nullptr && current->isSelected())
+      row = static_cast<size_t>(current->data(0, kFileIndexRole).toULongLong());
+    else if (!rows.empty())
+      row = rows.front();
+    pane_->SetRecording(row && *row < files_.size() ? files_[*row].header.path : std::string());
+  }
+#endif
 }
 
 void FileManagementDialog::OnExport() {

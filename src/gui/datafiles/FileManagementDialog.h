@@ -12,6 +12,8 @@ class QTreeWidget;
 
 namespace tk6200::gui {
 
+class RecordingPane;
+
 enum FileListControl : int {
   kIdListClose = 1,
   kIdListView = 1026,
@@ -38,6 +40,12 @@ class FileManagementDialog : public controls::TemplateDialog {
   // The listed files in the list's name order (the rows may be sorted otherwise).
   const std::vector<ListedFile>& Files() const { return files_; }
   QTreeWidget* View() const { return view_; }
+  // The selected recording's spectrogram beside the list; null where it is not built.
+  RecordingPane* Pane() const { return pane_; }
+  // The width in dialog units the window and the list's room grow by for the pane.
+  static constexpr int kPaneRoomUnits = 200;
+  // The room of the list, and of the pane beside it where there is one.
+  QRect ListRoom() const;
   bool HasLayoutReference() const { return referenceTaken_; }
   // The smallest size at which no control covers another.
   QSize MinimumSizeWithoutOverlap() const;
@@ -63,6 +71,7 @@ class FileManagementDialog : public controls::TemplateDialog {
   std::string folder_;
   UserInteraction& ui_;
   QTreeWidget* view_ = nullptr;
+  RecordingPane* pane_ = nullptr;
   std::vector<ListedFile> files_;
   bool referenceTaken_ = false;
   FileListLayout reference_;
