@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/NameTemplate.h"
 #include "datafiles/PathText.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/CommitGroup.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/RegularFileReader.h"
 
@@ -147,6 +150,44 @@ bool CopyFileNoOverwrite(const std::string& source, const std::string& target) {
   return out.Commit(AtomicFileWriter::Existing::kKeep) == 0;
 }
 
+namespace {
+
+// The target of one source: the classic name form, or the template's name with the first
+// free number where the name is taken on the disk or by a copy of the pending group.
+std::optional<std::string> TargetFor(const CopyRequest& request, const std::string& source,
+                                     const CommitGroup& group) {
+  if (request.nameTemplate.empty())
+    return MakeTargetName(request.destination, source, request.prefix, request.suffix,
+                          request.withDate);
+  NameFields fields;
+  fields.name = pathtext::CopySourceName(source);
+  fields.rawDate = ReadDataFileHeader(source).recordingDate;
+  fields.prefix = request.prefix;
+  fields.suffix = request.suffix;
+  const std::string folder = request.destination + pathtext::kSeparator;
+  auto name = FirstFreeName(
+      NameTemplate{request.nameTemplate}.Expand(fields), [&](const std::string& candidate) {
+        struct stat st {};
+        return LinkStatPath(folder + candidate, &st) == 0 || group.Holds(folder + candidate);
+      });
+  if (!name) return std::nullopt;
+  return folder + *name;
+}
+
+// Writes the copy beside its target; the open writer, or nothing when it failed.
+std::unique_ptr<AtomicFileWriter> WriteCopy(const std::string& source, const std::string& target,
+                                            uint64_t* bytes) {
+  RegularFileReader in;
+  if (in.Open(source) != 0) return nullptr;
+  auto out = std::make_unique<AtomicFileWriter>(target);
+  if (out->Open() != 0 || !fileio::CopyFileTail(in.Fd(), 0, out->Fd(), 0)) return nullptr;
+  CopyFileTimes(in.Fd(), out->Fd());
+  *bytes = in.Size();
+  return out;
+}
+
+}  // namespace
+
 CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
@@ -155,7 +196,29 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
     ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Default);
     return outcome;
   }
+  if (std::string problem = NameTemplate{request.nameTemplate}.Check();
+      !request.nameTemplate.empty() && !problem.empty()) {
+    ui.MessageBox("Name template '" + request.nameTemplate + "': " + problem, MsgButtons::Ok,
+                  MsgIcon::Default);
+    return outcome;
+  }
   outcome.ran = true;
+  // A failure asks whether to go on; false when the person said no.
+  auto goOnAfterFailure = [&ui](const std::string& source) {
+    std::string name = pathtext::CopySourceName(source);
+    std::string base = name.substr(0, name.find_last_of('.'));
+    return ui.MessageBox("Copy of file " + base + " FAILED!\r\nContinue copying?",
+                         MsgButtons::OkCancel, MsgIcon::Error) == MsgResult::Ok;
+  };
+  CommitGroup group(request.destination);
+  std::vector<std::string> failedInCommit;
+  auto commit = [&]() {
+    group.Commit();
+    bool goOn = true;
+    for (const std::string& source : failedInCommit) goOn = goOn && goOnAfterFailure(source);
+    failedInCommit.clear();
+    return goOn;
+  };
   size_t handled = 0;
   for (const std::string& source : request.sources) {
     if (keepGoing && !keepGoing(handled, request.sources.size())) {
@@ -163,18 +226,26 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
       break;
     }
     ++handled;
-    std::string target = MakeTargetName(request.destination, source, request.prefix, request.suffix,
-                                        request.withDate);
-    if (CopyFileNoOverwrite(source, target)) {
-      ++outcome.copied;
+    std::optional<std::string> target = TargetFor(request, source, group);
+    uint64_t bytes = 0;
+    std::unique_ptr<AtomicFileWriter> copy;
+    // No name replaces a file, nor a copy of the same group (the rename checks again).
+    struct stat st {};
+    if (target && !group.Holds(*target) && LinkStatPath(*target, &st) != 0)
+      copy = WriteCopy(source, *target, &bytes);
+    if (!copy) {
+      if (!goOnAfterFailure(source)) break;
       continue;
     }
-    std::string name = pathtext::CopySourceName(source);
-    std::string base = name.substr(0, name.find_last_of('.'));
-    MsgResult answer = ui.MessageBox("Copy of file " + base + " FAILED!\r\nContinue copying?",
-                                     MsgButtons::OkCancel, MsgIcon::Error);
-    if (answer != MsgResult::Ok) break;
+    group.Add(std::move(copy), bytes, [&outcome, &failedInCommit, source](int error) {
+      if (error == 0)
+        ++outcome.copied;
+      else
+        failedInCommit.push_back(source);
+    });
+    if (group.Full() && !commit()) break;
   }
+  commit();
   ui.MessageBox(std::to_string(outcome.copied) + " files copied to " + request.destination,
                 MsgButtons::Ok, MsgIcon::Information);
   return outcome;
