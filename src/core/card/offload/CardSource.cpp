@@ -31,8 +31,20 @@ const char* FaultText(fat::ChainFault fault) {
   return "";
 }
 
-std::string Utf8Name(const fat::DirEntry& entry) {
-  if (entry.longName.empty()) return DecodeWindows1252(entry.ShortName());
+// The name as a reader shows it: the long name, else the 8.3 name with the letter case
+// its flags ask for ("notes.txt" is stored as NOTES.TXT and two flags).
+std::string Utf8Name(const fat::DirEntry& entry, uint8_t caseFlags) {
+  if (entry.longName.empty()) {
+    std::string name = entry.ShortName();
+    const size_t dot = name.find('.');
+    for (size_t i = 0; i < name.size(); ++i) {
+      const bool lower =
+          (i < dot ? caseFlags & fat::kLowerBaseFlag : caseFlags & fat::kLowerExtFlag);
+      if (lower && name[i] >= 'A' && name[i] <= 'Z')
+        name[i] = static_cast<char>(name[i] - 'A' + 'a');
+    }
+    return DecodeWindows1252(name);
+  }
   std::string out;
   for (size_t i = 0; i < entry.longName.size(); ++i) {
     uint32_t c = entry.longName[i];
@@ -114,7 +126,7 @@ class CardSource : public OffloadSource {
           if (root) label_ = TrimmedLabel(entry.shortField.data(), fat::kShortNameBytes);
           continue;
         }
-        const std::string name = Utf8Name(entry);
+        const std::string name = Utf8Name(entry, dir.Slot(entry.shortSlot)[12]);
         if (entry.IsDirectory()) {
           // A folder that leads back to one already walked would be walked for ever.
           if (entry.firstCluster < seen_.size() && seen_[entry.firstCluster])
