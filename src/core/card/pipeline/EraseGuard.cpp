@@ -20,9 +20,9 @@ std::string BytesText(uint64_t bytes) {
 
 }  // namespace
 
-bool MayEraseRecordings(const CardChoice& card, UserInteraction& ui, const DeviceOpener& opener) {
+bool MayEraseRecordings(const CardChoice& card, UserInteraction& ui) {
   std::string error;
-  std::unique_ptr<OffloadSource> source = OpenCardSource(card.root, false, &error, opener);
+  std::unique_ptr<OffloadSource> source = OpenCardSource(card.root, false, &error);
   if (!source) return true;
   const UnarchivedFiles lost = CountUnarchived(*source, KnownArchives());
   source.reset();  // the card is let go before the operation opens it

@@ -2,7 +2,6 @@
 
 #include "app/UserInteraction.h"
 #include "card/CardGuard.h"
-#include "platform/BlockDevice.h"
 
 namespace tk6200 {
 
@@ -10,7 +9,8 @@ namespace tk6200 {
 // the card holds files that no known archive lists, says how many recordings and bytes
 // would be lost and asks (No by default). True when the operation may go on: nothing
 // would be lost, the card cannot be walked (the operation's own checks speak then), or
-// the person said Yes.
-bool MayEraseRecordings(const CardChoice& card, UserInteraction& ui, const DeviceOpener& opener);
+// the person said Yes. The card is opened read only by the system's own opener: the look
+// is no part of the operation's one session on the card.
+bool MayEraseRecordings(const CardChoice& card, UserInteraction& ui);
 
 }  // namespace tk6200

@@ -47,7 +47,7 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
     ui.MessageBox("Unable to read file '" + profilePath + "'!");
     return false;
   }
-  if (!MayEraseRecordings(card, ui, opener)) return false;
+  if (!MayEraseRecordings(card, ui)) return false;
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
@@ -91,7 +91,7 @@ bool TransferProfile(const CardChoice& card, const std::string& profilePath, Sta
 bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
               const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
-  if (!MayEraseRecordings(card, ui, opener)) return false;
+  if (!MayEraseRecordings(card, ui)) return false;
   if (ui.MessageBox(Confirmation(kTidyConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
