@@ -31,6 +31,7 @@
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/OffloadDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardList.h"
@@ -86,6 +87,7 @@ const controls::DialogTemplate& MainWindow::Template() {
           {kIdInfo, ControlKind::DefPushButton, "Info", 14, 98, 51, 16},
           {kIdCleanFile, ControlKind::DefPushButton, "Clean file", 105, 98, 50, 16},
           {kIdFileManagement, ControlKind::DefPushButton, "File management", 14, 126, 85, 16},
+          {kIdOffload, ControlKind::DefPushButton, "Offload", 105, 126, 50, 16},
           {kNoId, ControlKind::GroupBox, "Format CF card", 162, 124, 149, 32},
           {kIdFormat, ControlKind::PushButton, "Format", 166, 137, 50, 16},
       }};
@@ -140,6 +142,7 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   OnClicked(kIdInfo, [this] { OnInfo(); });
   OnClicked(kIdCleanFile, [this] { OnCleanFile(); });
   OnClicked(kIdFileManagement, [this] { OnFileManagement(); });
+  OnClicked(kIdOffload, [this] { OnOffload(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -372,7 +375,9 @@ void MainWindow::OnCleanFile() {
                                  copied = done;
                                });
       },
-      [&]() -> std::optional<WorkAmount> { return WorkAmount{copied.load(), total.load()}; });
+      [&]() -> std::optional<WorkAmount> {
+        return WorkAmount{copied.load(), total.load()};
+      });
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
@@ -409,6 +414,11 @@ void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) 
     workUi_.MessageBox(std::to_string(sources.size() - outcome.cleaned) + " of " +
                        std::to_string(sources.size()) +
                        " recordings were not cleaned; the status pane says why.");
+}
+
+void MainWindow::OnOffload() {
+  OffloadDialog dialog(SelectedCard().root, ui_, this);
+  runModal_(dialog);
 }
 
 void MainWindow::OnFileManagement() {
