@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef TK6200_WITH_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace tk6200 {
 namespace {
 
@@ -22,8 +26,25 @@ constexpr uint32_t Rotr(uint32_t x, int n) {
 
 }  // namespace
 
-Sha256::Sha256() {
+Sha256::Sha256(bool portable) {
+#ifdef TK6200_WITH_LIBCRYPTO
+  if (!portable) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    if (context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1)
+      library_ = context;
+    else
+      EVP_MD_CTX_free(context);
+  }
+#else
+  (void)portable;
+#endif
   Reset();
+}
+
+Sha256::~Sha256() {
+#ifdef TK6200_WITH_LIBCRYPTO
+  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(library_));
+#endif
 }
 
 void Sha256::Reset() {
@@ -72,6 +93,12 @@ void Sha256::Block(const uint8_t* block) {
 }
 
 void Sha256::Update(const void* bytes, std::size_t length) {
+#ifdef TK6200_WITH_LIBCRYPTO
+  if (library_ != nullptr) {
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(library_), bytes, length);
+    return;
+  }
+#endif
   const auto* in = static_cast<const uint8_t*>(bytes);
   totalBytes_ += length;
   if (pendingLength_ > 0) {
@@ -90,6 +117,15 @@ void Sha256::Update(const void* bytes, std::size_t length) {
 }
 
 Sha256::Digest Sha256::Finish() {
+#ifdef TK6200_WITH_LIBCRYPTO
+  if (library_ != nullptr) {
+    Digest digest{};
+    auto* context = static_cast<EVP_MD_CTX*>(library_);
+    EVP_DigestFinal_ex(context, digest.data(), nullptr);
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    return digest;
+  }
+#endif
   const uint64_t bits = totalBytes_ * 8;
   static constexpr uint8_t kPad[64] = {0x80};
   const std::size_t padLength = pendingLength_ < 56 ? 56 - pendingLength_ : 120 - pendingLength_;

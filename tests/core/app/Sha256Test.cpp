@@ -25,8 +25,13 @@ TEST(Sha256, KnownDigests) {
       {std::string(1000000, 'a'),
        "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Vector& v : vectors)
+  for (const Vector& v : vectors) {
     EXPECT_EQ(Sha256::HexOf(v.message), v.digest) << v.message.size() << " bytes";
+    // Our own, which the Windows build uses, whatever this build uses.
+    Sha256 portable(true);
+    portable.Update(v.message);
+    EXPECT_EQ(Sha256::Hex(portable.Finish()), v.digest) << v.message.size() << " bytes";
+  }
 }
 
 // Pieces of every size round the block and padding boundaries give the digest of the
@@ -38,7 +43,7 @@ TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
     const std::string whole = message.substr(0, length);
     const std::string expected = Sha256::HexOf(whole);
     for (size_t piece : {1u, 3u, 63u, 64u, 65u}) {
-      Sha256 hash;
+      Sha256 hash(true);
       for (size_t at = 0; at < whole.size(); at += piece) hash.Update(whole.substr(at, piece));
       EXPECT_EQ(Sha256::Hex(hash.Finish()), expected) << length << " in " << piece;
       hash.Update(whole);

@@ -205,10 +205,12 @@ class Offloader {
       if (!size) break;
       if (*size == file.readableBytes) sameSized.push_back(name);
     }
-    const bool listedWithSize =
-        std::any_of(manifest.Entries().begin(), manifest.Entries().end(),
-                    [&](const ManifestEntry& e) { return e.size == file.readableBytes; });
-    if (listedWithSize || !sameSized.empty()) {
+    // The same file of the same card listed already: a second offload.
+    const bool listedBefore = std::any_of(
+        manifest.Entries().begin(), manifest.Entries().end(), [&](const ManifestEntry& e) {
+          return e.size == file.readableBytes && e.source == file.path;
+        });
+    if (listedBefore || !sameSized.empty()) {
       Sha256 hash;
       SourceRead read = source_.Read(file, [&hash](const uint8_t* bytes, size_t length) {
         hash.Update(bytes, length);
@@ -258,6 +260,14 @@ class Offloader {
     const std::string digest = Sha256::Hex(hash.Finish());
     if (!cardHash.empty() && cardHash != digest)
       return fail(file.path + ": the card gave other bytes on a second read");
+    // The same bytes under another name of the folder (another path on the card): the
+    // copy is not kept twice.
+    for (const ManifestEntry& e : manifest.Entries()) {
+      if (e.sha256 == digest && SizeOf(folder + "/" + e.name) == file.readableBytes) {
+        writer.reset();
+        return Already(index, relativeFolder + "/" + e.name, digest);
+      }
+    }
     entry.name = *name;
     entry.sha256 = digest;
     summary_.items[index].target = relativeFolder + "/" + *name;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -188,6 +190,7 @@ TEST_F(OffloadTest, TheRunAfterAStopCompletesWithoutDuplicates) {
   ExpectChecksumsPass();
 }
 
+#ifndef _WIN32  // fork and kill
 // A real stop: the process is killed before each file in turn; nothing stands under a
 // final name that is not whole and verified, and the next run completes.
 TEST_F(OffloadTest, AKillBeforeAnyFileLeavesNoPartialFile) {
@@ -216,6 +219,7 @@ TEST_F(OffloadTest, AKillBeforeAnyFileLeavesNoPartialFile) {
     ExpectChecksumsPass();
   }
 }
+#endif
 
 TEST_F(OffloadTest, NamesFromATemplateAndCollisionsGetNumbers) {
   ASSERT_TRUE(image_.Make());
