@@ -3,7 +3,7 @@
 #   offload of a card image (default 4 GiB, 2,000 recordings) vs mcopy -s + sha256sum
 #   rename of 1,000 recordings into a folder                  vs cp + sync
 # Usage: bench/offload/bench.sh [path/to/tk6200]   RUNS, CARD_MIB, COUNT, RECORDING_BYTES,
-# RENAME_COUNT, BENCH_DIR (kept when KEEP_BENCH_DIR is set).
+# RENAME_COUNT, BENCH_DIR (kept when KEEP_BENCH_DIR is set; REUSE_CARD=1 takes its card.img).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tk6200=${1:-$(ls -t "$here"/../../build/*/src/cli/tk6200 | head -1)}
@@ -22,13 +22,18 @@ df -h "$work" | tail -1
 seconds() { local start=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $start" | bc; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-echo "making the card ($count recordings of $size bytes in a $card_mib MiB image)"
-python3 "$here/make_card.py" "$work/src" "$count" "$size"
-truncate -s "${card_mib}M" "$work/card.img"
-mkfs.fat -F 32 -n FIELD1 "$work/card.img" >/dev/null
-mcopy -s -i "$work/card.img" "$work/src/"* ::/
-rm -rf "$work/src"
-sync
+if [ -n "${REUSE_CARD:-}" ] && [ -f "$work/card.img" ]; then
+  echo "the card of an earlier run: $work/card.img"
+else
+  echo "making the card ($count recordings of $size bytes in a $card_mib MiB image)"
+  python3 "$here/make_card.py" "$work/src" "$count" "$size"
+  rm -f "$work/card.img"
+  truncate -s "${card_mib}M" "$work/card.img"
+  mkfs.fat -F 32 -n FIELD1 "$work/card.img" >/dev/null
+  mcopy -s -i "$work/card.img" "$work/src/"* ::/
+  rm -rf "$work/src"
+  sync
+fi
 
 ours=() peer=() peersync=()
 for ((r = 0; r < runs; r++)); do
