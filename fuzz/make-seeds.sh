@@ -194,6 +194,7 @@ if shutil.which("mkfs.fat") and shutil.which("mcopy"):
 for name, data in cards.items():
     put("card_mount", name, data)
     put("card_readiness", name, data)
+    put("card_offload", name, data)
     put("card_tidy", name, data)
     put("card_clean_stage", name + "_profile", data + b"\x01")
     put("card_clean_stage", name, data + b"\x00")

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev googletest
-  libcli11-dev libblkid-dev
+  libcli11-dev libblkid-dev libssl-dev
   qt6-base-dev fonts-dejavu-core
   libfftw3-dev qt6-multimedia-dev
   dosfstools mtools

@@ -102,12 +102,12 @@ first=${recordings[0]}
 echo "== card images"
 both 0 mkimage card.img --size 64M --label TESTCARD --force
 same_image card.img
-both 0 format card.img --yes --no-pauses
+both 0 format card.img --yes --erase-recordings --no-pauses
 same_image card.img
-both 0 transfer-profile card.img PROFILES.kvprof --yes --no-pauses
+both 0 transfer-profile card.img PROFILES.kvprof --yes --erase-recordings --no-pauses
 same_image card.img
 for side in linux windows; do mcopy -i "$work/$side/card.img" "$work/inputs/PLAY.LST" ::EXTRA.TXT; done
-both 0 tidy card.img --yes --no-pauses
+both 0 tidy card.img --yes --erase-recordings --no-pauses
 same_image card.img
 both 0 transfer-list card.img PLAY.LST --yes --no-pauses
 same_image card.img

@@ -74,7 +74,7 @@ touch "$work/one.wav"
 (cd "$work" && "$lin" playlist add PLAY.LST one.wav >/dev/null)
 # Wine answers some volume calls on a drive mapped to a device with "not supported" (50)
 # on some machines: nothing of tk6200.exe can be judged there.
-if (cd "$work" && wine "$win" format R: --yes --no-pauses) >"$work/out" 2>&1; then
+if (cd "$work" && wine "$win" format R: --yes --erase-recordings --no-pauses) >"$work/out" 2>&1; then
   echo "ok: format R: --yes --no-pauses"
 elif grep -q "(50)" "$work/out"; then
   echo "SKIP raw drive access under Wine: Wine does not support the volume calls here"
@@ -87,7 +87,7 @@ else
 fi
 fsck.fat -n "$loop" >/dev/null 2>&1 && echo "ok: fsck.fat -n clean after format" ||
   { echo "FAIL: fsck.fat after format"; failures=$((failures + 1)); }
-run transfer-profile R: P.kvprof --yes --no-pauses
+run transfer-profile R: P.kvprof --yes --erase-recordings --no-pauses
 check PROFILE.INI
 cmp <(mtype -i "$loop" ::PROFILE.INI 2>/dev/null) "$work/P.kvprof" && echo "ok: PROFILE.INI holds the collection" ||
   { echo "FAIL: PROFILE.INI differs"; failures=$((failures + 1)); }

@@ -118,19 +118,19 @@ for c in $cases; do
     format)
       fresh_card 4G "$work/used.img"; populate "$work/used.img" 200
       compare "format (4 GiB, used)" "$work/used.img" \
-        "$tk6200 format $img --yes --no-pauses" "mkfs.fat -F 32 -n KORVANEL $img"
+        "$tk6200 format $img --yes --erase-recordings --no-pauses" "mkfs.fat -F 32 -n KORVANEL $img"
       ;;
     transfer)
       fresh_card 4G "$work/used.img"; populate "$work/used.img" 200
       compare "Transfer file (4 GiB)" "$work/used.img" \
-        "$tk6200 transfer-profile $img $work/PROFILE.INI --yes --no-pauses" \
+        "$tk6200 transfer-profile $img $work/PROFILE.INI --yes --erase-recordings --no-pauses" \
         "mkfs.fat -F 32 -n KORVANEL $img && mcopy -i $img $work/PROFILE.INI ::PROFILE.INI"
       ;;
     tidy)
       for n in ${TIDY_COUNTS:-1000 10000 60000}; do
         fresh_card 8G "$work/tidy.img"; populate "$work/tidy.img" "$n"
         compare "tidy ($n entries)" "$work/tidy.img" \
-          "$tk6200 tidy $img --yes --no-pauses" \
+          "$tk6200 tidy $img --yes --erase-recordings --no-pauses" \
           "mdel -i $img '::F*.DAT' && mdeltree -i $img ::DIR"
       done
       ;;

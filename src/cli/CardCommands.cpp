@@ -17,7 +17,16 @@ struct CardArgs {
   std::string card;
   std::string file;
   bool yes = false;
+  bool eraseRecordings = false;
 };
+
+// Format, "Transfer file" and tidy erase the card's files: recordings that no archive
+// holds need their own flag.
+void AddEraseRecordingsFlag(CLI::App* cmd, const std::shared_ptr<CardArgs>& args) {
+  cmd->add_flag("--erase-recordings", args->eraseRecordings,
+                "Erase recordings that were never offloaded to an archive (--yes alone does "
+                "not)");
+}
 
 CLI::App* AddCardCommand(CLI::App& app, const char* name, const char* description,
                          const std::shared_ptr<CardArgs>& args, bool withYes) {
@@ -34,13 +43,15 @@ CLI::App* AddCardCommand(CLI::App& app, const char* name, const char* descriptio
 
 void AddCardCommands(CLI::App& app, CliContext& ctx) {
   auto format = std::make_shared<CardArgs>();
-  AddCardCommand(app, "format", "Format the card FAT32 and remove everything but its label", format,
-                 true)
-      ->callback([&ctx, format] {
-        StreamPane pane(ctx);
-        TerminalInteraction ui(ctx, format->yes);
-        if (!FormatCard(ChoiceFor(format->card), &pane, ui)) ctx.Fail();
-      });
+  CLI::App* formatCmd = AddCardCommand(
+      app, "format", "Format the card FAT32 and remove everything but its label", format, true);
+  AddEraseRecordingsFlag(formatCmd, format);
+  formatCmd->callback([&ctx, format] {
+    StreamPane pane(ctx);
+    TerminalInteraction ui(ctx, format->yes);
+    ui.AllowErasingRecordings(format->eraseRecordings);
+    if (!FormatCard(ChoiceFor(format->card), &pane, ui)) ctx.Fail();
+  });
 
   auto profile = std::make_shared<CardArgs>();
   CLI::App* transferProfile = AddCardCommand(
@@ -51,22 +62,27 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
   transferProfile->add_option("COLLECTION", profile->file, "Profile collection file (.kvprof)")
       ->required()
       ->check(ExistingFile());
+  AddEraseRecordingsFlag(transferProfile, profile);
   transferProfile->callback([&ctx, profile] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, profile->yes);
+    ui.AllowErasingRecordings(profile->eraseRecordings);
     if (!TransferProfile(ChoiceFor(profile->card), profile->file, &pane, ui)) ctx.Fail();
   });
 
   auto tidy = std::make_shared<CardArgs>();
-  AddCardCommand(app, "tidy",
-                 "Put PROFILE.INI first on the card and remove every other entry of its root "
-                 "folder (for a card whose profile was copied by other means)",
-                 tidy, true)
-      ->callback([&ctx, tidy] {
-        StreamPane pane(ctx);
-        TerminalInteraction ui(ctx, tidy->yes);
-        if (!TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
-      });
+  CLI::App* tidyCmd =
+      AddCardCommand(app, "tidy",
+                     "Put PROFILE.INI first on the card and remove every other entry of its root "
+                     "folder (for a card whose profile was copied by other means)",
+                     tidy, true);
+  AddEraseRecordingsFlag(tidyCmd, tidy);
+  tidyCmd->callback([&ctx, tidy] {
+    StreamPane pane(ctx);
+    TerminalInteraction ui(ctx, tidy->yes);
+    ui.AllowErasingRecordings(tidy->eraseRecordings);
+    if (!TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
+  });
 
   auto firmware = std::make_shared<CardArgs>();
   CLI::App* firmwareCmd = AddCardCommand(

@@ -56,6 +56,24 @@ MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons bu
                                                                                 : MsgResult::No;
 }
 
+MsgResult TerminalInteraction::ConfirmErasingRecordings(const std::string& text) {
+  if (eraseRecordings_) {
+    ++shown_;
+    ctx_.EndOutputLine();
+    ctx_.err << text << " [y/N] y (--erase-recordings)\n";
+    return MsgResult::Yes;
+  }
+  if (assumeYes_) {
+    ++shown_;
+    ctx_.EndOutputLine();
+    ctx_.err << text << " [y/N] n\n"
+             << "--yes does not erase recordings that were never offloaded: offload the card "
+                "first (tk6200 offload), or give --erase-recordings.\n";
+    return MsgResult::No;
+  }
+  return MessageBox(text, MsgButtons::YesNo, MsgIcon::Warning);
+}
+
 std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogRequest&) {
   if (files_.empty()) return std::nullopt;
   ChosenFile chosen{files_.front(), "", {}};
@@ -79,8 +97,8 @@ constexpr CommandGroup kHelpOrder[] = {AddDataFileCommands, AddProfileCommands, 
 // The order in which a named command is looked for: the card commands and the recordings'
 // first, the profile editor (hundreds of field options) last.
 constexpr CommandGroup kSearchOrder[] = {
-    AddCardCommands,  AddDataFileCommands, AddCardListCommand, AddCheckCommand,
-    AddImageCommands, AddPlayListCommands, AddProfileCommands};
+    AddCardCommands,  AddDataFileCommands, AddCardListCommand,  AddCheckCommand,
+    AddImageCommands, AddOffloadCommand,   AddPlayListCommands, AddProfileCommands};
 
 CLI::App* FindCommand(CLI::App& app, const std::string& name) {
   auto found =

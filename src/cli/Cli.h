@@ -47,6 +47,9 @@ class TerminalInteraction : public UserInteraction {
   }
   void BeginWaitCursor() override {}
   void EndWaitCursor() override {}
+  // --yes does not answer this one: only --erase-recordings (or a typed yes) does.
+  MsgResult ConfirmErasingRecordings(const std::string& text) override;
+  void AllowErasingRecordings(bool allow) { eraseRecordings_ = allow; }
 
   // Files that the next file dialogs receive, in order (from the command line).
   void QueueFile(const std::string& path) { files_.push_back(path); }
@@ -55,6 +58,7 @@ class TerminalInteraction : public UserInteraction {
  private:
   CliContext& ctx_;
   bool assumeYes_;
+  bool eraseRecordings_ = false;
   std::vector<std::string> files_;
   int shown_ = 0;
 };
@@ -87,6 +91,7 @@ void AddImageCommands(CLI::App& app, CliContext& ctx);
 void AddCheckCommand(CLI::App& app, CliContext& ctx);
 // Part of the recordings' group; nothing where the spectrogram program is not built.
 void AddSpectrogramCommand(CLI::App& app, CliContext& ctx);
+void AddOffloadCommand(CLI::App& app, CliContext& ctx);
 
 // The whole program, with its streams given, so that tests can run it in process.
 int RunTk6200(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

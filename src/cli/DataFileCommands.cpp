@@ -243,6 +243,9 @@ void AddRename(CLI::App& app, CliContext& ctx) {
   cmd->add_option("--prefix", request->prefix, "Text put before every new name");
   cmd->add_option("--suffix", request->suffix, "Text put after every name, before its extension");
   cmd->add_flag("--date", request->withDate, "Put the recording date and time before the name");
+  cmd->add_option("--name", request->nameTemplate,
+                  "Name template instead, e.g. '{date:%Y%m%d_%H%M%S}_{name}': fields {date}, "
+                  "{name}, {base}, {ext}, {prefix}, {suffix}; names that meet get -2, -3, ...");
   cmd->add_option("FILE", request->sources, "Recordings to copy")->required();
   cmd->callback([request, &ctx] {
     request->sourceFolder = FolderOfPath(request->sources.front());

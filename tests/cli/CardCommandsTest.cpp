@@ -16,13 +16,17 @@ TEST_F(CardCommandsTest, FormatAsksUnlessYesIsGiven) {
   ASSERT_TRUE(image_.Make());
   ASSERT_TRUE(image_.AddFile("::/KEEP.TXT", "keep"));
 
-  auto declined = Tk6200({"format", image_.Path()}, "n\n");
+  // KEEP.TXT is in no offload archive: that question comes first.
+  const std::string eraseQuestion =
+      "The card holds 1 recordings (4 bytes) that are in no offload archive. They would be "
+      "erased.\nErase them? [y/N] ";
+  auto declined = Tk6200({"format", image_.Path()}, "y\nn\n");
   EXPECT_EQ(declined.code, 1);
-  EXPECT_EQ(declined.err,
-            "Format of " + Choice().text + " will erase all data on it!\r\n Start format? [y/N] ");
+  EXPECT_EQ(declined.err, eraseQuestion + "Format of " + Choice().text +
+                              " will erase all data on it!\r\n Start format? [y/N] ");
   EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/KEEP.TXT"}));
 
-  auto accepted = Tk6200({"format", image_.Path()}, "y\n");
+  auto accepted = Tk6200({"format", image_.Path()}, "y\ny\n");
   EXPECT_EQ(accepted.code, 0) << accepted.err;
   EXPECT_NE(accepted.out.find(" Format started!"), std::string::npos);
   EXPECT_TRUE(accepted.err.ends_with("Please remove disk/memory card!\n")) << accepted.err;

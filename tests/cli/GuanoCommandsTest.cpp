@@ -63,9 +63,9 @@ TEST(CleanWithGuano, EveryReaderReadsTheCopyAndTheSamplesStayTheSame) {
 
   if (Have("python3")) {
     EXPECT_EQ(Shell("python3 -c 'import wave,sys; w=wave.open(sys.argv[1]); "
-                  "s=open(sys.argv[2],\"rb\").read()[288:]; "
-                  "print(w.getnframes(), w.getframerate(), w.readframes(10**6)==s)' " +
-                  ShellQuote(copy) + " " + ShellQuote(source)),
+                    "s=open(sys.argv[2],\"rb\").read()[288:]; "
+                    "print(w.getnframes(), w.getframerate(), w.readframes(10**6)==s)' " +
+                    ShellQuote(copy) + " " + ShellQuote(source)),
               "1001 384000 True\n");
   }
   if (Have("soxi")) {
@@ -132,8 +132,8 @@ TEST(ListJson, OneObjectPerRecordingReadByPython) {
   EXPECT_EQ(test::ReadText(dir.File("x.json")), r.out);
   EXPECT_EQ(
       Shell("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-          "print([(r[\"file_name\"], r[\"duration_seconds\"], r[\"latitude\"]) for r in d])' " +
-          ShellQuote(dir.File("list.json"))),
+            "print([(r[\"file_name\"], r[\"duration_seconds\"], r[\"latitude\"]) for r in d])' " +
+            ShellQuote(dir.File("list.json"))),
       "[('A.WAV', 0.5, 52.524267), ('B.WAV', 1, 52.524267)]\n");
   EXPECT_EQ(Tk6200({"list", dir.Path().string(), "--format", "xml"}).code, 2);
 }

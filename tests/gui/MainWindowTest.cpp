@@ -186,11 +186,11 @@ void MainWindowTest::tabOrderAndFirstFocus() {
   Harness h;
   h.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
-  const int expected[] = {kIdExit,         kIdHelp,          kIdCardSelector, kIdTransferFirmware,
-                          kIdStatusPane,   kIdRefresh,       kIdEditFile,     kIdTransferFile,
-                          kIdEditList,     kIdTransferList,  kIdNewFile,      kIdNewList,
-                          kIdInfo,         kIdCleanFile,     kIdFileManagement, kIdSurveyFields,
-                          kIdFormat};
+  const int expected[] = {kIdExit,       kIdHelp,         kIdCardSelector,   kIdTransferFirmware,
+                          kIdStatusPane, kIdRefresh,      kIdEditFile,       kIdTransferFile,
+                          kIdEditList,   kIdTransferList, kIdNewFile,        kIdNewList,
+                          kIdInfo,       kIdCleanFile,    kIdFileManagement, kIdSurveyFields,
+                          kIdFormat,     kIdOffload};
   // Follow the focus chain from "Exit" and collect the tab stops in order; disabled
   // transfer buttons are still tab stops of the template.
   std::vector<int> chain;

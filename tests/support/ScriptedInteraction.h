@@ -48,6 +48,15 @@ class ScriptedInteraction : public UserInteraction {
   }
 
   std::vector<std::string> Texts() const;
+
+  // The question before erasing recordings no archive holds: asked texts, and the answer
+  // (Yes unless a test of that question says otherwise).
+  std::vector<std::string> eraseQuestions;
+  MsgResult eraseAnswer = MsgResult::Yes;
+  MsgResult ConfirmErasingRecordings(const std::string& text) override {
+    eraseQuestions.push_back(text);
+    return eraseAnswer;
+  }
 };
 
 }  // namespace tk6200::test

@@ -66,6 +66,11 @@ class UserInteraction {
     (void)total;
     return true;
   }
+  // The question before an erase of recordings that no archive holds: Yes only on an
+  // explicit answer (No is the default; the command line wants its own flag for it).
+  virtual MsgResult ConfirmErasingRecordings(const std::string& text) {
+    return MessageBox(text, MsgButtons::YesNo, MsgIcon::Warning);
+  }
   // A success that shows nothing else is told with one status line.
   virtual void ShowStatus(const std::string& line) { (void)line; }
 };

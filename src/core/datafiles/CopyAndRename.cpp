@@ -6,12 +6,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/NameTemplate.h"
 #include "datafiles/PathText.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/CommitGroup.h"
 #include "platform/FileErrorText.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/RegularFileReader.h"
@@ -188,6 +193,56 @@ bool CopyFileNoOverwrite(const std::string& source, const std::string& target, s
   return true;
 }
 
+namespace {
+
+// The target of one source: the classic name form, or the template's name with the first
+// free number where the name is taken on the disk or by a copy of the pending group.
+std::optional<std::string> TargetFor(const CopyRequest& request, const std::string& source,
+                                     const CommitGroup& group) {
+  if (request.nameTemplate.empty())
+    return MakeTargetName(request.destination, source, request.prefix, request.suffix,
+                          request.withDate);
+  NameFields fields;
+  fields.name = pathtext::CopySourceName(source);
+  fields.rawDate = ReadDataFileHeader(source).recordingDate;
+  fields.prefix = request.prefix;
+  fields.suffix = request.suffix;
+  const std::string folder = request.destination + pathtext::kSeparator;
+  auto name = FirstFreeName(
+      NameTemplate{request.nameTemplate}.Expand(fields), [&](const std::string& candidate) {
+        struct stat st {};
+        return LinkStatPath(folder + candidate, &st) == 0 || group.Holds(folder + candidate);
+      });
+  if (!name) return std::nullopt;
+  return folder + *name;
+}
+
+// Writes the copy beside its target; the open writer, or nothing with the reason in *why.
+std::unique_ptr<AtomicFileWriter> WriteCopy(const std::string& source, const std::string& target,
+                                            uint64_t* bytes, std::string* why) {
+  // Only a regular file is copied, so a FIFO never blocks the loop.
+  RegularFileReader in;
+  if (int error = in.Open(source); error != 0) {
+    *why = "reading " + source + ": " + FileErrorText(error);
+    return nullptr;
+  }
+  auto out = std::make_unique<AtomicFileWriter>(target);
+  if (int error = out->Open(); error != 0) {
+    *why = "writing " + target + ": " + FileErrorText(error);
+    return nullptr;
+  }
+  if (!fileio::CopyFileTail(in.Fd(), 0, out->Fd(), 0)) {
+    const int error = errno != 0 ? errno : EIO;
+    *why = "copying to " + target + ": " + FileErrorText(error);
+    return nullptr;
+  }
+  CopyFileTimes(in.Fd(), out->Fd());
+  *bytes = in.Size();
+  return out;
+}
+
+}  // namespace
+
 CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
@@ -197,7 +252,29 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
     ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Default);
     return outcome;
   }
+  if (std::string problem = NameTemplate{request.nameTemplate}.Check();
+      !request.nameTemplate.empty() && !problem.empty()) {
+    ui.MessageBox("Name template '" + request.nameTemplate + "': " + problem, MsgButtons::Ok,
+                  MsgIcon::Default);
+    return outcome;
+  }
   outcome.ran = true;
+  // A failure asks whether to go on; false when the person said no.
+  auto goOnAfterFailure = [&ui](const std::string& source, const std::string& why) {
+    std::string name = pathtext::CopySourceName(source);
+    std::string base = name.substr(0, name.find_last_of('.'));
+    return ui.MessageBox("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?",
+                         MsgButtons::OkCancel, MsgIcon::Error) == MsgResult::Ok;
+  };
+  CommitGroup group(request.destination);
+  std::vector<std::pair<std::string, std::string>> failedInCommit;  // source, why
+  auto commit = [&]() {
+    group.Commit();
+    bool goOn = true;
+    for (const auto& [source, why] : failedInCommit) goOn = goOn && goOnAfterFailure(source, why);
+    failedInCommit.clear();
+    return goOn;
+  };
   size_t handled = 0;
   for (const std::string& source : request.sources) {
     if (keepGoing && !keepGoing(handled, request.sources.size())) {
@@ -205,20 +282,36 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
       break;
     }
     ++handled;
-    std::string target = MakeTargetName(request.destination, source, request.prefix, request.suffix,
-                                        request.withDate);
+    std::optional<std::string> target = TargetFor(request, source, group);
+    uint64_t bytes = 0;
     std::string why;
-    if (CopyFileNoOverwrite(source, target, &why)) {
-      ++outcome.copied;
+    std::unique_ptr<AtomicFileWriter> copy;
+    // No name replaces a file, nor a copy of the same group (the rename checks again).
+    struct stat st {};
+    if (!target)
+      why = "the name template gives it no free name in the destination folder";
+    else if (target->empty())
+      why = "its new name would lead out of the destination folder";
+    else if (group.Holds(*target) || LinkStatPath(*target, &st) == 0)
+      why = *target + " exists already and was left as it is";
+    else
+      copy = WriteCopy(source, *target, &bytes, &why);
+    if (!copy) {
+      if (!goOnAfterFailure(source, why)) break;
       continue;
     }
-    std::string name = pathtext::CopySourceName(source);
-    std::string base = name.substr(0, name.find_last_of('.'));
-    MsgResult answer =
-        ui.MessageBox("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?",
-                      MsgButtons::OkCancel, MsgIcon::Error);
-    if (answer != MsgResult::Ok) break;
+    group.Add(
+        std::move(copy), bytes, [&outcome, &failedInCommit, source, target = *target](int error) {
+          if (error == 0)
+            ++outcome.copied;
+          else if (error == EEXIST)
+            failedInCommit.emplace_back(source, target + " exists already and was left as it is");
+          else
+            failedInCommit.emplace_back(source, "writing " + target + ": " + FileErrorText(error));
+        });
+    if (group.Full() && !commit()) break;
   }
+  commit();
   ui.MessageBox(std::to_string(outcome.copied) + " files copied to " + request.destination,
                 MsgButtons::Ok, MsgIcon::Information);
   return outcome;

@@ -70,6 +70,9 @@ struct CopyRequest {
   std::string prefix;
   std::string suffix;
   bool withDate = false;
+  // A name template (see NameTemplate); empty: prefix, date, name and suffix as above.
+  // Two copies that a template gives one name get "-2", "-3", ... instead.
+  std::string nameTemplate;
 };
 
 struct CopyOutcome {
@@ -83,7 +86,9 @@ struct CopyOutcome {
 using CopyKeepGoing = std::function<bool(size_t handled, size_t total)>;
 
 // "OK": the checks (warning boxes), then the copy loop (a failure asks whether to go on,
-// error icon), then "%d files copied to %s" with the information icon.
+// error icon), then "%d files copied to %s" with the information icon. Copies are made
+// durable in groups (one flush of the file system per group, then their renames), so
+// each copy is whole under its name or not there at all.
 CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
                                const CopyKeepGoing& keepGoing = {});
 

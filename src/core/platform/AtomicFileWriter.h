@@ -37,6 +37,8 @@ class AtomicFileWriter {
   int Commit(Existing existing = Existing::kReplace, Flush flush = Flush::kThisFile);
 
   const std::string& Target() const { return target_; }
+  // Where the bytes are until Commit (for reading them back); empty when not open.
+  const std::string& TemporaryPath() const { return temporary_; }
 
  private:
   void Discard();

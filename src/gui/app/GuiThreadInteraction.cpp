@@ -47,6 +47,10 @@ MsgResult GuiThreadInteraction::MessageBox(const std::string& text, MsgButtons b
   });
 }
 
+MsgResult GuiThreadInteraction::ConfirmErasingRecordings(const std::string& text) {
+  return OnGuiThread([&] { return target_.ConfirmErasingRecordings(text); });
+}
+
 std::optional<ChosenFile> GuiThreadInteraction::ChooseFile(const FileDialogRequest& request) {
   return AskOnGuiThread([&] { return target_.ChooseFile(request); });
 }

@@ -21,6 +21,7 @@ class GuiThreadInteraction : public UserInteraction {
 
   MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
                        MsgIcon icon = MsgIcon::Default) override;
+  MsgResult ConfirmErasingRecordings(const std::string& text) override;
   std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseFolder(const std::string& title,
                                           const std::string& startFolder) override;

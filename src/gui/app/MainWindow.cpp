@@ -36,6 +36,7 @@
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/OffloadDialog.h"
 #include "gui/datafiles/SurveyFieldsDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
@@ -107,6 +108,8 @@ const controls::DialogTemplate& MainWindow::Template() {
           {kIdSurveyFields, ControlKind::PushButton, "Survey...", 105, 126, 50, 16},
           {kNoId, ControlKind::GroupBox, "Format CF card", 162, 124, 149, 32},
           {kIdFormat, ControlKind::PushButton, "Format", 166, 137, 50, 16},
+          // Beside Format: the recordings go to the archive before the card is erased.
+          {kIdOffload, ControlKind::PushButton, "Offload", 253, 137, 50, 16},
       }};
   return table;
 }
@@ -168,6 +171,7 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   OnClicked(kIdSurveyFields, [this] { OnSurveyFields(); });
   OnClicked(kIdCleanFile, [this] { OnCleanFile(); });
   OnClicked(kIdFileManagement, [this] { OnFileManagement(); });
+  OnClicked(kIdOffload, [this] { OnOffload(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -518,6 +522,11 @@ void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) 
     workUi_.MessageBox(std::to_string(sources.size() - outcome.cleaned) + " of " +
                        std::to_string(sources.size()) +
                        " recordings were not cleaned; the status pane says why.");
+}
+
+void MainWindow::OnOffload() {
+  OffloadDialog dialog(SelectedCard().root, ui_, this);
+  runModal_(dialog);
 }
 
 void MainWindow::OnFileManagement() {

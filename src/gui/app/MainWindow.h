@@ -40,6 +40,7 @@ enum MainControl : int {
   kIdCleanFile = 13,
   kIdFileManagement = 15,
   kIdSurveyFields = 16,
+  kIdOffload = 17,
   kIdCardSelector = 1000,
   kIdStatusPane = 1001,
   kIdExit = 1003,
@@ -120,6 +121,8 @@ class MainWindow : public controls::TemplateDialog {
   // "Clean file" with several recordings chosen: all into one folder, under their _c names.
   void CleanIntoChosenFolder(const std::vector<std::string>& sources);
   void OnFileManagement();
+  // "Offload": the selected card's files into an archive, in a dialog of its own.
+  void OnOffload();
   int RunModal(controls::TemplateDialog& dialog);
   void RunCardJob(const CardJob& job);
   void SetBusy(bool busy);

@@ -121,6 +121,15 @@ QStringList QtFilters(const std::vector<std::pair<std::string, std::string>>& fi
   return result;
 }
 
+MsgResult QtUserInteraction::ConfirmErasingRecordings(const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, MessageBoxCaption(), controls::ToQString(text),
+                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  PointerWhileAsking pointer(waitDepth_ > 0);
+  return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
 MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
   QMessageBox box(IconFor(buttons, icon), MessageBoxCaption(), controls::ToQString(text),
                   ButtonsFor(buttons), OwnerWindow());

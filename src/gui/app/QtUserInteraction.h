@@ -23,6 +23,8 @@ class QtUserInteraction : public UserInteraction {
  public:
   MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
                        MsgIcon icon = MsgIcon::Default) override;
+  // Yes and No, with No the default: Enter alone never erases.
+  MsgResult ConfirmErasingRecordings(const std::string& text) override;
   std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseFolder(const std::string& title,
                                           const std::string& startFolder) override;

@@ -9,6 +9,7 @@
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
+#include "card/pipeline/EraseGuard.h"
 #include "card/pipeline/HeldCard.h"
 #include "card/verify/WriteVerifier.h"
 
@@ -65,6 +66,7 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
       return false;
     }
   }
+  if (!MayEraseRecordings(card, ui)) return false;
   if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;
@@ -110,6 +112,7 @@ bool TransferProfile(const CardChoice& card, const std::string& profilePath, Sta
 bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
               const DeviceOpener& opener) {
   if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
+  if (!MayEraseRecordings(card, ui)) return false;
   if (ui.MessageBox(Confirmation(kTidyConfirmation, card.text), MsgButtons::YesNo,
                     MsgIcon::Question) != MsgResult::Yes)
     return false;

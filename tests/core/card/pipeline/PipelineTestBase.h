@@ -32,6 +32,9 @@ class PipelineTest : public ::testing::Test {
     // The log's folder: TMPDIR on Linux, TMP on Windows.
     ::setenv("TMPDIR", dir_.Path().string().c_str(), 1);
     ::setenv("TMP", dir_.Path().string().c_str(), 1);
+    // The archives remembered by offloads: the test's own, never the user's.
+    ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
+    ::setenv("APPDATA", dir_.File("config").c_str(), 1);
     SetPauseHook([this](int ms) { pauses_.push_back(ms); });
   }
   void TearDown() override {
@@ -77,8 +80,13 @@ class PipelineTest : public ::testing::Test {
     }
   }
 
-  static constexpr const char* kEnv[] = {"TMPDIR", "TMP", "TK6200_FORMAT_SLEEP",
-                                         "TK6200_CLEAN_SLEEP", "TK6200_FLUSH_SLEEP"};
+  static constexpr const char* kEnv[] = {"TMPDIR",
+                                         "TMP",
+                                         "TK6200_FORMAT_SLEEP",
+                                         "TK6200_CLEAN_SLEEP",
+                                         "TK6200_FLUSH_SLEEP",
+                                         "XDG_CONFIG_HOME",
+                                         "APPDATA"};
   TempDir dir_;
   FatImage image_{dir_};
   StringPane pane_;
