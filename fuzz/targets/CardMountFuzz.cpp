@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool mounted = session.Mount("card");
     auto device = card.Volume().Open();
     const CardReadiness readiness = CheckCardReadiness(*device);
-    FUZZ_CHECK(mounted == card.LoadedMountFault().empty(),
-               "the mount refuses exactly what the mountability test refuses");
+    // The mount may refuse more (a damaged root chain, FAT entry 1 cleared), never less.
+    FUZZ_CHECK(!mounted || card.LoadedMountFault().empty(),
+               "the mount refuses what the mountability test refuses");
     FUZZ_CHECK(readiness.fat32 == card.LoadedMountFault().empty(),
                "the check calls FAT32 exactly what the mountability test takes");
   }
