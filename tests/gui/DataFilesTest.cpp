@@ -3,6 +3,7 @@
 // copy and rename.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -600,12 +601,22 @@ void DataFilesTest::surveyFieldsAreCheckedBeforeTheyAreTaken() {
   dialog.findChild<QPlainTextEdit*>(QStringLiteral("surveyFields"))
       ->setPlainText(QStringLiteral("# site\nNABat|Site Name: Pond\nNote: M\u00fcller"));
   dialog.findChild<QLineEdit*>(QStringLiteral("surveyZone"))->setText(QStringLiteral("+02:00"));
+  auto* expansion = dialog.findChild<QComboBox*>(QStringLiteral("surveyTimeExpansion"));
+  QCOMPARE(expansion->currentData().toUInt(), 1u);
+  expansion->setCurrentIndex(expansion->findData(10u));
   dialog.accept();
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(dialog.Settings().survey,
            (GuanoFields{{"NABat|Site Name", "Pond"}, {"Note", "M\xC3\xBCller"}}));
   QVERIFY(dialog.Settings().timeZone.has_value());
   QCOMPARE(*dialog.Settings().timeZone->fixedMinutes, 120);
+  QCOMPARE(dialog.Settings().timeExpansion, 10u);
+
+  // The factor chosen before is the one offered again.
+  SurveyFieldsDialog again(dialog.FieldsText(), dialog.ZoneText(), 20);
+  QCOMPARE(
+      again.findChild<QComboBox*>(QStringLiteral("surveyTimeExpansion"))->currentData().toUInt(),
+      20u);
 }
 
 QTEST_MAIN(DataFilesTest)

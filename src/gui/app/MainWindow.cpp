@@ -479,14 +479,16 @@ void MainWindow::OnCleanFile() {
 }
 
 void MainWindow::OnSurveyFields() {
-  SurveyFieldsDialog dialog(surveyText_, surveyZone_, this);
+  SurveyFieldsDialog dialog(surveyText_, surveyZone_, survey_.timeExpansion, this);
   if (dialog.exec() != QDialog::Accepted) return;
   surveyText_ = dialog.FieldsText();
   surveyZone_ = dialog.ZoneText();
   survey_ = dialog.Settings();
   AddStatusLine(
       "Cleaned copies get " + std::to_string(survey_.survey.size()) + " survey fields" +
-      (surveyZone_.isEmpty() ? std::string() : ", time zone " + surveyZone_.toStdString()));
+      (surveyZone_.isEmpty() ? std::string() : ", time zone " + surveyZone_.toStdString()) +
+      (survey_.timeExpansion > 1 ? ", time expansion x" + std::to_string(survey_.timeExpansion)
+                                 : std::string()));
 }
 
 void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) {

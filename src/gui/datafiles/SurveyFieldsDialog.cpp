@@ -1,5 +1,6 @@
 #include "gui/datafiles/SurveyFieldsDialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,8 @@
 
 namespace tk6200::gui {
 
-SurveyFieldsDialog::SurveyFieldsDialog(const QString& fields, const QString& zone, QWidget* parent)
+SurveyFieldsDialog::SurveyFieldsDialog(const QString& fields, const QString& zone,
+                                       unsigned timeExpansion, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("Survey metadata"));
   setObjectName(QStringLiteral("surveyFieldsDialog"));
@@ -27,11 +29,24 @@ SurveyFieldsDialog::SurveyFieldsDialog(const QString& fields, const QString& zon
   zone_ = new QLineEdit(zone);
   zone_->setObjectName(QStringLiteral("surveyZone"));
   layout->addWidget(zone_);
+  auto* expansionLabel = new QLabel(QStringLiteral("Time expansion of cleaned copies:"));
+  layout->addWidget(expansionLabel);
+  timeExpansion_ = new QComboBox;
+  timeExpansion_->setObjectName(QStringLiteral("surveyTimeExpansion"));
+  timeExpansion_->setAccessibleName(expansionLabel->text());
+  // The factors the recorder itself offers for replay; 1 keeps the recorded rate.
+  for (unsigned factor : {1u, 5u, 10u, 20u}) {
+    timeExpansion_->addItem(factor == 1 ? QStringLiteral("None (as recorded)")
+                                        : QStringLiteral("x%1 slower").arg(factor),
+                            factor);
+    if (factor == timeExpansion) timeExpansion_->setCurrentIndex(timeExpansion_->count() - 1);
+  }
+  layout->addWidget(timeExpansion_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(460, 320);
+  resize(460, 360);
 }
 
 QString SurveyFieldsDialog::FieldsText() const {
@@ -56,6 +71,7 @@ void SurveyFieldsDialog::accept() {
     QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
     return;
   }
+  settings.timeExpansion = timeExpansion_->currentData().toUInt();
   settings_ = std::move(settings);
   QDialog::accept();
 }
