@@ -301,6 +301,11 @@ void AddClean(CLI::App& app, CliContext& ctx) {
       ->check(CLI::Range(1u, kMaxTimeExpansion));
   cmd->callback([args, &ctx] {
     const CleanMetadata metadata = args->plain ? CleanMetadata::kNone : CleanMetadata::kGuano;
+    // Fields asked for but never written would be lost without a word.
+    if (args->plain && (!args->guano.meta.empty() || !args->guano.metaFile.empty() ||
+                        !args->guano.timeZone.empty()))
+      throw CLI::ValidationError("--plain",
+                                 "a plain copy has no GUANO chunk for --meta, --meta-file or --tz");
     std::optional<GuanoSettings> settings = ReadGuanoOptions(ctx, args->guano);
     if (!settings) return;
     settings->timeExpansion = args->timeExpansion;

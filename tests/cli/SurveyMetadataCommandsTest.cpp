@@ -112,6 +112,23 @@ TEST(SurveyMetadata, WrongFieldsOrZonesWriteNothing) {
   }
 }
 
+// A plain copy has no chunk: fields asked for with it are a wrong command line, not lost.
+TEST(SurveyMetadata, PlainCopiesRefuseFieldsTheyCannotHold) {
+  TempDir dir;
+  const std::string source = dir.File("REC.WAV");
+  WriteBytes(source, test::MakeRecording(test::BlockFields{}));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--meta", "Note: x"},
+                                                  {"--meta-file", source},
+                                                  {"--tz", "+01:00"}}) {
+    std::vector<std::string> args{"clean", source, "--plain"};
+    args.insert(args.end(), options.begin(), options.end());
+    Outcome r = Tk6200(args);
+    EXPECT_EQ(r.code, 2) << options[0];
+    EXPECT_NE(r.err.find("a plain copy has no GUANO chunk"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.File("REC_c.WAV")));
+  }
+}
+
 TEST(GuanoEditCommand, ChangesFieldsInPlaceAndKeepsTheSamples) {
   TempDir dir;
   const std::string source = dir.File("REC.WAV");
