@@ -15,9 +15,11 @@
 #include "card/offload/NightManifest.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/FileIo.h"
+#include "datafiles/GeoPosition.h"
 #include "datafiles/Guano.h"
 #include "datafiles/NameTemplate.h"
 #include "datafiles/RecordingJson.h"
+#include "datafiles/RecordingTime.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/CommitGroup.h"
 #include "platform/FileSystemCalls.h"
@@ -174,7 +176,7 @@ class Offloader {
     entry.source = file.path;
     entry.clusters = file.clusters;
     entry.damage = file.damage;
-    if (auto timestamp = RecordingTimestamp(rawDate)) entry.recorded = *timestamp;
+    if (auto clock = ParseRecorderDate(rawDate)) entry.recorded = IsoDateTime(clock->local);
     auto latitude = ParseLatitude(header.gpsLatitude);
     auto longitude = ParseLongitude(header.gpsLongitude);
     if (header.present && latitude && longitude)
