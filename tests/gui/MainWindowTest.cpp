@@ -185,10 +185,10 @@ void MainWindowTest::tabOrderAndFirstFocus() {
   Harness h;
   h.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
-  const int expected[] = {
-      kIdExit,     kIdCardSelector, kIdTransferFirmware, kIdStatusPane,     kIdRefresh,
-      kIdEditFile, kIdTransferFile, kIdEditList,         kIdTransferList,   kIdNewFile,
-      kIdNewList,  kIdInfo,         kIdCleanFile,        kIdFileManagement, kIdFormat};
+  const int expected[] = {kIdExit,         kIdCardSelector,   kIdTransferFirmware, kIdStatusPane,
+                          kIdRefresh,      kIdEditFile,       kIdTransferFile,     kIdEditList,
+                          kIdTransferList, kIdNewFile,        kIdNewList,          kIdInfo,
+                          kIdCleanFile,    kIdFileManagement, kIdOffload,          kIdFormat};
   // Follow the focus chain from "Exit" and collect the tab stops in order; disabled
   // transfer buttons are still tab stops of the template.
   std::vector<int> chain;
