@@ -106,8 +106,8 @@ class MainWindowTest : public QObject {
   void tabOrderAndFirstFocus();
   void buttonsAtStart();
   void fat32CardEnablesTransfers();
-  void foreignCardIsRefusedOnSelection_data();
-  void foreignCardIsRefusedOnSelection();
+  void foreignCardIsOfferedOnlyForFormat_data();
+  void foreignCardIsOfferedOnlyForFormat();
   void refreshClearsSelectionButKeepsButtons();
   void cardGuardWithoutSelection_data();
   void cardGuardWithoutSelection();
@@ -233,13 +233,13 @@ void MainWindowTest::fat32CardEnablesTransfers() {
   QCOMPARE(card.text, cards->itemText(index).toStdString());
 }
 
-void MainWindowTest::foreignCardIsRefusedOnSelection_data() {
+void MainWindowTest::foreignCardIsOfferedOnlyForFormat_data() {
   QTest::addColumn<int>("kind");
   QTest::newRow("FAT16 card") << 16;
   QTest::newRow("unformatted image") << 0;
 }
 
-void MainWindowTest::foreignCardIsRefusedOnSelection() {
+void MainWindowTest::foreignCardIsOfferedOnlyForFormat() {
   QFETCH(int, kind);
   if (!haveImages_) QSKIP("mkfs.fat is not available");
   std::string image = fat16Image_;
@@ -262,8 +262,12 @@ void MainWindowTest::foreignCardIsRefusedOnSelection() {
            text.c_str());
   QVERIFY2(text.find("Format") != std::string::npos, text.c_str());
   QCOMPARE(h.ui.shown.back().buttons, MsgButtons::Ok);
-  QCOMPARE(cards->currentIndex(), -1);
-  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList}) QVERIFY(!Enabled(h, id));
+  // A FAT16 or blank card stays chosen for Format and "Transfer file" (which formats it);
+  // the transfers that need FAT32 wait for it.
+  QCOMPARE(cards->currentIndex(), IndexOfRoot(cards, image));
+  QVERIFY(Enabled(h, kIdTransferFile));
+  QVERIFY(Enabled(h, kIdFormat));
+  for (int id : {kIdTransferFirmware, kIdTransferList}) QVERIFY(!Enabled(h, id));
   for (int id : {kIdInfo, kIdCleanFile}) QVERIFY(Enabled(h, id));
 }
 

@@ -239,27 +239,36 @@ void MainWindow::ShowCardReadiness() {
   AddStatusLine(CardCheckLines(card, root));
 }
 
-std::string MainWindow::SelectionProblem(const std::string& root) {
+MainWindow::SelectionCheck MainWindow::CheckSelectedCard(const std::string& root) {
   // The same texts as the command line: the path, the system's reason, what to do.
   if (const int error = CheckCardAccess(root, false); error != 0)
-    return DescribeCardAccessFailure(root, error);
-  if (GetCardFileSystem(root) == "FAT32") return {};
+    return {DescribeCardAccessFailure(root, error), false};
+  const std::string fileSystem = GetCardFileSystem(root);
+  if (fileSystem == "FAT32") return {};
   const CardReadiness card = CheckCardReadiness(root);
-  return std::string(kNotFat32OnSelection) + "\n" + root + ": " +
-         (card.reason.empty() ? std::string("no FAT32 file system") : card.reason) +
-         ".\nFormat it with \"Format\" or choose another card.";
+  // Cards of up to 2 GB come FAT16 from the shop, and a new or wiped card holds nothing:
+  // Format is what makes them cards for the recorder.
+  const bool formattable = fileSystem == "FAT16" || fileSystem == "FAT12" || fileSystem.empty();
+  return {std::string(kNotFat32OnSelection) + "\n" + root + ": " +
+              (card.reason.empty() ? std::string("no FAT32 file system") : card.reason) +
+              ".\nFormat it with \"Format\" or choose another card.",
+          formattable};
 }
 
 void MainWindow::CheckSelection() {
+  bool fat32 = false;
   if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
-    if (std::string problem = SelectionProblem(SelectedCard().root); !problem.empty()) {
-      workUi_.MessageBox(problem);
-      cards_->setCurrentIndex(-1);
+    const SelectionCheck check = CheckSelectedCard(SelectedCard().root);
+    fat32 = check.problem.empty();
+    if (!fat32) {
+      workUi_.MessageBox(check.problem);
+      // A card that Format can take stays chosen for Format and "Transfer file".
+      if (!check.formattable) cards_->setCurrentIndex(-1);
     }
   }
   const bool selected = cards_->currentIndex() >= 0 && cards_->count() > 0;
-  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList})
-    Control(id)->setEnabled(selected);
+  Control(kIdTransferFile)->setEnabled(selected);
+  for (int id : {kIdTransferFirmware, kIdTransferList}) Control(id)->setEnabled(selected && fat32);
   for (int id : {kIdInfo, kIdCleanFile}) Control(id)->setEnabled(true);
 }
 

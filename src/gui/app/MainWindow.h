@@ -130,7 +130,13 @@ class MainWindow : public controls::TemplateDialog {
   // Card images named on the command line that are not there are told, not listed.
   std::vector<std::string> ExistingImages();
   // The error to show when the selected card cannot be used; empty when it can.
-  std::string SelectionProblem(const std::string& root);
+  // What keeps the card from the transfers (empty when nothing does), and whether Format
+  // can still make it a card for the recorder.
+  struct SelectionCheck {
+    std::string problem;
+    bool formattable = false;
+  };
+  SelectionCheck CheckSelectedCard(const std::string& root);
   void UpdateCardToolTip();
 
   UserInteraction& ui_;
