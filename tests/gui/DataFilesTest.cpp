@@ -19,11 +19,13 @@
 
 #include "GuiFixtures.h"
 #include "datafiles/CopyAndRename.h"
+#include "datafiles/Guano.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/GuanoEditDialog.h"
 #include "gui/datafiles/SurveyFieldsDialog.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -53,6 +55,20 @@ class RecordingList : public FileManagementDialog {
     copied.push_back(paths);
     copiedFrom = sourceFolder;
     if (duringCopy) duringCopy();
+  }
+};
+
+// The file list with the metadata question answered by the test.
+class MetadataList : public FileManagementDialog {
+ public:
+  using FileManagementDialog::FileManagementDialog;
+  std::optional<MetadataChanges> answer;
+  std::vector<size_t> asked;
+
+ protected:
+  std::optional<MetadataChanges> AskForMetadataChanges(size_t fileCount) override {
+    asked.push_back(fileCount);
+    return answer;
   }
 };
 
@@ -94,6 +110,8 @@ class DataFilesTest : public QObject {
   void cancelStopsTheCopyBetweenFiles();
 
   void surveyFieldsAreCheckedBeforeTheyAreTaken();
+  void metadataChangesOnlyTheSelectedFiles();
+  void metadataDialogRefusesWhatItCannotDo();
 
  private:
   std::string MakeFolder(const std::string& name);
@@ -617,6 +635,69 @@ void DataFilesTest::surveyFieldsAreCheckedBeforeTheyAreTaken() {
   QCOMPARE(
       again.findChild<QComboBox*>(QStringLiteral("surveyTimeExpansion"))->currentData().toUInt(),
       20u);
+}
+
+// Metadata... edits the GUANO chunk of the selected files only; a cancelled question
+// changes nothing.
+void DataFilesTest::metadataChangesOnlyTheSelectedFiles() {
+  const std::string folder = MakeFolder("list-metadata");
+  for (const char* name : {"A.WAV", "B.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  const std::vector<uint8_t> before = test::ReadBytes(folder + "/A.WAV");
+  test::ScriptedInteraction ui;
+  MetadataList dialog(folder, ui);
+  dialog.InitDialog();
+  dialog.show();
+  QWidget* metadata = dialog.Control(kIdListMetadata);
+  QVERIFY(!metadata->isEnabled());
+  dialog.View()->topLevelItem(0)->setSelected(true);
+  QVERIFY(metadata->isEnabled());
+
+  Click(metadata);  // cancelled
+  QCOMPARE(dialog.asked, std::vector<size_t>{1});
+  QCOMPARE(test::ReadBytes(folder + "/A.WAV"), before);
+
+  dialog.answer = MetadataChanges{{{"NABat|Site Name", "Pond 4"}}, {}};
+  Click(metadata);
+  const std::optional<GuanoFields> fields = ReadGuanoFields(folder + "/A.WAV");
+  QVERIFY(fields.has_value());
+  QVERIFY(std::find(fields->begin(), fields->end(), GuanoField{"NABat|Site Name", "Pond 4"}) !=
+          fields->end());
+  // The samples and the recorder's block stay: the file only grew by the chunk.
+  const std::vector<uint8_t> after = test::ReadBytes(folder + "/A.WAV");
+  QVERIFY(after.size() > before.size());
+  QVERIFY(std::equal(before.begin() + 44, before.end(), after.begin() + 44));
+  QCOMPARE(test::ReadBytes(folder + "/B.WAV"), test::RecordingBytes());
+  QVERIFY(ui.Texts().empty());
+}
+
+void DataFilesTest::metadataDialogRefusesWhatItCannotDo() {
+  GuanoEditDialog dialog(2);
+  dialog.show();
+  auto answer = [&](const QString& set, const QString& remove) {
+    dialog.findChild<QPlainTextEdit*>(QStringLiteral("guanoSet"))->setPlainText(set);
+    dialog.findChild<QPlainTextEdit*>(QStringLiteral("guanoRemove"))->setPlainText(remove);
+    QString warning;
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        warning = box->text();
+        box->accept();
+      }
+    });
+    dialog.accept();
+    return warning;
+  };
+  QCOMPARE(answer(QString(), QStringLiteral("  \n")),
+           QStringLiteral("Nothing to change: enter fields to set or keys to remove."));
+  QCOMPARE(answer(QString(), QStringLiteral("GUANO|Version")),
+           QStringLiteral("GUANO|Version is written by the program"));
+  QCOMPARE(answer(QStringLiteral("no colon"), QString()),
+           QStringLiteral("Line 1: Not a 'KEY: VALUE' field: 'no colon'"));
+  QCOMPARE(dialog.result(), int(QDialog::Rejected));
+  QCOMPARE(answer(QStringLiteral("Note: dusk"), QStringLiteral("ORV|GPS Time\n")), QString());
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  QCOMPARE(dialog.FieldsToSet(), (GuanoFields{{"Note", "dusk"}}));
+  QCOMPARE(dialog.KeysToRemove(), std::vector<std::string>{"ORV|GPS Time"});
 }
 
 QTEST_MAIN(DataFilesTest)

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "datafiles/GuanoEdit.h"
 #include "gui/app/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileListSort.h"
+#include "gui/datafiles/GuanoEditDialog.h"
 #ifdef TK6200_HAVE_SPECTROGRAM
 #include "gui/spectrogram/RecordingPane.h"
 #endif
@@ -72,6 +74,8 @@ const controls::DialogTemplate& FileManagementDialog::Template() {
           {kIdListCopyRename, ControlKind::PushButton, "Copy && Rename", 7, 199, 66, 15},
           {kIdListExport, ControlKind::PushButton, "Export", 87, 199, 66, 15},
           {kIdListClose, ControlKind::DefPushButton, "Close", 354, 200, 50, 14},
+          // Survey fields for files already written (cleaned copies, other detectors').
+          {kIdListMetadata, ControlKind::PushButton, "Metadata...", 167, 199, 66, 15},
       }};
   return table;
 }
@@ -83,6 +87,7 @@ FileManagementDialog::FileManagementDialog(const std::string& folder, UserIntera
   connect(view_, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
   OnClicked(kIdListCopyRename, [this] { OnCopyAndRename(); });
   OnClicked(kIdListExport, [this] { OnExport(); });
+  OnClicked(kIdListMetadata, [this] { OnMetadata(); });
   OnClicked(kIdListClose, [this] { accept(); });
   // The folder listed is part of the title.
   setWindowTitle(QStringLiteral("%1 - %2").arg(QString::fromUtf8(Template().caption),
@@ -96,7 +101,8 @@ QSize FileManagementDialog::MinimumSizeWithoutOverlap() const {
   // "Export" or the list would vanish behind the buttons.
   const auto& controls = Template().controls;
   const QRect list = TemplateRect(controls[0]);
-  const QRect exportButton = TemplateRect(controls[2]);
+  // The last button of the row (Metadata) must keep clear of "Close".
+  const QRect exportButton = TemplateRect(controls[4]);
   const QRect close = TemplateRect(controls[3]);
   const int gap = Units().X(4);
   const int minimumListHeight = 4 * fontMetrics().height();
@@ -150,6 +156,7 @@ bool FileManagementDialog::OnInitDialog() {
     WidenColumnsToContent();
     WidenToColumns();
     Control(kIdListCopyRename)->setEnabled(false);
+    Control(kIdListMetadata)->setEnabled(false);
   }
 #ifdef TK6200_HAVE_SPECTROGRAM
   // The pane takes its room beside the list: the window grows by it.
@@ -190,6 +197,12 @@ void FileManagementDialog::resizeEvent(QResizeEvent* event) {
   copy->setGeometry(ToQRect(placed.copyButton));
   exportButton->setGeometry(ToQRect(placed.exportButton));
   close->setGeometry(ToQRect(placed.closeButton));
+  if (QWidget* metadata = Control(kIdListMetadata)) {
+    // It keeps its distance to "Export" as the row of buttons moves.
+    const auto& controls = Template().controls;
+    const int offset = TemplateRect(controls[4]).left() - TemplateRect(controls[2]).left();
+    metadata->setGeometry(ToQRect(placed.exportButton).translated(offset, 0));
+  }
 }
 
 void FileManagementDialog::WidenColumnsToContent() {
@@ -252,6 +265,7 @@ void FileManagementDialog::TakeLayoutReference() {
 void FileManagementDialog::OnSelectionChanged() {
   const std::vector<size_t> rows = SelectedRows();
   Control(kIdListCopyRename)->setEnabled(!rows.empty());
+  Control(kIdListMetadata)->setEnabled(!rows.empty());
 #ifdef TK6200_HAVE_SPECTROGRAM
   if (pane_ != nullptr) {
     // The recording last clicked, when it is among the selected ones.
@@ -302,6 +316,36 @@ void FileManagementDialog::OnCopyAndRename() {
   }
   RunCopyAndRename(paths, folder_);
   OnSelectionChanged();
+}
+
+std::optional<MetadataChanges> FileManagementDialog::AskForMetadataChanges(size_t fileCount) {
+  GuanoEditDialog dialog(fileCount, this);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return MetadataChanges{dialog.FieldsToSet(), dialog.KeysToRemove()};
+}
+
+void FileManagementDialog::OnMetadata() {
+  std::vector<std::string> paths;
+  for (size_t row : SelectedRows()) paths.push_back(files_[row].header.path);
+  if (paths.empty()) {
+    ui_.MessageBox(kNoFilesSelectedMessage);
+    return;
+  }
+  const std::optional<MetadataChanges> changes = AskForMetadataChanges(paths.size());
+  if (!changes) return;
+  size_t changed = 0;
+  std::string failures;
+  for (const std::string& path : paths) {
+    const GuanoEditResult result = EditGuanoFields(path, changes->set, changes->remove);
+    if (result.ok)
+      ++changed;
+    else
+      failures += result.message + "\n";
+  }
+  const std::string summary = "Metadata changed in " + std::to_string(changed) + " of " +
+                              std::to_string(paths.size()) + " files";
+  ui_.ShowStatus(summary);
+  if (!failures.empty()) ui_.MessageBox(failures + summary);
 }
 
 }  // namespace tk6200::gui

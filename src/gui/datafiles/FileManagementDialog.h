@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/UserInteraction.h"
 #include "datafiles/FileListLayout.h"
+#include "datafiles/Guano.h"
 #include "datafiles/RecordedFileList.h"
 #include "gui/controls/TemplateDialog.h"
 
@@ -19,6 +21,13 @@ enum FileListControl : int {
   kIdListView = 1026,
   kIdListCopyRename = 1029,
   kIdListExport = 1030,
+  kIdListMetadata = 1031,
+};
+
+// The changes to the GUANO metadata of selected files the user asked for.
+struct MetadataChanges {
+  GuanoFields set;
+  std::vector<std::string> remove;
 };
 
 // The title of the export dialog and the status line of an export of selected rows.
@@ -56,6 +65,9 @@ class FileManagementDialog : public controls::TemplateDialog {
   // Runs copy and rename on the selected paths; tests replace it.
   virtual void RunCopyAndRename(const std::vector<std::string>& paths,
                                 const std::string& sourceFolder);
+  // Asks what to change in the metadata of that many files; nothing when cancelled. Tests
+  // replace it.
+  virtual std::optional<MetadataChanges> AskForMetadataChanges(size_t fileCount);
 
  private:
   // Indices into Files() of the selected rows, in the order the list shows them.
@@ -67,6 +79,7 @@ class FileManagementDialog : public controls::TemplateDialog {
   void OnSelectionChanged();
   void OnExport();
   void OnCopyAndRename();
+  void OnMetadata();
 
   std::string folder_;
   UserInteraction& ui_;
