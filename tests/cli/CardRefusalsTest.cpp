@@ -79,7 +79,8 @@ TEST_F(CardRefusalsTest, TidyKeepsPROFILEINIOverOtherProfileNames) {
     ASSERT_TRUE(image_.Make());
     ASSERT_TRUE(image_.AddFile(std::string("::/") + other, "old profile"));
     ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", std::string(32, 'p')));
-    auto tidy = Tk6200({"tidy", image_.Path(), "--yes"});
+    // The other file is in no offload archive: erasing it has to be asked for by name.
+    auto tidy = Tk6200({"tidy", image_.Path(), "--yes", "--erase-recordings"});
     EXPECT_EQ(tidy.code, 0) << tidy.err;
     EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
     EXPECT_EQ(image_.Type("::/PROFILE.INI"), std::string(32, 'p'));
