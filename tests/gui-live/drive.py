@@ -104,13 +104,15 @@ def geometry(wid):
 UNIT = {}
 
 
-def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False):
+def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False, fixed_y=False):
     """Clicks the middle of a control given by its template rectangle; `fixed`: a control
-    that keeps its place when the window is wider than its template."""
+    that keeps its place when the window is wider than its template; `fixed_y`: one that
+    keeps it when the window is taller (Info grows by its spectrogram below the buttons)."""
     width, height = geometry(wid)
-    xunit = UNIT.get("x", width / template[0]) if fixed else width / template[0]
+    xunit = UNIT.get("x", width / template[0]) if fixed or fixed_y else width / template[0]
+    yunit = UNIT.get("y", height / template[1]) if fixed_y else height / template[1]
     px = int((x + w / 2) * xunit)
-    py = int((y + h / 2) * height / template[1])
+    py = int((y + h / 2) * yunit)
     activate(wid)
     xdo("mousemove", "--window", wid, px, py)
     time.sleep(0.05)
@@ -318,6 +320,7 @@ def start_program():
     activate(main)
     # Pixels per dialog unit across, from the main window at its template size.
     UNIT["x"] = geometry(main)[0] / MAIN[0]
+    UNIT["y"] = geometry(main)[1] / MAIN[1]
     return main
 
 
@@ -535,13 +538,13 @@ def step_info():
     choose_path(os.path.join(REC, "REC00001.WAV"))
     info = window("^Data file information")
     remember_windows()
-    click(info, (210, 169), 91, 148, 50, 14)  # Save
+    click(info, (210, 169), 91, 148, 50, 14, fixed_y=True)  # Save
     saved = os.path.join(WORK, "info.txt")
     choose_path(saved)
     wait_for("the saved information", lambda: os.path.exists(saved))
     text = open(saved, "rb").read().decode("latin-1")
     expect("R0001" in text, "the saved information lacks the recorder's file name: %r" % text)
-    click(info, (210, 169), 153, 148, 50, 14)  # Close
+    click(info, (210, 169), 153, 148, 50, 14, fixed_y=True)  # Close
     gone(info, "the information dialog")
 
 
