@@ -5,6 +5,7 @@
 
 #include "CliRunner.h"
 #include "core/datafiles/RecordingFixture.h"
+#include "datafiles/PathText.h"
 #include "support/SystemFixtures.h"
 #include "support/TempDir.h"
 
@@ -181,12 +182,13 @@ TEST(RenameCommand, CopiesWithoutQuestions) {
   r = Tk6200(args);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "0 files copied to " + dest + "\n");
-  EXPECT_EQ(r.err, "Copy of file REC1 FAILED!\r\n" + dest +
-                       "/Bank-2010-03-15_12_34_56_REC1-x.WAV exists already and was left as it "
+  const std::string in = dest + pathtext::kSeparator;
+  EXPECT_EQ(r.err, "Copy of file REC1 FAILED!\r\n" + in +
+                       "Bank-2010-03-15_12_34_56_REC1-x.WAV exists already and was left as it "
                        "is.\r\nContinue copying?\n"
                        "Copy of file REC3 FAILED!\r\n" +
-                       dest +
-                       "/Bank-2010-03-16_01_02_03_REC3-x.WAV exists already and was left as it "
+                       in +
+                       "Bank-2010-03-16_01_02_03_REC3-x.WAV exists already and was left as it "
                        "is.\r\nContinue copying?\n");
 }
 

@@ -97,9 +97,15 @@ TEST(SurveyMetadata, WrongFieldsOrZonesWriteNothing) {
       {{"--meta-file", dir.File("none.txt")},
        "Unable to read file '" + dir.File("none.txt") + "'!\n"},
       {{"--tz", "+15:00"}, "Not a UTC offset: '+15:00' (from -12:00 to +14:00, as +02:00)\n"},
+#ifdef _WIN32
+      // Windows has no zone database the program reads: offsets only.
+      {{"--tz", "Mars/Olympus"},
+       "Time zone names are not known here: give the offset, as +02:00\n"},
+#else
       {{"--tz", "Mars/Olympus"},
        "Unknown time zone 'Mars/Olympus' (a zone such as Europe/Berlin, or an offset such as "
        "+02:00)\n"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.back());

@@ -34,6 +34,9 @@ std::string GuanoValue(const std::string& path, const std::string& key) {
 // The copy as sox reads it: its rate, and its samples as raw bytes equal to the recording's.
 void ExpectExpandedCopy(const std::string& source, const std::string& copy, uint32_t rate,
                         const std::string& te) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sox, the independent reader of the copy, runs on the Linux side only";
+#endif
   ASSERT_EQ(test::RunCommand("command -v soxi >/dev/null"), 0) << "sox is a test dependency";
   EXPECT_EQ(Shell("soxi -r " + ShellQuote(copy) + " 2>/dev/null"), std::to_string(rate) + "\n");
   const std::string raw = copy + ".raw";

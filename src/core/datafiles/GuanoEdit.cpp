@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "datafiles/DataFileHeader.h"
@@ -61,14 +62,14 @@ GuanoFields EditedFields(GuanoFields fields, const GuanoFields& set,
 
 GuanoEditResult EditGuanoFields(const std::string& path, const GuanoFields& set,
                                 const std::vector<std::string>& remove) {
-  RegularFileReader in;
-  if (in.Open(path) != 0) return {false, "Unable to read file '" + path + "'!"};
-  const int fd = in.Fd();
+  std::optional<RegularFileReader> in(std::in_place);
+  if (in->Open(path) != 0) return {false, "Unable to read file '" + path + "'!"};
+  const int fd = in->Fd();
   std::string why;
   const auto chunks =
       WalkRiffChunks([fd](uint64_t offset, uint8_t* out,
                           std::size_t size) { return ReadExactly(fd, offset, out, size); },
-                     in.Size(), &why);
+                     in->Size(), &why);
   if (!chunks) return Failed(path, why);
 
   const auto guan = std::find_if(chunks->begin(), chunks->end(),
@@ -109,6 +110,8 @@ GuanoEditResult EditGuanoFields(const std::string& path, const GuanoFields& set,
     const std::string tail = (padLast ? std::string(1, '\0') : std::string()) + chunk;
     if (!fileio::WriteAll(out.Fd(), tail.data(), tail.size())) return {false, writeMessage};
   }
+  // Windows renames nothing over a file that is still open: the source is closed first.
+  in.reset();
   if (out.Commit() != 0) return {false, writeMessage};
   return {true, {}};
 }

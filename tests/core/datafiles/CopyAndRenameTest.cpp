@@ -6,6 +6,7 @@
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CopyAndRename.h"
+#include "datafiles/PathText.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SystemFixtures.h"
@@ -286,7 +287,7 @@ TEST(CopyAndRenameFiles, SecondCopyIntoTheSameFolderCopiesNothing) {
   for (size_t i = 0; i < 3; ++i) {
     // The reason follows the original words: the target that is kept.
     EXPECT_EQ(ui.shown[i].text, std::string("Copy of file ") + bases[i] + " FAILED!\r\n" + fx.dest +
-                                    "/" + bases[i] +
+                                    pathtext::kSeparator + bases[i] +
                                     ".WAV exists already and was left as it is.\r\n"
                                     "Continue copying?");
     EXPECT_EQ(ui.shown[i].buttons, MsgButtons::OkCancel);
@@ -304,8 +305,8 @@ TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
   CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 1);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest +
-                                  "/REC002.WAV exists already and was left as it is.\r\n"
+  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest + pathtext::kSeparator +
+                                  "REC002.WAV exists already and was left as it is.\r\n"
                                   "Continue copying?");
   EXPECT_EQ(ui.shown[1].text, "1 files copied to " + fx.dest);
   EXPECT_FALSE(fs::exists(fx.dest + "/REC003.WAV"));

@@ -206,10 +206,18 @@ TEST(CardReadinessFacts, ACardThatCannotBeOpenedIsNotReady) {
   TempDir dir;
   CardReadiness card = CheckCardReadiness(dir.File("no-such-card.img"));
   EXPECT_FALSE(card.ready);
+#ifdef _WIN32
+  // Windows names its error code and speaks of drives.
+  EXPECT_EQ(card.reason, "the card cannot be read: Can not open memory card " +
+                             dir.File("no-such-card.img") +
+                             ": No such file or directory (2). Check that the card is inserted "
+                             "and the drive is right.");
+#else
   EXPECT_EQ(card.reason, "the card cannot be read: Can not open memory card " +
                              dir.File("no-such-card.img") +
                              ": No such file or directory. Check that the card is inserted and "
                              "the path is right.");
+#endif
   // A FIFO must not hang the check: it is no card.
   std::string fifo = dir.File("fifo");
   SKIP_WITHOUT_FIFOS_AND_LINKS();
