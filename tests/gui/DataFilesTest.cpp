@@ -72,6 +72,20 @@ class MetadataList : public FileManagementDialog {
   }
 };
 
+// Presses OK on a dialog that checks its fields: the text of the warning it shows (which is
+// answered), or nothing when it took them.
+QString AcceptAndReadWarning(QDialog& dialog) {
+  QString warning;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      warning = box->text();
+      box->accept();
+    }
+  });
+  dialog.accept();
+  return warning;
+}
+
 QStringList Column(const QTreeWidget* view, int column) {
   QStringList texts;
   for (int i = 0; i < view->topLevelItemCount(); ++i) texts << view->topLevelItem(i)->text(column);
@@ -604,15 +618,8 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
 void DataFilesTest::surveyFieldsAreCheckedBeforeTheyAreTaken() {
   SurveyFieldsDialog dialog(QStringLiteral("NABat|Site Name: Pond\nno colon"), QString());
   dialog.show();
-  QString warning;
-  QTimer::singleShot(0, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      warning = box->text();
-      box->accept();
-    }
-  });
-  dialog.accept();
-  QCOMPARE(warning, QStringLiteral("Line 2: Not a 'KEY: VALUE' field: 'no colon'"));
+  QCOMPARE(AcceptAndReadWarning(dialog),
+           QStringLiteral("Line 2: Not a 'KEY: VALUE' field: 'no colon'"));
   QVERIFY(dialog.isVisible());
   QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
@@ -677,15 +684,7 @@ void DataFilesTest::metadataDialogRefusesWhatItCannotDo() {
   auto answer = [&](const QString& set, const QString& remove) {
     dialog.findChild<QPlainTextEdit*>(QStringLiteral("guanoSet"))->setPlainText(set);
     dialog.findChild<QPlainTextEdit*>(QStringLiteral("guanoRemove"))->setPlainText(remove);
-    QString warning;
-    QTimer::singleShot(0, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        warning = box->text();
-        box->accept();
-      }
-    });
-    dialog.accept();
-    return warning;
+    return AcceptAndReadWarning(dialog);
   };
   QCOMPARE(answer(QString(), QStringLiteral("  \n")),
            QStringLiteral("Nothing to change: enter fields to set or keys to remove."));
