@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "support/TempDir.h"
 
 namespace tk6200::test {
 
@@ -23,6 +24,11 @@ inline Outcome Tk6200(std::vector<std::string> args, const std::string& input = 
   std::istringstream in(input);
   int code = cli::RunTk6200(static_cast<int>(argv.size()), argv.data(), out, err, in);
   return {code, out.str(), err.str()};
+}
+
+// Whether a program the test reads its results with (an independent reader) is installed.
+inline bool Have(const char* tool) {
+  return RunCommand(std::string("command -v ") + tool + " >/dev/null") == 0;
 }
 
 }  // namespace tk6200::test

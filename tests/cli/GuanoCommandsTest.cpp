@@ -20,10 +20,7 @@ using test::Tk6200;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) {
-  return test::RunCommand(std::string("command -v ") + tool + " >/dev/null") == 0;
-}
-
+using test::Have;
 std::string Shell(const std::string& command) {
   std::string out;
   EXPECT_EQ(test::RunCommand(command, &out), 0) << command << "\n" << out;

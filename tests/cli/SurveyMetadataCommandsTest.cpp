@@ -21,10 +21,7 @@ using test::Tk6200;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-bool Have(const char* tool) {
-  return test::RunCommand(std::string("command -v ") + tool + " >/dev/null") == 0;
-}
-
+using test::Have;
 // What the independent GUANO reader prints for a file ("key<TAB>value" lines), and its
 // exit status.
 int ReadWithGuanoReader(const std::string& path, std::string* out) {
