@@ -139,4 +139,9 @@ void CardFuzz::CheckResult(bool succeeded, bool anyCard) {
                "the card is saved as it was and as it is");
 }
 
+bool CardFuzz::RunJob(CardJobKind job, const std::string& inputPath) {
+  const CardPlan plan = PlanCardJob(job, card_, inputPath, Opener());
+  return !plan.Refused() && RunCardJob(plan, nullptr, {}, Opener()).Succeeded();
+}
+
 }  // namespace tk6200::fuzz

@@ -5,28 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "app/UserInteraction.h"
 #include "card/CardGuard.h"
+#include "card/pipeline/CardJob.h"
 #include "platform/BlockDevice.h"
 #include "support/ScratchFolder.h"
 #include "support/SparseDevice.h"
 
 namespace tk6200::fuzz {
-
-// Says yes to every question and picks no file: the person who confirms every step.
-class YesInteraction : public UserInteraction {
- public:
-  MsgResult MessageBox(const std::string&, MsgButtons buttons, MsgIcon) override {
-    return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgResult::Ok
-                                                                        : MsgResult::Yes;
-  }
-  std::optional<ChosenFile> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-};
 
 // What every card target shares: the volume in memory that the operations open, the
 // card choice that passes the card checks, and the property check.
@@ -43,6 +28,9 @@ class CardFuzz {
   const ScratchFolder& Scratch() const { return scratch_; }
   const CardChoice& Card() const { return card_; }
   DeviceOpener Opener();
+  // A card job planned and run on the volume, every question answered Yes (the person
+  // who confirms every step); true when it succeeded.
+  bool RunJob(CardJobKind job, const std::string& inputPath = {});
 
   // Puts the input onto the volume with a sane boot sector (see LoadCardImage) and keeps
   // a copy of the card as it was; false when the input holds no boot sector.

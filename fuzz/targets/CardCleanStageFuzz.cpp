@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The last byte says whether a profile was put on the card before the stage.
   const bool withProfile = (data[size - 1] & 1) != 0;
   if (!card.Load(data, size - 1)) return 0;
-  fuzz::YesInteraction ui;
-  const bool clean = RunCleanStage(card.Card().root, withProfile ? "PROFILE.INI" : "", nullptr, ui,
-                                   false, card.Opener());
+  const bool clean = RunCleanStage(card.Card().root, withProfile ? "PROFILE.INI" : "", nullptr,
+                                   false, card.Opener())
+                         .Succeeded();
   card.CheckResult(clean);
   if (clean) fuzz::CheckCleanedRoot(card.Volume(), withProfile);
   return 0;

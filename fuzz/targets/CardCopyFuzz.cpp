@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "card/CardOperations.h"
+#include "card/pipeline/CardJob.h"
 #include "card/fat/DirectoryNames.h"
 #include "support/CardFuzz.h"
 #include "support/FuzzCheck.h"
@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Files before = OtherFiles(card.Volume(), name);
   card.Scratch().Write(name, content.data(), content.size());
-  fuzz::YesInteraction ui;
-  const bool copied = TransferPlayList(card.Card(), card.Scratch().File(name), ui, card.Opener());
+  const bool copied = card.RunJob(CardJobKind::PlayList, card.Scratch().File(name));
   card.Scratch().Remove(name);
   card.CheckResult(copied);
   if (!copied || !card.WasConsistent()) return 0;

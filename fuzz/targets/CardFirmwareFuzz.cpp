@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "card/CardOperations.h"
+#include "card/pipeline/CardJob.h"
 #include "card/fat/LittleEndian.h"
 #include "support/CardFuzz.h"
 #include "support/FuzzCheck.h"
@@ -48,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static fuzz::SparseDevice before;
   before.CopyFrom(card.Volume());
   card.Scratch().Write("firmware.bin", image.data(), image.size());
-  fuzz::YesInteraction ui;
-  const bool written =
-      WriteFirmware(card.Card(), card.Scratch().File("firmware.bin"), nullptr, ui, card.Opener());
+  const bool written = card.RunJob(CardJobKind::Firmware, card.Scratch().File("firmware.bin"));
 
   std::vector<uint8_t> sector0(512);
   before.Read(0, sector0.data(), sector0.size());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "card/CardOperations.h"
+#include "card/pipeline/CardJob.h"
 #include "support/CardFuzz.h"
 #include "support/CleanedRoot.h"
 #include "support/FuzzCheck.h"
@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!card.Load(data, size - 2)) return 0;
   const uint64_t volumeSize = card.Volume().Size();
 
-  fuzz::YesInteraction ui;
   bool prepared = false;
   if (records == 0) {
-    prepared = FormatCard(card.Card(), nullptr, ui, card.Opener());
+    prepared = card.RunJob(CardJobKind::Format);
   } else {
     card.Scratch().Write("night.kvprof", profile.data(), profile.size());
-    prepared = TransferProfile(card.Card(), card.Scratch().File("night.kvprof"), nullptr, ui,
-                               card.Opener());
+    prepared = card.RunJob(CardJobKind::TransferProfile, card.Scratch().File("night.kvprof"));
   }
   card.CheckResult(prepared, /*anyCard=*/true);
   if (!prepared) return 0;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "card/CardOperations.h"
+#include "card/pipeline/CardJob.h"
 #include "card/operations/RootCleanup.h"
 #include "support/CardFuzz.h"
 #include "support/CardImage.h"
@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                    : RootCleanup::IsProfileSlot(entry.shortField.data())))
           profile = before.Content(entry);
   }
-  fuzz::YesInteraction ui;
-  const bool tidy = TidyCard(card.Card(), nullptr, ui, card.Opener());
+  const bool tidy = card.RunJob(CardJobKind::Tidy);
   FUZZ_CHECK(!tidy || card.LoadedMountFault().empty(),
              "tidy writes only to what the card check calls FAT32");
   card.CheckResult(tidy);

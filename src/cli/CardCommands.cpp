@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Cli.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "platform/CardList.h"
 
 namespace tk6200::cli {
@@ -50,7 +50,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, format->yes);
     ui.AllowErasingRecordings(format->eraseRecordings);
-    if (!FormatCard(ChoiceFor(format->card), &pane, ui)) ctx.Fail();
+    if (!ui::FormatCard(ChoiceFor(format->card), &pane, ui)) ctx.Fail();
   });
 
   auto profile = std::make_shared<CardArgs>();
@@ -67,7 +67,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, profile->yes);
     ui.AllowErasingRecordings(profile->eraseRecordings);
-    if (!TransferProfile(ChoiceFor(profile->card), profile->file, &pane, ui)) ctx.Fail();
+    if (!ui::TransferProfile(ChoiceFor(profile->card), profile->file, &pane, ui)) ctx.Fail();
   });
 
   auto tidy = std::make_shared<CardArgs>();
@@ -81,7 +81,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, tidy->yes);
     ui.AllowErasingRecordings(tidy->eraseRecordings);
-    if (!TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
+    if (!ui::TidyCard(ChoiceFor(tidy->card), &pane, ui)) ctx.Fail();
   });
 
   auto firmware = std::make_shared<CardArgs>();
@@ -97,7 +97,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
   firmwareCmd->callback([&ctx, firmware] {
     StreamPane pane(ctx);
     TerminalInteraction ui(ctx, false);
-    if (!WriteFirmware(ChoiceFor(firmware->card), firmware->file, &pane, ui)) ctx.Fail();
+    if (!ui::WriteFirmware(ChoiceFor(firmware->card), firmware->file, &pane, ui)) ctx.Fail();
   });
 
   auto list = std::make_shared<CardArgs>();
@@ -108,7 +108,7 @@ void AddCardCommands(CLI::App& app, CliContext& ctx) {
       ->check(ExistingFile());
   listCmd->callback([&ctx, list] {
     TerminalInteraction ui(ctx, list->yes);
-    if (!TransferPlayList(ChoiceFor(list->card), list->file, ui)) ctx.Fail();
+    if (!ui::TransferPlayList(ChoiceFor(list->card), list->file, ui)) ctx.Fail();
   });
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/OperationLog.h"
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200::cli {
 

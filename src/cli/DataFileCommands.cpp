@@ -26,26 +26,6 @@
 namespace tk6200::cli {
 namespace {
 
-// The copy loop without questions: failures are reported on standard error and the
-// next file is tried; the closing summary goes to standard output.
-class UnattendedCopyInteraction : public UserInteraction {
- public:
-  explicit UnattendedCopyInteraction(CliContext& ctx) : ctx_(ctx) {}
-  MsgResult MessageBox(const std::string& text, MsgButtons, MsgIcon icon) override {
-    (icon == MsgIcon::Information ? ctx_.out : ctx_.err) << text << '\n';
-    return MsgResult::Ok;
-  }
-  std::optional<ChosenFile> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
-
- private:
-  CliContext& ctx_;
-};
-
 // The text after the last full stop of the file's name, as a save dialog reports it.
 std::string ExtensionOf(const std::string& path) {
   auto slash = path.find_last_of(pathtext::kSeparators);
@@ -249,8 +229,16 @@ void AddRename(CLI::App& app, CliContext& ctx) {
   cmd->add_option("FILE", request->sources, "Recordings to copy")->required();
   cmd->callback([request, &ctx] {
     request->sourceFolder = FolderOfPath(request->sources.front());
-    UnattendedCopyInteraction ui(ctx);
-    CopyOutcome outcome = CopyAndRenameFiles(*request, ui);
+    // Without questions: a failure is reported on standard error and the next file is
+    // tried; the closing summary goes to standard output.
+    CopyOutcome outcome = CopyAndRenameFiles(*request, [&ctx](const std::string& message) {
+      ctx.err << message << '\n';
+      return true;
+    });
+    if (!outcome.ran)
+      ctx.err << outcome.refusal << '\n';
+    else
+      ctx.out << outcome.summary << '\n';
     if (!outcome.ran || outcome.copied != static_cast<int>(request->sources.size())) ctx.Fail();
   });
 }

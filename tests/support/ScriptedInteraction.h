@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200::test {
 

@@ -6,32 +6,23 @@
 
 namespace tk6200 {
 
-bool PassesCardGuard(const CardChoice& card, UserInteraction& ui, GuardWording wording) {
-  if (card.Empty()) {
-    ui.MessageBox(kNoDeviceSelected);
-    return false;
-  }
+CardOutcome CheckCardGuard(const CardChoice& card, GuardWording wording) {
+  if (card.Empty()) return {CardResult::NoCardSelected, kNoDeviceSelected};
   // A card that is no card, or that cannot be opened, must not be reported as a card
   // without FAT32: the user could then not tell what to do.
-  if (auto refusal = RefuseCardTarget(card.root)) {
-    ui.MessageBox(*refusal);
-    return false;
-  }
-  if (int error = CheckCardAccess(card.root, true); error != 0) {
-    ui.MessageBox(DescribeCardAccessFailure(card.root, error));
-    return false;
-  }
+  if (auto refusal = RefuseCardTarget(card.root)) return {CardResult::NotACard, *refusal};
+  if (int error = CheckCardAccess(card.root, true); error != 0)
+    return {CardResult::NoAccess, DescribeCardAccessFailure(card.root, error)};
   const std::string fileSystem = GetCardFileSystem(card.root);
-  if (fileSystem == "FAT32") return true;
+  if (fileSystem == "FAT32") return {};
   // Cards of up to 2 GB come FAT16 from the shop; a new or wiped card holds nothing.
   if (wording == GuardWording::Format &&
       (fileSystem == "FAT16" || fileSystem == "FAT12" || fileSystem.empty()))
-    return true;
+    return {};
   const std::string found = fileSystem.empty() ? "no file system" : fileSystem;
-  ui.MessageBox(
-      std::string(wording == GuardWording::Transfer ? kNotFat32Transfer : kNotFat32Pipeline) +
-      "\r\nThe card holds " + found + ". " + kFormatHint);
-  return false;
+  return {CardResult::NotFat32,
+          std::string(wording == GuardWording::Transfer ? kNotFat32Transfer : kNotFat32Pipeline) +
+              "\r\nThe card holds " + found + ". " + kFormatHint};
 }
 
 }  // namespace tk6200

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "card/CardResult.h"
 
 namespace tk6200 {
 
@@ -30,8 +30,7 @@ inline constexpr const char* kFormatHint =
     "on it.";
 
 // The checks every card operation makes first (a card is selected, it may be used as a
-// card, it can be opened for writing, it holds FAT32); shows the message and returns
-// false when the operation must not go on.
-bool PassesCardGuard(const CardChoice& card, UserInteraction& ui, GuardWording wording);
+// card, it can be opened for writing, it holds FAT32): Ok, or the refusal and its message.
+CardOutcome CheckCardGuard(const CardChoice& card, GuardWording wording);
 
 }  // namespace tk6200

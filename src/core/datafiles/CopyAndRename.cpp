@@ -133,16 +133,6 @@ std::string BrowsedPathToFolder(const std::string& path) {
   return path.substr(0, last);
 }
 
-std::optional<std::string> BrowseCopyDestination(const std::string& fieldText,
-                                                 UserInteraction& ui) {
-  SetLastDestinationFolder(fieldText);
-  std::optional<std::string> chosen = ui.ChooseFolder(kCopyFolderTitle, LastDestinationFolder());
-  if (!chosen || chosen->empty()) return std::nullopt;
-  std::string folder = BrowsedPathToFolder(*chosen);
-  SetLastDestinationFolder(folder);
-  return folder;
-}
-
 std::string FolderOfPath(const std::string& path) {
   return pathtext::FolderPart(path);
 }
@@ -243,28 +233,23 @@ std::unique_ptr<AtomicFileWriter> WriteCopy(const std::string& source, const std
 
 }  // namespace
 
-CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQuestion& goOn,
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
-  std::string message = CheckCopyDestination(request.destination, request.sourceFolder);
-  if (message.empty()) message = CheckPrefixAndSuffix(request.prefix, request.suffix);
-  if (!message.empty()) {
-    ui.MessageBox(message, MsgButtons::Ok, MsgIcon::Default);
-    return outcome;
-  }
+  outcome.refusal = CheckCopyDestination(request.destination, request.sourceFolder);
+  if (outcome.refusal.empty()) outcome.refusal = CheckPrefixAndSuffix(request.prefix, request.suffix);
+  if (!outcome.refusal.empty()) return outcome;
   if (std::string problem = NameTemplate{request.nameTemplate}.Check();
       !request.nameTemplate.empty() && !problem.empty()) {
-    ui.MessageBox("Name template '" + request.nameTemplate + "': " + problem, MsgButtons::Ok,
-                  MsgIcon::Default);
+    outcome.refusal = "Name template '" + request.nameTemplate + "': " + problem;
     return outcome;
   }
   outcome.ran = true;
   // A failure asks whether to go on; false when the person said no.
-  auto goOnAfterFailure = [&ui](const std::string& source, const std::string& why) {
+  auto goOnAfterFailure = [&goOn](const std::string& source, const std::string& why) {
     std::string name = pathtext::CopySourceName(source);
     std::string base = name.substr(0, name.find_last_of('.'));
-    return ui.MessageBox("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?",
-                         MsgButtons::OkCancel, MsgIcon::Error) == MsgResult::Ok;
+    return goOn("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?");
   };
   CommitGroup group(request.destination);
   std::vector<std::pair<std::string, std::string>> failedInCommit;  // source, why
@@ -312,8 +297,7 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
     if (group.Full() && !commit()) break;
   }
   commit();
-  ui.MessageBox(std::to_string(outcome.copied) + " files copied to " + request.destination,
-                MsgButtons::Ok, MsgIcon::Information);
+  outcome.summary = std::to_string(outcome.copied) + " files copied to " + request.destination;
   return outcome;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInteraction.h"
 
 namespace tk6200 {
 
@@ -40,10 +39,6 @@ std::string InitialCopyDestination(const std::string& sourceFolder);
 // A browsed path as a destination: a file gives its folder.
 std::string BrowsedPathToFolder(const std::string& path);
 
-// "Browse": remembers the field's text as the last destination, asks for a folder starting
-// there and returns the chosen folder (remembered too); nullopt when cancelled.
-std::optional<std::string> BrowseCopyDestination(const std::string& fieldText, UserInteraction& ui);
-
 // The folder part of a path ("." for a bare name); for the command line's source folder.
 std::string FolderOfPath(const std::string& path);
 
@@ -76,20 +71,26 @@ struct CopyRequest {
 };
 
 struct CopyOutcome {
-  bool ran = false;  // false: a check failed (its message was shown), the dialog stays open
+  bool ran = false;  // false: a check failed (refusal says which), the dialog stays open
+  std::string refusal;
   int copied = 0;
   bool stopped = false;  // keepGoing asked to stop before the last file
+  std::string summary;   // "%d files copied to %s", once the copy ran
 };
 
 // Asked before each file with how many files have been handled so far; false stops the
 // copy there (between two files, where every copy is whole or not there).
 using CopyKeepGoing = std::function<bool(size_t handled, size_t total)>;
 
-// "OK": the checks (warning boxes), then the copy loop (a failure asks whether to go on,
-// error icon), then "%d files copied to %s" with the information icon. Copies are made
-// durable in groups (one flush of the file system per group, then their renames), so
-// each copy is whole under its name or not there at all.
-CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
+// Asked after a copy failed, with the message that says so ("Copy of file REC001
+// FAILED!\r\n<why>.\r\nContinue copying?"); false stops the copy.
+using CopyFailureQuestion = std::function<bool(const std::string& message)>;
+
+// "OK": the checks, then the copy loop (a failure asks whether to go on), then the
+// summary. Copies are made durable in groups (one flush of the file system per group,
+// then their renames), so each copy is whole under its name or not there at all.
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request,
+                               const CopyFailureQuestion& goOnAfterFailure,
                                const CopyKeepGoing& keepGoing = {});
 
 }  // namespace tk6200

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200::gui {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "app/OperationLog.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
@@ -26,7 +26,7 @@
 #include "gui/app/AboutDialog.h"
 #include "gui/app/AppIcon.h"
 #include "gui/app/BackgroundTask.h"
-#include "gui/app/CardJobs.h"
+#include "ui/CardJobs.h"
 #include "gui/app/HelpPage.h"
 #include "gui/app/HelpTexts.h"
 #include "gui/app/StatusPaneView.h"
@@ -159,10 +159,10 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
     QWidget* help = Control(kIdHelp);
     menu->popup(help->mapToGlobal(QPoint(0, help->height())));
   });
-  OnClicked(kIdFormat, [this] { RunCardJob(card_jobs::Format); });
-  OnClicked(kIdTransferFile, [this] { RunCardJob(card_jobs::TransferProfile); });
-  OnClicked(kIdTransferFirmware, [this] { RunCardJob(card_jobs::TransferFirmware); });
-  OnClicked(kIdTransferList, [this] { RunCardJob(card_jobs::TransferPlayList); });
+  OnClicked(kIdFormat, [this] { RunCardJob(ui::FormatButton); });
+  OnClicked(kIdTransferFile, [this] { RunCardJob(ui::TransferFileButton); });
+  OnClicked(kIdTransferFirmware, [this] { RunCardJob(ui::TransferFirmwareButton); });
+  OnClicked(kIdTransferList, [this] { RunCardJob(ui::TransferListButton); });
   OnClicked(kIdEditFile, [this] { OnEditFile(); });
   OnClicked(kIdNewFile, [this] { OnNewFile(); });
   OnClicked(kIdEditList, [this] { OnEditList(); });

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/StatusPane.h"
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 #include "card/CardGuard.h"
 #include "datafiles/Guano.h"
 #include "gui/app/GuiThreadInteraction.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200::gui {
 

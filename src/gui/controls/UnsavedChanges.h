@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200::controls {
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "datafiles/CopyAndRename.h"
+#include "ui/CopyAndRenameJob.h"
 #include "gui/app/BackgroundTask.h"
 #include "gui/app/GuiThreadInteraction.h"
 #include "gui/controls/Button.h"
@@ -67,12 +68,8 @@ bool CopyAndRenameDialog::OnInitDialog() {
 
 void CopyAndRenameDialog::OnBrowse() {
   auto* destination = ControlAs<controls::LineEdit>(kIdCopyDestination);
-  SetLastDestinationFolder(destination->GetText());
-  auto chosen = ui_.ChooseFolder(kCopyFolderTitle, LastDestinationFolder());
-  if (!chosen || chosen->empty()) return;
-  std::string folder = BrowsedPathToFolder(*chosen);
-  destination->SetText(folder);
-  SetLastDestinationFolder(folder);
+  if (auto folder = ui::BrowseCopyDestination(destination->GetText(), ui_))
+    destination->SetText(*folder);
 }
 
 void CopyAndRenameDialog::OnOk() {
@@ -92,7 +89,7 @@ void CopyAndRenameDialog::OnOk() {
   RunWithProgressDialog(
       this, QStringLiteral("Copying %1 files").arg(request.sources.size()),
       [&] {
-        outcome = CopyAndRenameFiles(request, workUi, [&](size_t count, size_t) {
+        outcome = ui::CopyAndRenameFiles(request, workUi, [&](size_t count, size_t) {
           handled = count;
           return !workUi.StopRequested();
         });

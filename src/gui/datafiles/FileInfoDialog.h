@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 #include "datafiles/FileInfo.h"
 #include "gui/controls/TemplateDialog.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 #include "datafiles/FileListLayout.h"
 #include "datafiles/Guano.h"
 #include "datafiles/RecordedFileList.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 #include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "playlist/PlayList.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 #include "gui/controls/TemplateDialog.h"
 #include "profiles/ProfileRec.h"
 #include "profiles/ProfileTables.h"

@@ -6,6 +6,7 @@
 
 #include "core/datafiles/RecordingFixture.h"
 #include "datafiles/CopyAndRename.h"
+#include "ui/CopyAndRenameJob.h"
 #include "datafiles/PathText.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedInteraction.h"
@@ -138,7 +139,7 @@ TEST(CopyAndRenameFiles, PrefixOrSuffixWithASeparatorCopiesNothing) {
     request.destination = dir.File("a/dest");
     request.prefix = prefix;
     ScriptedInteraction ui;
-    CopyOutcome outcome = CopyAndRenameFiles(request, ui);
+    CopyOutcome outcome = ui::CopyAndRenameFiles(request, ui);
     EXPECT_FALSE(outcome.ran) << prefix;
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, "Prefix '" + std::string(prefix) +
@@ -152,7 +153,7 @@ TEST(CopyAndRenameFiles, PrefixOrSuffixWithASeparatorCopiesNothing) {
   request.destination = dir.File("a/dest");
   request.suffix = "/../../x";
   ScriptedInteraction ui;
-  EXPECT_FALSE(CopyAndRenameFiles(request, ui).ran);
+  EXPECT_FALSE(ui::CopyAndRenameFiles(request, ui).ran);
   size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
     files += entry.is_regular_file() ? 1 : 0;
@@ -223,12 +224,12 @@ TEST(CopyDestination, BrowseRemembersTheChoice) {
   test::WriteText(dir.File("picked.WAV"), "x");
   ScriptedInteraction ui;
   ui.folders = {std::nullopt, dir.File("picked.WAV"), dir.Path().string()};
-  EXPECT_EQ(BrowseCopyDestination("/typed", ui), std::nullopt);
+  EXPECT_EQ(ui::BrowseCopyDestination("/typed", ui), std::nullopt);
   EXPECT_EQ(LastDestinationFolder(), "/typed");                         // kept even when cancelled
-  EXPECT_EQ(BrowseCopyDestination("/typed", ui), dir.Path().string());  // a file: its folder
+  EXPECT_EQ(ui::BrowseCopyDestination("/typed", ui), dir.Path().string());  // a file: its folder
   EXPECT_EQ(LastDestinationFolder(), dir.Path().string());
   EXPECT_EQ(InitialCopyDestination("/elsewhere"), dir.Path().string());
-  EXPECT_EQ(BrowseCopyDestination(dir.File("x"), ui), dir.Path().string());
+  EXPECT_EQ(ui::BrowseCopyDestination(dir.File("x"), ui), dir.Path().string());
   SetLastDestinationFolder("");
 }
 
@@ -258,7 +259,7 @@ TEST(CopyAndRenameFiles, CopiesUnderNewNamesAndSummarises) {
   fx.request.prefix = "Bank-";
   fx.request.withDate = true;
   ScriptedInteraction ui;
-  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.copied, 3);
   ASSERT_EQ(ui.shown.size(), 1u);
@@ -275,11 +276,11 @@ TEST(CopyAndRenameFiles, CopiesUnderNewNamesAndSummarises) {
 TEST(CopyAndRenameFiles, SecondCopyIntoTheSameFolderCopiesNothing) {
   CopyFixture fx;
   ScriptedInteraction first;
-  ASSERT_EQ(CopyAndRenameFiles(fx.request, first).copied, 3);
+  ASSERT_EQ(ui::CopyAndRenameFiles(fx.request, first).copied, 3);
   // A target that exists stays as it is.
   WriteBytes(fx.dest + "/REC002.WAV", {1, 2, 3});
   ScriptedInteraction ui;
-  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.copied, 0);
   ASSERT_EQ(ui.shown.size(), 4u);
@@ -302,7 +303,7 @@ TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
   WriteBytes(fx.dest + "/REC002.WAV", {9});
   ScriptedInteraction ui;
   ui.answers = {MsgResult::Cancel};
-  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 1);
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest + pathtext::kSeparator +
@@ -318,7 +319,7 @@ TEST(CopyAndRenameFiles, StopBetweenFilesKeepsWholeCopiesAndSummarises) {
   ScriptedInteraction ui;
   std::vector<size_t> asked;
   // The user presses Cancel while the second file is copied: the loop stops before the third.
-  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui, [&](size_t handled, size_t total) {
+  CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui, [&](size_t handled, size_t total) {
     EXPECT_EQ(total, 3u);
     asked.push_back(handled);
     return handled < 2;
@@ -340,7 +341,7 @@ TEST(CopyAndRenameFiles, MissingSourceFailsAndLeavesNoTarget) {
   CopyFixture fx;
   fx.request.sources.insert(fx.request.sources.begin() + 1, fx.source + "/GONE.WAV");
   ScriptedInteraction ui;
-  CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+  CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 3);
   ASSERT_EQ(ui.shown.size(), 2u);
   EXPECT_EQ(ui.shown[0].text, "Copy of file GONE FAILED!\r\nreading " + fx.source +
@@ -361,7 +362,7 @@ TEST(CopyAndRenameFiles, FailedChecksCopyNothing) {
   for (const auto& c : cases) {
     fx.request.destination = c.destination;
     ScriptedInteraction ui;
-    CopyOutcome outcome = CopyAndRenameFiles(fx.request, ui);
+    CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
     EXPECT_FALSE(outcome.ran);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, c.message);

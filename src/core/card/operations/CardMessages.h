@@ -17,6 +17,9 @@ inline constexpr const char* kDirectoryClearFailed = "Directory Clear failed (ok
 inline constexpr const char* kRemoveCard = "Please remove disk/memory card!";
 inline constexpr const char* kOverwriteOnCard = "Overwrite existing file on the memory card.";
 inline constexpr const char* kCopyFailed = "Copy failed!";
+// Between the question and the work the card was changed or swapped for another.
+inline constexpr const char* kCardChanged =
+    "The memory card changed since it was checked: nothing was written. Start again.";
 
 // Said when a write to the card failed part-way: what is on it may be half-changed.
 inline constexpr const char* kFormatAgain =

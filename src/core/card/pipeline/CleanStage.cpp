@@ -6,27 +6,31 @@
 #include "card/session/CardSession.h"
 
 namespace tk6200 {
-bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
-                   UserInteraction& ui, bool onlyIfPresent, const DeviceOpener& opener,
-                   WriteVerifier* verifier) {
+CardOutcome RunCleanStage(const std::string& drive, std::string profilePath, StatusPane* pane,
+                          bool onlyIfPresent, const DeviceOpener& opener,
+                          WriteVerifier* verifier) {
   // A log of its own empties the log file again: afterwards it holds the clean stage only.
   OperationLog log(pane);
   log.WriteLineOnNewLine(TimeOfDayText() + " Clean started!");
   bool clean = false;
+  CardOutcome outcome;
+  auto fail = [&outcome](std::string message) {
+    outcome = {CardResult::ClearFailed, std::move(message)};
+  };
   {
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
     CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
     if (!clean) {
-      ui.MessageBox(WithReason(kClearFailed, session.Failure()));
+      fail(WithReason(kClearFailed, session.Failure()));
     } else {
       RootCleanup cleanup(session);
       if (onlyIfPresent && !cleanup.HasProfileFile()) profilePath.clear();
       const bool withProfile = !profilePath.empty();
       if (withProfile && !cleanup.PlaceProfileFirst(profilePath)) {
         clean = false;
-        ui.MessageBox(WithReason(kDirectoryClearFailed,
-                                 "The card holds no PROFILE.INI to keep; nothing was written."));
+        fail(WithReason(kDirectoryClearFailed,
+                        "The card holds no PROFILE.INI to keep; nothing was written."));
       } else {
         clean = cleanup.RemoveAllButProfile(profilePath);
         const bool refused = !clean;
@@ -39,19 +43,18 @@ bool RunCleanStage(const std::string& drive, std::string profilePath, StatusPane
         PauseMs(pause);
         // A refusal wrote nothing: the card is damaged, not half-cleaned.
         if (refused)
-          ui.MessageBox(WithReason(kClearFailed, cleanup.Refusal()));
+          fail(WithReason(kClearFailed, cleanup.Refusal()));
         else if (!clean)
-          ui.MessageBox(WithReason(kDirectoryClearFailed, kFormatAgain));
+          fail(WithReason(kDirectoryClearFailed, kFormatAgain));
       }
     }
     if (clean) session.VerifyBeforeRelease(verifier);
     session.Close();
     if (clean && session.ReadBackFailed()) {
-      clean = false;
-      ui.MessageBox(kReadBackFailed);
+      outcome = {CardResult::ReadBackFailed, kReadBackFailed};
     }
   }
-  return clean;
+  return outcome;
 }
 
 }  // namespace tk6200

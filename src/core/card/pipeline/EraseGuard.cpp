@@ -20,18 +20,17 @@ std::string BytesText(uint64_t bytes) {
 
 }  // namespace
 
-bool MayEraseRecordings(const CardChoice& card, UserInteraction& ui) {
+std::optional<std::string> EraseRecordingsQuestion(const CardChoice& card) {
   std::string error;
   std::unique_ptr<OffloadSource> source = OpenCardSource(card.root, false, &error);
-  if (!source) return true;
+  if (!source) return std::nullopt;
   const UnarchivedFiles lost = CountUnarchived(*source, KnownArchives());
   source.reset();  // the card is let go before the operation opens it
-  if (lost.files == 0) return true;
-  const std::string text = "The card holds " + std::to_string(lost.files) + " recordings (" +
+  if (lost.files == 0) return std::nullopt;
+  return "The card holds " + std::to_string(lost.files) + " recordings (" +
                            BytesText(lost.bytes) +
                            ") that are in no offload archive. They would be erased.\n"
-                           "Erase them?";
-  return ui.ConfirmErasingRecordings(text) == MsgResult::Yes;
+         "Erase them?";
 }
 
 }  // namespace tk6200

@@ -2,12 +2,12 @@
 
 #include "app/Pause.h"
 #include "app/TextFormat.h"
-#include "card/CardOperations.h"
 #include "card/fat/FatFormat.h"
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/CardMessages.h"
 #include "card/operations/FormatVolumeWmi.h"
 #include "card/operations/InputFile.h"
+#include "card/pipeline/CardJob.h"
 #include "card/pipeline/CleanStage.h"
 #include "card/pipeline/EraseGuard.h"
 #include "card/pipeline/HeldCard.h"
@@ -24,14 +24,15 @@ std::string Confirmation(const char* format, const std::string& cardText) {
 }
 
 bool FormatStage(const std::string& drive, const std::string& profilePath, StatusPane* pane,
-                 UserInteraction& ui, const DeviceOpener& opener) {
+                 const CardProgress& progress, const DeviceOpener& opener) {
   OperationLog log(pane);  // empties the log file
   log.WriteLineOnNewLine(TimeOfDayText() + " Format started!");
   // The format of a large card reads and writes tens of megabytes of FAT: the window
-  // shows how far it is. It cannot be stopped half-way, so a request to stop is not
-  // heeded here.
-  auto progress = [&ui](uint64_t done, uint64_t total) { (void)ui.ReportProgress(done, total); };
-  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener, progress);
+  // shows how far it is. It cannot be stopped half-way.
+  auto report = [&progress](uint64_t done, uint64_t total) {
+    if (progress) progress(done, total);
+  };
+  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener, report);
   int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
@@ -52,28 +53,47 @@ std::string TooSmallForFat32(const std::string& root, const DeviceOpener& opener
          "written; use a larger card.";
 }
 
+// The questions of the jobs that erase the card: what no archive holds, then the job's own.
+void AskBeforeErasing(CardPlan& plan, const char* confirmation) {
+  if (auto question = EraseRecordingsQuestion(plan.card))
+    plan.questions.push_back({*question, /*erasesRecordings=*/true});
+  plan.questions.push_back({Confirmation(confirmation, plan.card.text)});
+}
+
+CardOutcome RunTidy(const CardPlan& plan, StatusPane* pane, const DeviceOpener& opener) {
+  WriteVerifier verifier(opener, "FATs, FSInfo and root folder");
+  // PROFILE.INI goes first when the card has one; otherwise only the label stays.
+  CardOutcome clean = RunCleanStage(plan.card.root, "PROFILE.INI", pane, /*onlyIfPresent=*/true,
+                                    opener, &verifier);
+  if (clean.Succeeded()) clean.message = kRemoveCard;
+  return clean;
+}
+
 }  // namespace
 
-bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
-                 UserInteraction& ui, const DeviceOpener& opener) {
-  if (!PassesCardGuard(card, ui, GuardWording::Format)) return false;
+void PlanPrepareJob(CardPlan& plan) {
+  const bool tidy = plan.job == CardJobKind::Tidy;
+  plan.refusal = CheckCardGuard(plan.card, tidy ? GuardWording::Pipeline : GuardWording::Format);
+  if (plan.Refused()) return;
   // A profile that is no readable regular file (a pipe, a folder), or no collection the
   // card check would accept as PROFILE.INI, is refused before the card is asked about,
   // let alone formatted.
-  if (!profilePath.empty()) {
-    if (std::string message = CheckProfileCollectionInput(profilePath); !message.empty()) {
-      ui.MessageBox(message);
-      return false;
+  if (plan.job == CardJobKind::TransferProfile) {
+    if (std::string message = CheckProfileCollectionInput(plan.inputPath); !message.empty()) {
+      plan.refusal = {CardResult::BadInput, message};
+      return;
     }
   }
-  if (!MayEraseRecordings(card, ui)) return false;
-  if (ui.MessageBox(Confirmation(kFormatConfirmation, card.text), MsgButtons::YesNo,
-                    MsgIcon::Question) != MsgResult::Yes)
-    return false;
+  AskBeforeErasing(plan, tidy ? kTidyConfirmation : kFormatConfirmation);
+}
 
-  WaitCursor wait(ui);
+CardOutcome RunPrepareJob(const CardPlan& plan, StatusPane* pane, const CardProgress& progress,
+                          const DeviceOpener& opener) {
+  if (plan.job == CardJobKind::Tidy) return RunTidy(plan, pane, opener);
+  const std::string profilePath =
+      plan.job == CardJobKind::TransferProfile ? plan.inputPath : std::string();
   bool formatted = false;
-  bool clean = false;
+  CardOutcome clean{CardResult::ClearFailed, {}};
   std::string tooSmall;
   {
     // The card is opened and locked once for the format, the copy of the profile and
@@ -84,44 +104,15 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
                            profilePath.empty()
                                ? "boot sectors, FSInfo, FATs and root folder"
                                : "boot sectors, FSInfo, FATs, root folder and PROFILE.INI");
-    formatted = FormatStage(card.root, profilePath, pane, ui, verifier.Opener());
-    if (!formatted) tooSmall = TooSmallForFat32(card.root, held.Opener());
+    formatted = FormatStage(plan.card.root, profilePath, pane, progress, verifier.Opener());
+    if (!formatted) tooSmall = TooSmallForFat32(plan.card.root, held.Opener());
     // The Windows program stopped here on systems older than it was tested on; there is
     // no such test on this platform.
     if (formatted)
-      clean = RunCleanStage(card.root, profilePath, pane, ui, false, held.Opener(), &verifier);
+      clean = RunCleanStage(plan.card.root, profilePath, pane, false, held.Opener(), &verifier);
   }
-  if (!formatted) {
-    ui.MessageBox(WithReason(kFormatFailed, tooSmall));
-    return false;
-  }
-  if (clean) ui.MessageBox(kRemoveCard);
-  return clean;
-}
-
-bool FormatCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
-                const DeviceOpener& opener) {
-  return PrepareCard(card, std::string(), pane, ui, opener);
-}
-
-bool TransferProfile(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
-                     UserInteraction& ui, const DeviceOpener& opener) {
-  return PrepareCard(card, profilePath, pane, ui, opener);
-}
-
-bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
-              const DeviceOpener& opener) {
-  if (!PassesCardGuard(card, ui, GuardWording::Pipeline)) return false;
-  if (!MayEraseRecordings(card, ui)) return false;
-  if (ui.MessageBox(Confirmation(kTidyConfirmation, card.text), MsgButtons::YesNo,
-                    MsgIcon::Question) != MsgResult::Yes)
-    return false;
-  WaitCursor wait(ui);
-  WriteVerifier verifier(opener, "FATs, FSInfo and root folder");
-  // PROFILE.INI goes first when the card has one; otherwise only the label stays.
-  bool clean =
-      RunCleanStage(card.root, "PROFILE.INI", pane, ui, /*onlyIfPresent=*/true, opener, &verifier);
-  if (clean) ui.MessageBox(kRemoveCard);
+  if (!formatted) return {CardResult::FormatFailed, WithReason(kFormatFailed, tooSmall)};
+  if (clean.Succeeded()) clean.message = kRemoveCard;
   return clean;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "core/card/session/FaultyDevice.h"
 
 namespace tk6200::test {
@@ -50,7 +50,7 @@ TEST_F(CardWriteCostTest, TidyWritesWhatItFreesNotTheWholeFat) {
 
     auto script = std::make_shared<DeviceScript>();
     ui_.answers = {MsgResult::Yes};
-    ASSERT_TRUE(TidyCard(Choice(), &pane_, ui_, FaultyOpener(script))) << Pane();
+    ASSERT_TRUE(ui::TidyCard(Choice(), &pane_, ui_, FaultyOpener(script))) << Pane();
     uint64_t written = 0;
     for (const std::string& entry : script->TraceOf("Write"))
       written += std::stoull(entry.substr(6));

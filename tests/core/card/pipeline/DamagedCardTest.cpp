@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "card/fat/SectorIo.h"
 #include "card/fat/VolumeCheck.h"
 
@@ -40,7 +40,7 @@ class DamagedCardTest : public PipelineTest {
   }
   bool Tidy() {
     ui_.answers = {MsgResult::Yes};
-    return TidyCard(Choice(), &pane_, ui_);
+    return ui::TidyCard(Choice(), &pane_, ui_);
   }
   void PutSlot(uint32_t dirCluster, size_t index, const Slot& slot) {
     image_.WriteAt(image_.Layout().ClusterOffset(dirCluster) + 32ull * index,
@@ -68,7 +68,7 @@ TEST_F(DamagedCardTest, LongNamePieceNumberedZeroIsIgnoredWhenAPlayListIsCopied)
   PutSlot(RootCluster(), shortSlot - 1, piece);
   const std::string entries = std::string("A.WAV", 5) + std::string(11, '\0');
   std::string list = HostFile("NIGHT.LST", entries);
-  EXPECT_TRUE(TransferPlayList(Choice(), list, ui_));
+  EXPECT_TRUE(ui::TransferPlayList(Choice(), list, ui_));
   EXPECT_EQ(image_.Type("::/NIGHT.LST"), entries);
 }
 
@@ -248,7 +248,7 @@ TEST_F(DamagedCardTest, FormatKeepsALabelWithUnsafeBytesMadeSafe) {
     ASSERT_TRUE(image_.Make());
     PutSlot(RootCluster(), 0, ShortSlot(c.onCard, 0x08, 0, 0));
     ui_.answers = {MsgResult::Yes};
-    ASSERT_TRUE(FormatCard(Choice(), &pane_, ui_)) << Pane();
+    ASSERT_TRUE(ui::FormatCard(Choice(), &pane_, ui_)) << Pane();
     auto boot = image_.ReadAt(71, 11);
     EXPECT_EQ(std::string(boot.begin(), boot.end()), c.kept);
     auto slots = image_.RootSlots();
@@ -262,8 +262,8 @@ TEST_F(DamagedCardTest, NamedPipesAreRefusedAtOnceAndTheCardIsLeftAlone) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto before = ReadBytes(image_.Path());
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(TransferPlayList(Choice(), fifo, ui_));
-  EXPECT_FALSE(WriteFirmware(Choice(), fifo, &pane_, ui_));
+  EXPECT_FALSE(ui::TransferPlayList(Choice(), fifo, ui_));
+  EXPECT_FALSE(ui::WriteFirmware(Choice(), fifo, &pane_, ui_));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_NE(Pane().find("Cannot open " + fifo + "."), std::string::npos);
   EXPECT_EQ(ReadBytes(image_.Path()), before);

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "core/platform/PlatformTestSupport.h"
 
 namespace tk6200::test {
@@ -28,7 +28,7 @@ TEST_F(LoopDeviceTransferTest, TransferFileEndToEnd) {
   ui_.files = {HostFile("night.kvprof", collection)};
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TransferProfile(Choice(loop.Path()), Chosen(), &pane_, ui_)) << Pane();
+  EXPECT_TRUE(ui::TransferProfile(Choice(loop.Path()), Chosen(), &pane_, ui_)) << Pane();
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   if (mounted) {
     std::string mounts = ReadText("/proc/self/mounts");

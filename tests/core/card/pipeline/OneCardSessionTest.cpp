@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "card/pipeline/HeldCard.h"
 #include "core/card/session/FaultyDevice.h"
 
@@ -31,7 +31,7 @@ class OneCardSessionTest : public PipelineTest {
   }
   bool Run(const std::string& profile) {
     ui_.answers = {MsgResult::Yes};
-    return PrepareCard(Choice(), profile, &pane_, ui_, FaultyOpener(script_));
+    return ui::PrepareCard(Choice(), profile, &pane_, ui_, FaultyOpener(script_));
   }
   std::shared_ptr<DeviceScript> script_;
   std::string profile_;
@@ -112,7 +112,7 @@ TEST_F(OneCardSessionTest, CardPulledDuringTheCopyLeavesAFormattedCardAndAFailur
     FatImage copy(dir_, "copy.img");
     std::filesystem::copy_file(image_.Path(), copy.Path());
     ui_.answers = {MsgResult::Yes};
-    ASSERT_TRUE(PrepareCard(Choice(copy.Path()), "", &pane_, ui_, FaultyOpener(counting)));
+    ASSERT_TRUE(ui::PrepareCard(Choice(copy.Path()), "", &pane_, ui_, FaultyOpener(counting)));
     // The format alone, without the clean stage: its writes end with the boot sector.
     std::vector<int64_t>& offsets = counting->writeOffsets;
     auto boot = std::find(offsets.begin(), offsets.end(), 0);

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 
 namespace tk6200::test {
 namespace {
@@ -18,7 +18,7 @@ TEST_F(PrepareCardTest, FormatLeavesOnlyTheLabel) {
   ASSERT_TRUE(image_.AddFile("::/REC00001.WAV", std::string(1500, 'r')));
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(PrepareCard(Choice(), "", &pane_, ui_));
+  EXPECT_TRUE(ui::PrepareCard(Choice(), "", &pane_, ui_));
 
   ASSERT_EQ(ui_.shown.size(), 2u);
   EXPECT_EQ(ui_.shown[0].text, "Format of " + Choice().text + kConfirmTail);
@@ -51,7 +51,7 @@ TEST_F(PrepareCardTest, TransferFilePutsTheProfileFirstAtClusterThree) {
   ui_.files = {profile};
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
+  EXPECT_TRUE(ui::TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   auto slots = image_.RootSlots();
   EXPECT_EQ(slots[0][11], 0x08);
@@ -76,7 +76,7 @@ TEST_F(PrepareCardTest, AnsweringNoChangesNothing) {
   auto before = ReadBytes(image_.Path());
   ui_.answers = {MsgResult::No};
 
-  EXPECT_FALSE(PrepareCard(Choice(), "", &pane_, ui_));
+  EXPECT_FALSE(ui::PrepareCard(Choice(), "", &pane_, ui_));
 
   EXPECT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ReadBytes(image_.Path()), before);
@@ -93,18 +93,18 @@ TEST_F(PrepareCardTest, GuardMessages) {
   const std::string tooSmall = "Format failed!\r\nThe card " + image_.Path() +
                                " holds 15 MiB: too small for FAT32, which the recorder needs (at "
                                "least 33 MiB). Nothing was written; use a larger card.";
-  EXPECT_FALSE(PrepareCard(CardChoice{}, "", &pane_, ui_));
+  EXPECT_FALSE(ui::PrepareCard(CardChoice{}, "", &pane_, ui_));
   ui_.answers = {MsgResult::Yes};
-  EXPECT_FALSE(PrepareCard(Choice(), "", &pane_, ui_));
+  EXPECT_FALSE(ui::PrepareCard(Choice(), "", &pane_, ui_));
   ASSERT_EQ(ui_.Texts().size(), 3u);
   EXPECT_EQ(ui_.Texts()[0], "No device selected!");
   EXPECT_EQ(ui_.Texts()[2], tooSmall);
 
   // "Transfer file" checks for a card before the file dialog, the file after it.
   ui_.shown.clear();
-  EXPECT_FALSE(TransferProfile(CardChoice{}, Chosen(), &pane_, ui_));
+  EXPECT_FALSE(ui::TransferProfile(CardChoice{}, Chosen(), &pane_, ui_));
   ui_.files = {HostFile("p.kvprof", "")};
-  EXPECT_FALSE(TransferProfile(Choice(), Chosen(), &pane_, ui_));
+  EXPECT_FALSE(ui::TransferProfile(Choice(), Chosen(), &pane_, ui_));
   ASSERT_EQ(ui_.Texts().size(), 2u);
   EXPECT_EQ(ui_.Texts()[0], "No device selected!");
   EXPECT_NE(ui_.Texts()[1].find("is no profile collection"), std::string::npos);
@@ -112,7 +112,7 @@ TEST_F(PrepareCardTest, GuardMessages) {
 
   // Tidy keeps refusing a card that is no FAT32, with the hint to format it.
   ui_.shown.clear();
-  EXPECT_FALSE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_FALSE(ui::TidyCard(Choice(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{
                              "Memory card must have a file system of type FAT32!\r\nThe card "
                              "holds FAT16. Format the card (Format) to make it FAT32 for the "
@@ -131,12 +131,12 @@ TEST_F(PrepareCardTest, Fat16AndBlankCardsAreFormattedAfterTheQuestion) {
     if (blank) image_.WriteAt(0, std::vector<uint8_t>(1 << 20, 0));
     ui_.shown.clear();
     ui_.answers = {MsgResult::No};
-    EXPECT_FALSE(FormatCard(Choice(), &pane_, ui_));
+    EXPECT_FALSE(ui::FormatCard(Choice(), &pane_, ui_));
     ASSERT_EQ(ui_.shown.size(), 1u);
     EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::YesNo);
     ui_.shown.clear();
     ui_.answers = {MsgResult::Yes};
-    EXPECT_TRUE(FormatCard(Choice(), &pane_, ui_));
+    EXPECT_TRUE(ui::FormatCard(Choice(), &pane_, ui_));
     EXPECT_EQ(GetCardFileSystem(image_.Path()), "FAT32");
     auto fsck = image_.Fsck();
     EXPECT_TRUE(fsck.Clean()) << fsck.output;
@@ -152,7 +152,7 @@ TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouch
     SCOPED_TRACE(path);
     ui_.shown.clear();
     ui_.answers = {MsgResult::Yes};
-    EXPECT_FALSE(PrepareCard(Choice(), path, &pane_, ui_));
+    EXPECT_FALSE(ui::PrepareCard(Choice(), path, &pane_, ui_));
     // The quoted words first, then the reason and what to do.
     EXPECT_EQ(ui_.Texts().back().rfind("Unable to read file '" + path + "'! ", 0), 0u)
         << ui_.Texts().back();
@@ -176,7 +176,7 @@ TEST_F(PrepareCardTest, PausesComeFromTheEnvironment) {
     pauses_.clear();
     pane_.Clear();
     ui_.answers = {MsgResult::Yes};
-    EXPECT_TRUE(PrepareCard(Choice(), "", &pane_, ui_));
+    EXPECT_TRUE(ui::PrepareCard(Choice(), "", &pane_, ui_));
     EXPECT_EQ(pauses_, c.expected);
     EXPECT_NE(Pane().find("Please wait (format) " + std::to_string(c.expected[0]) + " ms"),
               std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(PrepareCardTest, TidyBringsAFilledCardIntoShape) {
   ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", profile));
   ui_.answers = {MsgResult::Yes};
 
-  EXPECT_TRUE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_TRUE(ui::TidyCard(Choice(), &pane_, ui_));
 
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
   EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI"}));
@@ -213,7 +213,7 @@ TEST_F(PrepareCardTest, TidyWithoutProfileKeepsOnlyTheLabel) {
   ASSERT_TRUE(image_.Make());
   ASSERT_TRUE(image_.AddFile("::/A.TXT", "a"));
   ui_.answers = {MsgResult::Yes};
-  EXPECT_TRUE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_TRUE(ui::TidyCard(Choice(), &pane_, ui_));
   EXPECT_TRUE(image_.ListAll().empty());
   EXPECT_TRUE(image_.Fsck().Clean());
 }
@@ -224,7 +224,7 @@ TEST_F(PrepareCardTest, CardThatCannotBeMountedGivesClearFailed) {
   ASSERT_TRUE(image_.Make());
   image_.SetFatEntry(1, 0, 0);
   ui_.answers = {MsgResult::Yes};
-  EXPECT_FALSE(TidyCard(Choice(), &pane_, ui_));
+  EXPECT_FALSE(ui::TidyCard(Choice(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(),
             "Clear failed!\r\nThe card's file system cannot be read (see the log): the card may "
             "be damaged or failing. Format it, or use another card.");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PipelineTestBase.h"
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "card/fat/SectorIo.h"
 #include "card/fat/VolumeCheck.h"
 #include "core/card/session/FaultyDevice.h"
@@ -133,32 +133,32 @@ class WriteStopSweepTest : public PipelineTest {
 
 TEST_F(WriteStopSweepTest, FormatAndTransferProfile) {
   Sweep([this](const DeviceOpener& opener) {
-    return TransferProfile(Choice(), profile_, &pane_, ui_, opener);
+    return ui::TransferProfile(Choice(), profile_, &pane_, ui_, opener);
   });
 }
 
 TEST_F(WriteStopSweepTest, Tidy) {
-  Sweep([this](const DeviceOpener& opener) { return TidyCard(Choice(), &pane_, ui_, opener); });
+  Sweep([this](const DeviceOpener& opener) { return ui::TidyCard(Choice(), &pane_, ui_, opener); });
 }
 
 TEST_F(WriteStopSweepTest, TransferList) {
   Sweep([this](const DeviceOpener& opener) {
-    return TransferPlayList(Choice(), list_, ui_, opener);
+    return ui::TransferPlayList(Choice(), list_, ui_, opener);
   });
 }
 
 TEST_F(WriteStopSweepTest, Firmware) {
   Sweep([this](const DeviceOpener& opener) {
-    return WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
+    return ui::WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
   });
 }
 
 TEST_F(WriteStopSweepTest, FailedWritesAskForAFreshFormat) {
-  Run([this](const DeviceOpener& opener) { return TidyCard(Choice(), &pane_, ui_, opener); }, 2);
+  Run([this](const DeviceOpener& opener) { return ui::TidyCard(Choice(), &pane_, ui_, opener); }, 2);
   EXPECT_NE(pane_.Text().find("the card must be formatted again"), std::string::npos) << Pane();
   Run(
       [this](const DeviceOpener& opener) {
-        return WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
+        return ui::WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
       },
       2);
   EXPECT_NE(pane_.Text().find("the card must be formatted again"), std::string::npos) << Pane();

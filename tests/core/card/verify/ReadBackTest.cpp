@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "card/CardOperations.h"
+#include "ui/CardJobs.h"
 #include "card/verify/WriteVerifier.h"
 #include "core/card/pipeline/PipelineTestBase.h"
 #include "core/card/session/FaultyDevice.h"
@@ -58,11 +58,11 @@ class ReadBackTest : public PipelineTest, public ::testing::WithParamInterface<R
     DeviceOpener opener = FaultyOpener(script);
     switch (op) {
       case Op::TransferProfile:
-        return TransferProfile(Choice(), profile_, &pane_, ui_, opener);
+        return ui::TransferProfile(Choice(), profile_, &pane_, ui_, opener);
       case Op::Firmware:
-        return WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
+        return ui::WriteFirmware(Choice(), firmware_, &pane_, ui_, opener);
       case Op::TransferList:
-        return TransferPlayList(Choice(), list_, ui_, opener);
+        return ui::TransferPlayList(Choice(), list_, ui_, opener);
     }
     return false;
   }

@@ -1,4 +1,4 @@
-#include "app/UserInteraction.h"
+#include "ui/UserInteraction.h"
 
 namespace tk6200 {
 

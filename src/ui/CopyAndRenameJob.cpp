@@ -1,0 +1,30 @@
+#include "ui/CopyAndRenameJob.h"
+
+namespace tk6200::ui {
+
+std::optional<std::string> BrowseCopyDestination(const std::string& fieldText,
+                                                 UserInteraction& ui) {
+  SetLastDestinationFolder(fieldText);
+  std::optional<std::string> chosen = ui.ChooseFolder(kCopyFolderTitle, LastDestinationFolder());
+  if (!chosen || chosen->empty()) return std::nullopt;
+  std::string folder = BrowsedPathToFolder(*chosen);
+  SetLastDestinationFolder(folder);
+  return folder;
+}
+
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
+                               const CopyKeepGoing& keepGoing) {
+  CopyOutcome outcome = tk6200::CopyAndRenameFiles(
+      request,
+      [&ui](const std::string& message) {
+        return ui.MessageBox(message, MsgButtons::OkCancel, MsgIcon::Error) == MsgResult::Ok;
+      },
+      keepGoing);
+  if (!outcome.ran)
+    ui.MessageBox(outcome.refusal, MsgButtons::Ok, MsgIcon::Default);
+  else
+    ui.MessageBox(outcome.summary, MsgButtons::Ok, MsgIcon::Information);
+  return outcome;
+}
+
+}  // namespace tk6200::ui
