@@ -116,7 +116,7 @@ std::string CardFuzz::LoadedMountFault() {
   fat::DeviceSectors io(*device);
   fat::Sector sector{};
   if (io.ReadSectors(0, 1, sector.data()) != 0) return "sector 0 cannot be read";
-  return fat::Fat32MountFault(io, fat::DecodeBootSector(sector.data()), device->Size());
+  return fat::CheckMountable(io, fat::DecodeBootSector(sector.data()), device->Size());
 }
 
 bool CardFuzz::WasConsistent() {

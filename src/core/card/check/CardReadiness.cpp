@@ -139,7 +139,7 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
   const fat::BootSector boot = fat::DecodeBootSector(sector.data());
   std::optional<uint32_t> counted;  // the check's own pass over the FAT counts the free space
   card.findings = fat::CheckVolume(io, &counted, device.Size());
-  card.fat32Fault = fat::Fat32MountFault(io, boot, device.Size());
+  card.fat32Fault = fat::CheckMountable(io, boot, device.Size());
   if (!card.fat32Fault.empty()) {
     Judge(card);
     return card;

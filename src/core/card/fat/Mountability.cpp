@@ -17,7 +17,7 @@ bool SameGeometry(const BootSector& a, const BootSector& b) {
 
 }  // namespace
 
-std::string Fat32MountFault(SectorIo& io, const BootSector& boot, uint64_t deviceBytes) {
+std::string CheckMountable(SectorIo& io, const BootSector& boot, uint64_t deviceBytes) {
   if (!IsPlausibleFatVolume(boot)) return "the boot sector describes no FAT volume";
   if (boot.bytesPerSector != kSectorBytes) return "its sectors are not 512 bytes";
   if (!boot.IsFat32()) return "the volume is FAT12 or FAT16, not FAT32";

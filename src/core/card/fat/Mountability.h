@@ -14,6 +14,6 @@ namespace tk6200::fat {
 // count, FATs large enough for every cluster, a root cluster in the data area, a volume
 // that fits the device (`deviceBytes`), an active FAT that exists, and a backup boot
 // sector (when there is a valid one) that agrees on the geometry.
-std::string Fat32MountFault(SectorIo& io, const BootSector& boot, uint64_t deviceBytes);
+std::string CheckMountable(SectorIo& io, const BootSector& boot, uint64_t deviceBytes);
 
 }  // namespace tk6200::fat

@@ -197,7 +197,7 @@ std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClus
   if (io.ReadSectors(0, 1, sector.data()) != 0)
     return {{FindingKind::ReadError, "sector 0 cannot be read"}};
   BootSector boot = DecodeBootSector(sector.data());
-  if (std::string fault = Fat32MountFault(io, boot, deviceBytes); !fault.empty())
+  if (std::string fault = CheckMountable(io, boot, deviceBytes); !fault.empty())
     return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors: " + fault}};
   return Checker(io, boot).Run(freeClusters);
 }

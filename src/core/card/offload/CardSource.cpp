@@ -6,6 +6,7 @@
 #include "app/Windows1252.h"
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
+#include "card/fat/Mountability.h"
 #include "card/fat/Directory.h"
 #include "card/fat/SectorIo.h"
 #include "card/offload/OffloadSource.h"
@@ -280,12 +281,10 @@ std::unique_ptr<OffloadSource> OpenCardSource(const std::string& path, bool reco
     return nullptr;
   }
   const fat::BootSector boot = fat::DecodeBootSector(sector.data());
-  if (!fat::IsPlausibleFatVolume(boot) || !boot.IsFat32() ||
-      boot.bytesPerSector != fat::kSectorBytes || !boot.IsDataCluster(boot.rootCluster) ||
-      uint64_t{boot.totalSectors} * fat::kSectorBytes > opened.device->Size() ||
-      uint64_t{boot.fatSize} * fat::kSectorBytes / 4 < boot.LastDataCluster() + 1) {
+  // The same test as the card check's and every writer's.
+  if (std::string fault = fat::CheckMountable(io, boot, opened.device->Size()); !fault.empty()) {
     opened.device->Close();
-    *error = path + ": no FAT32 file system with 512-byte sectors";
+    *error = path + ": no FAT32 file system with 512-byte sectors (" + fault + ")";
     return nullptr;
   }
   char serial[16] = {};

@@ -93,7 +93,7 @@ int CardRootFolder::Open(const std::string& root, bool readWrite, const DeviceOp
   if (device_->Size() < fat::kSectorBytes) return EINVAL;
   if (io_->ReadSectors(0, 1, sector.data()) != 0) return Status(*io_);
   boot_ = fat::DecodeBootSector(sector.data());
-  mountFault_ = fat::Fat32MountFault(*io_, boot_, device_->Size());
+  mountFault_ = fat::CheckMountable(*io_, boot_, device_->Size());
   if (!mountFault_.empty()) return EINVAL;
   table_ = std::make_unique<fat::AllocationTable>(*io_, boot_);
   root_ = std::make_unique<fat::Directory>(*io_, boot_, *table_);

@@ -96,7 +96,7 @@ int16_t CardSession::CheckBootSector() {
   // The same test as the card check's: what it calls no FAT32 file system is never
   // written to.
   const uint64_t deviceBytes = device_ != nullptr ? device_->Size() : UINT64_MAX;
-  if (std::string fault = fat::Fat32MountFault(*this, b, deviceBytes); !fault.empty()) {
+  if (std::string fault = fat::CheckMountable(*this, b, deviceBytes); !fault.empty()) {
     LogMessage("No FAT32 file system: %s.\n", fault.c_str());
     failure_ = "No FAT32 file system: " + fault + ". " + kNoFat32Advice;
     return -3;
