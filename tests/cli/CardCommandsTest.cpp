@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "CliRunner.h"
 #include "core/card/pipeline/PipelineTestBase.h"
@@ -11,6 +15,54 @@ namespace {
 using test::Tk6200;
 
 class CardCommandsTest : public PipelineTest {};
+
+// A terminal whose person, before typing the answer, lets something else write to the card.
+class AnswerAfter : public std::streambuf {
+ public:
+  AnswerAfter(std::function<void()> meanwhile, std::string answer)
+      : meanwhile_(std::move(meanwhile)), answer_(std::move(answer)) {}
+
+ protected:
+  int_type underflow() override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    if (given_) return traits_type::eof();
+    given_ = true;
+    setg(answer_.data(), answer_.data(), answer_.data() + answer_.size());
+    return traits_type::to_int_type(answer_[0]);
+  }
+
+ private:
+  std::function<void()> meanwhile_;
+  std::string answer_;
+  bool given_ = false;
+};
+
+// The card is checked when the question is asked; one written to while the question waits
+// (the recorder's card swapped in, a file copied on) is refused as it now is.
+TEST_F(CardCommandsTest, CardChangedWhileTheQuestionWaitsIsLeftAsItIs) {
+  for (const char* command : {"format", "tidy"}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(image_.Make());
+    ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", std::string(96, 'p')));
+    std::vector<uint8_t> changed;
+    AnswerAfter terminal(
+        [&] {
+          ASSERT_TRUE(image_.AddFile("::/NOTES.TXT", "written while the question waited"));
+          changed = ReadBytes(image_.Path());
+        },
+        "y\n");
+    std::istream in(&terminal);
+    std::ostringstream out, err;
+    const char* argv[] = {"tk6200", command, image_.Path().c_str()};
+    EXPECT_EQ(cli::RunTk6200(3, argv, out, err, in), 1);
+    EXPECT_NE(err.str().find("The memory card changed since it was checked: nothing was "
+                             "written. Start again."),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(ReadBytes(image_.Path()), changed);
+    EXPECT_EQ(image_.ListAll(), (std::vector<std::string>{"::/PROFILE.INI", "::/NOTES.TXT"}));
+  }
+}
 
 TEST_F(CardCommandsTest, FormatAsksUnlessYesIsGiven) {
   ASSERT_TRUE(image_.Make());
