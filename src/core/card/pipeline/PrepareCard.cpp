@@ -34,9 +34,6 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   bool formatted = FormatVolumeWmi(log, drive, profilePath, opener, progress);
   int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
-  // The writes are done but the job is not: a full bar through the pause would read as
-  // "finished". No amount is known for the wait.
-  (void)ui.ReportProgress(0, 0);
   PauseMs(pause);
   return formatted;
 }

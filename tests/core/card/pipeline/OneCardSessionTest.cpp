@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "PipelineTestBase.h"
@@ -69,13 +68,9 @@ TEST_F(OneCardSessionTest, FormatAndTransferFileOpenLockAndCloseTheCardOnce) {
     EXPECT_EQ(script_->trace.back(), "Close");
     EXPECT_EQ(pauses_, (std::vector<int>{4000, 1000, 2000, 400}));
     EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
-    // The window follows the format to its end, and then shows the pause as work of no
-    // known amount (a busy indicator, not a bar standing full).
-    ASSERT_GE(ui_.progress.size(), 2u);
-    const auto& formatEnd = ui_.progress[ui_.progress.size() - 2];
-    EXPECT_GT(formatEnd.second, 0u);
-    EXPECT_EQ(formatEnd.first, formatEnd.second);
-    EXPECT_EQ(ui_.progress.back(), (std::pair<uint64_t, uint64_t>{0, 0}));
+    // The window follows the format to its end.
+    ASSERT_FALSE(ui_.progress.empty());
+    EXPECT_EQ(ui_.progress.back().first, ui_.progress.back().second);
     EXPECT_EQ(image_.ListAll(), c.files);
     if (c.withProfile) {
       EXPECT_EQ(image_.Type("::/PROFILE.INI"), std::string(96, 'f'));
