@@ -208,7 +208,7 @@ def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
             # A person reads the box before answering it.
             time.sleep(READING_TIME)
             if shot:
-                screenshot(shot[0])
+                screenshot(shot[0], wid, framed=True)
             key(wid, *keys)
             try:
                 gone(wid, "the box", 5)
@@ -292,16 +292,79 @@ def expect(condition, message):
         raise StepFailed(message)
 
 
-def screenshot(name, wid=None):
-    """A PNG of the screen (or one window) into the screenshot folder, when one is asked."""
+def client_rect(wid):
+    """A window's place on the screen: x, y, width, height."""
+    info = run("xwininfo", "-id", wid, check=False).stdout
+    value = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"),
+            value("Width"), value("Height"))
+
+
+def frame_rect(wid):
+    """The window with the frame the window manager draws round it."""
+    x, y, w, h = client_rect(wid)
+    found = re.search(r"=\s*(\d+), (\d+), (\d+), (\d+)",
+                      run("xprop", "-id", wid, "_NET_FRAME_EXTENTS", check=False).stdout)
+    left, right, top, bottom = map(int, found.groups()) if found else (0, 0, 0, 0)
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+def stacked_windows():
+    """The managed windows, bottom first."""
+    out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING", check=False).stdout
+    return [str(int(w, 16)) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def xwd_png(target, wid=None):
+    raw = subprocess.run(["xwd", "-silent"] + (["-id", wid] if wid else ["-root"]),
+                         capture_output=True).stdout
+    subprocess.run(["convert", "xwd:-", target], input=raw, check=True)
+
+
+def black(png):
+    return run("convert", png, "-format", "%[fx:maxima]", "info:").stdout.strip() == "0"
+
+
+def screenshot(name, wid=None, framed=False):
+    """A PNG of the screen (or the part one window covers) into the screenshot folder, when
+    one is asked. Xvfb keeps windows of 32-bit depth (Qt's dialogs opened over others) off
+    the screen's picture: they show black when the root window is read. Each window's own
+    picture is read instead and laid on the screen's, bottom window first, each on its
+    frame as the screen shows it."""
     folder = os.environ.get("TK6200_SCREENSHOTS")
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
     target = os.path.join(folder, name)
-    raw = subprocess.run(["xwd", "-silent"] + (["-id", wid] if wid else ["-root"]),
-                         capture_output=True).stdout
-    subprocess.run(["convert", "xwd:-", target], input=raw, check=True)
+    parts = os.path.join(WORK, "screenshot-parts")
+    os.makedirs(parts, exist_ok=True)
+    root = os.path.join(parts, "root.png")
+    visible = visible_windows()
+    stacked = [each for each in stacked_windows() if each in visible]
+    # A window that has not painted yet is black in its own picture: a person would wait
+    # for it.
+    deadline = time.monotonic() + 5
+    for each in stacked:
+        own = os.path.join(parts, each + ".png")
+        while True:
+            xwd_png(own, each)
+            if not black(own) or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+    xwd_png(root)
+    command = ["convert", root]
+    for each in stacked:
+        fx, fy, fw, fh = frame_rect(each)
+        x, y, w, h = client_rect(each)
+        own = os.path.join(parts, each + ".png")
+        xwd_png(own, each)
+        command += ["(", root, "-crop", "%dx%d+%d+%d" % (fw, fh, fx, fy), "+repage", ")",
+                    "-geometry", "+%d+%d" % (fx, fy), "-composite",
+                    own, "-geometry", "+%d+%d" % (x, y), "-composite"]
+    if wid:
+        x, y, w, h = frame_rect(wid) if framed else client_rect(wid)
+        command += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+    subprocess.run(command + [target], check=True)
 
 
 # ---- the program -------------------------------------------------------------------------
@@ -367,14 +430,39 @@ def step_copy_rename():
     choose_path(COPIES)
     click(copy, COPY, 205, 162, 50, 14)
     answer_boxes([("Copy of file %s FAILED!" % names[0][:-4], ["Return"]),
-                  ("%d files copied to %s" % (len(names) - 1, COPIES), ["Return"],
-                   "copy-and-rename-summary.png")],
+                  ("%d files copied to %s" % (len(names) - 1, COPIES), ["Return"])],
                  until=lambda: copy not in visible_windows())
     for name in names[1:]:
         expect(same_bytes(os.path.join(REC, name), os.path.join(COPIES, name)),
                "the copy of %s differs from its source" % name)
     with open(blocked, "rb") as f:
         expect(f.read() == b"not overwritten", "an existing file was overwritten")
+    key(listing, "Escape")
+    gone(listing, "File management")
+
+
+def step_copy_summary():
+    """Every recording copied to a fresh folder: the summary names them all. (Under Xvfb a
+    box that follows another box in the same job is not painted; this one comes alone.)"""
+    names = listed_names()
+    target = os.path.join(WORK, "all-copies")
+    os.makedirs(target)
+    listing = open_file_management(REC)
+    click(listing, FILELIST, 7, 7, 397, 40)
+    key(listing, "ctrl+a")
+    remember_windows()
+    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
+    copy = window("^Copy And Rename")
+    remember_windows()
+    click(copy, COPY, 276, 33, 33, 14)
+    choose_path(target)
+    click(copy, COPY, 205, 162, 50, 14)
+    answer_boxes([("%d files copied to %s" % (len(names), target), ["Return"],
+                   "copy-and-rename-summary.png")],
+                 until=lambda: copy not in visible_windows())
+    for name in names:
+        expect(same_bytes(os.path.join(REC, name), os.path.join(target, name)),
+               "the copy of %s differs from its source" % name)
     key(listing, "Escape")
     gone(listing, "File management")
 
@@ -618,6 +706,65 @@ def step_big_format():
     fsck(BIG)
 
 
+def step_dialog_resize():
+    """The play-list editor dragged larger by its frame's corner with the mouse: the
+    buttons keep their places at the right and bottom edges (they answer clicks there),
+    and the editor does not shrink below its opening size."""
+    title = "TK6200 Play list file"
+    main = main_window()
+    remember_windows()
+    click(main, MAIN, 209, 98, 37, 16)  # New list
+    editor = window("^" + re.escape(title) + "$")
+    width, height = geometry(editor)
+    drag_corner(editor, 30, 20)
+    grown = geometry(editor)
+    expect(grown[0] >= width + 200 and grown[1] >= height + 130,
+           "the drag did not enlarge the editor: %s -> %s" % ((width, height), grown))
+    dx, dy = grown[0] - width, grown[1] - height
+    screenshot("play-list-enlarged.png", editor, framed=True)
+    # "Add" stays beside the list's top right corner: a file dialog opens.
+    remember_windows()
+    click_moved(editor, (176, 20, 50, 14), dx, 0)
+    dialog = wait_for("the file dialog", lambda: next(iter(file_dialogs()), None))
+    key(dialog, "Escape")
+    gone(dialog, "the file dialog")
+    # Shrunk by the same corner, it stops at its opening size.
+    drag_corner(editor, -60, -40)
+    expect(geometry(editor) == (width, height),
+           "the editor shrank below its size: %s" % (geometry(editor),))
+    drag_corner(editor, 30, 20)
+    dx, dy = geometry(editor)[0] - width, geometry(editor)[1] - height
+    # Cancel is at the bottom-right corner: a click there closes the editor.
+    click_moved(editor, (184, 151, 50, 14), dx, dy)
+    gone(editor, "the play-list editor")
+
+
+def drag_corner(wid, step_x, step_y):
+    """Drags the bottom-right corner of a window's frame with the mouse, in eight steps."""
+    x, y, w, h = frame_rect(wid)
+    corner = (x + w - 2, y + h - 2)
+    xdo("mousemove", *corner)
+    time.sleep(0.2)
+    xdo("mousedown", 1)
+    for step in range(1, 9):
+        xdo("mousemove", corner[0] + step_x * step, corner[1] + step_y * step)
+        time.sleep(0.05)
+    xdo("mouseup", 1)
+    time.sleep(0.5)
+
+
+def click_moved(wid, rect, dx, dy):
+    """Clicks a control of a window at its opening size's place moved by dx, dy pixels."""
+    x, y, w, h = rect
+    px = int((x + w / 2) * UNIT["x"]) + dx
+    py = int((y + h / 2) * UNIT["y"]) + dy
+    activate(wid)
+    xdo("mousemove", "--window", wid, px, py)
+    time.sleep(0.05)
+    xdo("click", 1)
+    time.sleep(0.2)
+
+
 def step_resize():
     main = main_window()
     width, height = geometry(main)
@@ -640,6 +787,7 @@ BIG = os.path.join(WORK, "big.img")
 
 STEPS = [
     ("copy-rename", step_copy_rename),
+    ("copy-summary", step_copy_summary),
     ("selector", step_selector),
     ("profiles", step_profiles),
     ("playlist", step_playlist),
@@ -650,6 +798,7 @@ STEPS = [
     ("clean", step_clean),
     ("big-format", step_big_format),
     ("resize", step_resize),
+    ("dialog-resize", step_dialog_resize),
 ]
 
 

@@ -48,8 +48,11 @@ export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/home/.config
 # Under Xvfb in a container the shared-memory images of windows opened after the first
 # never reach the screen (they stay black); plain image transfers do.
 export QT_QPA_PLATFORM=xcb QT_XCB_NO_MITSHM=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-# Short pauses; the format's pause is long enough to see its progress.
-export TK6200_OPEN_SLEEP=1 TK6200_FORMAT_SLEEP=1500 TK6200_CLEAN_SLEEP=1 TK6200_FLUSH_SLEEP=1
+# Short pauses; the format's pause is long enough to see its progress (and to take its
+# picture, when pictures are asked for).
+format_sleep=1500
+[ -n "${TK6200_SCREENSHOTS:-}" ] && format_sleep=5000
+export TK6200_OPEN_SLEEP=1 TK6200_FORMAT_SLEEP=$format_sleep TK6200_CLEAN_SLEEP=1 TK6200_FLUSH_SLEEP=1
 start=$SECONDS
 status=0
 program=${TK6200_GUI_PROGRAM:-$build/src/gui/tk6200-util}

@@ -26,13 +26,15 @@ const controls::DialogTemplate& AboutDialog::Template() {
       "About TK6200",
       235,
       55,
-      controls::DialogFrame::Modal,
+      controls::DialogFrame::Sizing,
       {
           // An icon control keeps the icon's own size.
           {kIconId, ControlKind::Custom, nullptr, 11, 17, 21, 20},
-          {controls::kNoId, ControlKind::Label, versionLine.c_str(), 40, 12, 119, 8},
-          {controls::kNoId, ControlKind::Label, kPublisherLine, 40, 28, 119, 8},
-          {1, ControlKind::DefPushButton, "OK", 178, 7, 50, 16},
+          {controls::kNoId, ControlKind::Label, versionLine.c_str(), 40, 12, 119, 8,
+           controls::kGrowRight},
+          {controls::kNoId, ControlKind::Label, kPublisherLine, 40, 28, 119, 8,
+           controls::kGrowRight},
+          {1, ControlKind::DefPushButton, "OK", 178, 7, 50, 16, controls::kMoveRight},
       }};
   return table;
 }

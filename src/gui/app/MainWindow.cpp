@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <string_view>
 
 #include "app/OperationLog.h"
 #include "ui/CardJobs.h"
@@ -84,13 +83,15 @@ const controls::DialogTemplate& MainWindow::Template() {
       {
           {kIdExit, ControlKind::PushButton, "Exit", 253, 21, 50, 16},
           {kIdHelp, ControlKind::PushButton, "Help", 199, 21, 50, 16},
-          {kNoId, ControlKind::GroupBox, "Status", 6, 163, 305, 120},
+          // The status pane takes the room beyond the template size; the buttons stay in place.
+          {kNoId, ControlKind::GroupBox, "Status", 6, 163, 305, 120, controls::kFill},
           {kIdCardSelector, ControlKind::DropList, nullptr, 17, 20, 117, 50, controls::kSorted},
           {kIdTransferFirmware, ControlKind::PushButton, "Transfer", 16, 62, 50, 16},
           {kNoId, ControlKind::GroupBox, "Transfer TK6200 firmware to CF card", 7, 50, 153, 35},
-          {kIdStatusPane, ControlKind::Custom, nullptr, 6, 173, 305, 110},
+          {kIdStatusPane, ControlKind::Custom, nullptr, 6, 173, 305, 110, controls::kFill},
           // Below the status pane: how far long work is.
-          {kIdProgress, ControlKind::Custom, nullptr, 6, 286, 305, 8},
+          {kIdProgress, ControlKind::Custom, nullptr, 6, 286, 305, 8,
+           controls::kMoveDown | controls::kGrowRight},
           {kIdRefresh, ControlKind::PushButton, "Refresh", 130, 8, 29, 10},
           {kNoId, ControlKind::GroupBox, "Select CF card", 6, 3, 154, 39},
           {kIdEditFile, ControlKind::DefPushButton, "Edit file", 165, 62, 37, 16},
@@ -129,8 +130,6 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   cards_ = ControlAs<controls::ComboBox>(kIdCardSelector);
   pane_ = qobject_cast<StatusPaneView*>(Control(kIdStatusPane));
   progress_ = ControlAs<WorkProgressBar>(kIdProgress);
-  // Below its template size controls would cover each other.
-  setMinimumSize(Units().ToPixels(Template().width, Template().height));
   // A dialog gives the default-button role to its first button when no button has it,
   // and hands it back whenever a focused button loses the focus: in the template order
   // that is "Transfer". A hidden button holds the role, so Enter outside a button does
@@ -346,31 +345,6 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   controls::TemplateDialog::keyPressEvent(event);
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  controls::TemplateDialog::resizeEvent(event);
-  // The status pane takes the room beyond the template size; the buttons stay in place.
-  const QSize extra =
-      size() - Units().ToPixels(Template().width, Template().height).expandedTo(QSize(0, 0));
-  const int dx = std::max(0, extra.width());
-  const int dy = std::max(0, extra.height());
-  for (size_t i = 0; i < Template().controls.size(); ++i) {
-    const controls::TemplateControl& control = Template().controls[i];
-    QWidget* widget = ControlAt(i);
-    if (widget == nullptr) continue;
-    QRect rect = TemplateRect(control);
-    const bool statusGroup = control.kind == controls::ControlKind::GroupBox &&
-                             std::string_view(control.text) == "Status";
-    if (statusGroup || control.id == kIdStatusPane) {
-      rect.adjust(0, 0, dx, dy);
-    } else if (control.id == kIdProgress) {
-      rect.adjust(0, dy, dx, dy);
-    } else {
-      continue;
-    }
-    widget->setGeometry(rect);
-  }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

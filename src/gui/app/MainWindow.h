@@ -13,7 +13,6 @@
 
 class QMenu;
 class QProgressBar;
-class QResizeEvent;
 class QPushButton;
 class QTimer;
 
@@ -103,7 +102,6 @@ class MainWindow : public controls::TemplateDialog {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnCardSelected();

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -54,10 +55,12 @@ TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
   setWindowFlags(flags);
 
   QSize client = units_.ToPixels(table_.width, table_.height);
+  layoutBase_ = client;
   if (table_.frame == DialogFrame::Modal) {
     setFixedSize(client);
   } else {
     resize(client);
+    setMinimumSize(client);
     setSizeGripEnabled(false);
   }
 
@@ -72,6 +75,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
       controls_.insert(control.id, widget);
     }
     widget->setGeometry(TemplateRect(control));
+    if ((control.flags & kAnchorFlags) != 0) Anchor(widget, control.flags & kAnchorFlags);
     if (control.kind == ControlKind::GroupBox) groups.push_back(widget);
   }
   // A group box frames controls that come before it in the template as well: it must
@@ -180,6 +184,36 @@ bool TemplateDialog::InitDialog() {
     }
   }
   return initResult_;
+}
+
+void TemplateDialog::Anchor(QWidget* widget, unsigned edges) {
+  auto known = std::find_if(anchored_.begin(), anchored_.end(),
+                            [widget](const AnchoredControl& a) { return a.widget == widget; });
+  if (known != anchored_.end()) anchored_.erase(known);
+  if ((edges & kAnchorFlags) != 0) anchored_.push_back({widget, widget->geometry(), edges});
+}
+
+void TemplateDialog::SetLayoutBase(QSize size) {
+  layoutBase_ = size;
+  ApplyAnchors();
+}
+
+void TemplateDialog::ApplyAnchors() {
+  const int dx = width() - layoutBase_.width();
+  const int dy = height() - layoutBase_.height();
+  for (const AnchoredControl& anchored : anchored_) {
+    QRect rect = anchored.base;
+    if ((anchored.edges & kMoveRight) != 0) rect.translate(dx, 0);
+    if ((anchored.edges & kMoveDown) != 0) rect.translate(0, dy);
+    if ((anchored.edges & kGrowRight) != 0) rect.setWidth(std::max(0, rect.width() + dx));
+    if ((anchored.edges & kGrowDown) != 0) rect.setHeight(std::max(0, rect.height() + dy));
+    anchored.widget->setGeometry(rect);
+  }
+}
+
+void TemplateDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ApplyAnchors();
 }
 
 void TemplateDialog::showEvent(QShowEvent* event) {

@@ -27,7 +27,20 @@ enum ControlFlag : unsigned {
   kCentered = 1u << 1,
   kSorted = 1u << 2,
   kMultiSelect = 1u << 3,
+  // How a control follows a resizable dialog beyond the size its layout was made for:
+  // its left or top edge moves with the right or bottom edge of the dialog (the control
+  // keeps its size), or its right or bottom edge does (the control grows). Without any of
+  // them a control keeps its place and size.
+  kMoveRight = 1u << 4,
+  kMoveDown = 1u << 5,
+  kGrowRight = 1u << 6,
+  kGrowDown = 1u << 7,
 };
+
+inline constexpr unsigned kAnchorFlags = kMoveRight | kMoveDown | kGrowRight | kGrowDown;
+// A button of the bottom-right corner, and the content that takes the room.
+inline constexpr unsigned kCorner = kMoveRight | kMoveDown;
+inline constexpr unsigned kFill = kGrowRight | kGrowDown;
 
 inline constexpr int kNoId = -1;
 
@@ -40,6 +53,8 @@ struct TemplateControl {
   unsigned flags = 0;
 };
 
+// Modal: a fixed size. The sizing frames start at the template size and keep it as the
+// smallest size, at which no control covers another.
 enum class DialogFrame { Modal, Sizing, SizingMinMax };
 
 struct DialogTemplate {
@@ -83,6 +98,9 @@ class TemplateDialog : public QDialog {
   // The template rectangle of a control in pixels.
   QRect TemplateRect(const TemplateControl& control) const;
 
+  // The size at which the anchored controls sit at their template places.
+  QSize LayoutBase() const { return layoutBase_; }
+
   // Runs the initialisation once; false when it ended the dialog before it was shown.
   bool InitDialog();
   // Initialises and runs the dialog modally; Rejected when initialisation ended it.
@@ -90,6 +108,13 @@ class TemplateDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Makes a control follow the dialog's edges (kMoveRight ... kGrowDown) from the place
+  // it has now, which is its place at LayoutBase(); replaces what the template said.
+  void Anchor(QWidget* widget, unsigned edges);
+  // The dialog's layout was made for this size (a dialog that adds controls below its
+  // template grows its base by them); the controls follow the edges from there.
+  void SetLayoutBase(QSize size);
   // The dialog's own initialisation, after the controls exist; false ends the dialog.
   virtual bool OnInitDialog() { return true; }
   // Connects a button's click to a handler.
@@ -97,11 +122,20 @@ class TemplateDialog : public QDialog {
 
  private:
   QWidget* CreateControl(const TemplateControl& control, const CustomFactory& custom);
+  void ApplyAnchors();
+
+  struct AnchoredControl {
+    QWidget* widget;
+    QRect base;
+    unsigned edges;
+  };
 
   DialogTemplate table_;
   DialogUnits units_;
   QHash<int, QWidget*> controls_;
   std::vector<QWidget*> ordered_;
+  std::vector<AnchoredControl> anchored_;
+  QSize layoutBase_;
   bool initialised_ = false;
   bool initResult_ = false;
 };

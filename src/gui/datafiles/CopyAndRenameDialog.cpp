@@ -27,19 +27,20 @@ const controls::DialogTemplate& CopyAndRenameDialog::Template() {
       "Copy And Rename",
       316,
       183,
-      controls::DialogFrame::Modal,
+      controls::DialogFrame::Sizing,
       {
           {kNoId, ControlKind::Label, "Copy to directory", 9, 24, 200, 8},
-          {kIdCopyDestination, ControlKind::Edit, nullptr, 7, 34, 262, 14, controls::kReadOnly},
-          {kIdCopyBrowse, ControlKind::PushButton, "Browse", 276, 33, 33, 14},
+          {kIdCopyDestination, ControlKind::Edit, nullptr, 7, 34, 262, 14,
+           controls::kReadOnly | controls::kGrowRight},
+          {kIdCopyBrowse, ControlKind::PushButton, "Browse", 276, 33, 33, 14, controls::kMoveRight},
           {kIdCopyWithDate, ControlKind::CheckBox, "Add date and time before the orignal name.", 10,
            57, 190, 10},
           {kNoId, ControlKind::Label, "Add this as a prefix to all file names", 9, 74, 200, 8},
-          {kIdCopyPrefix, ControlKind::Edit, nullptr, 7, 83, 261, 14},
+          {kIdCopyPrefix, ControlKind::Edit, nullptr, 7, 83, 261, 14, controls::kGrowRight},
           {kNoId, ControlKind::Label, "Add this as a suffix to all file names", 9, 107, 200, 8},
-          {kIdCopySuffix, ControlKind::Edit, nullptr, 8, 117, 261, 14},
-          {kIdCopyOk, ControlKind::DefPushButton, "OK", 205, 162, 50, 14},
-          {kIdCopyCancel, ControlKind::PushButton, "Cancel", 259, 162, 50, 14},
+          {kIdCopySuffix, ControlKind::Edit, nullptr, 8, 117, 261, 14, controls::kGrowRight},
+          {kIdCopyOk, ControlKind::DefPushButton, "OK", 205, 162, 50, 14, controls::kCorner},
+          {kIdCopyCancel, ControlKind::PushButton, "Cancel", 259, 162, 50, 14, controls::kCorner},
       }};
   return table;
 }

@@ -15,9 +15,10 @@ const controls::DialogTemplate& FileInfoDialog::Template() {
       "Data file information",
       210,
       169,
-      controls::DialogFrame::Modal,
+      controls::DialogFrame::Sizing,
       {
-          {kIdInfoPath, ControlKind::Edit, nullptr, 7, 6, 196, 12, kReadOnly | controls::kCentered},
+          {kIdInfoPath, ControlKind::Edit, nullptr, 7, 6, 196, 12,
+           kReadOnly | controls::kCentered | controls::kGrowRight},
           {kNoId, ControlKind::Label, "TK6200 File name", 18, 24, 91, 8},
           {kIdInfoRecorderName, ControlKind::Edit, nullptr, 18, 34, 91, 12, kReadOnly},
           {kNoId, ControlKind::Label, "TK6200 Date && time", 118, 24, 72, 8},
@@ -29,9 +30,10 @@ const controls::DialogTemplate& FileInfoDialog::Template() {
           {kNoId, ControlKind::Label, "GPS Longitude", 18, 79, 91, 8},
           {kIdInfoLongitude, ControlKind::Edit, nullptr, 18, 89, 91, 12, kReadOnly},
           {kNoId, ControlKind::Label, "Firmware version", 18, 107, 91, 8},
-          {kIdInfoFirmware, ControlKind::Edit, nullptr, 18, 117, 160, 12, kReadOnly},
-          {kIdInfoSave, ControlKind::PushButton, "Save", 91, 148, 50, 14},
-          {kIdInfoClose, ControlKind::PushButton, "Close", 153, 148, 50, 14},
+          {kIdInfoFirmware, ControlKind::Edit, nullptr, 18, 117, 160, 12,
+           kReadOnly | controls::kGrowRight},
+          {kIdInfoSave, ControlKind::PushButton, "Save", 91, 148, 50, 14, controls::kCorner},
+          {kIdInfoClose, ControlKind::PushButton, "Close", 153, 148, 50, 14, controls::kCorner},
       },
       kIdInfoClose};
   return table;
@@ -68,7 +70,14 @@ bool FileInfoDialog::OnInitDialog() {
   view->setObjectName(QStringLiteral("spectrogram"));
   view->setGeometry(
       Units().ToPixels(4, Template().height, Template().width - 8, kSpectrogramHeight - 4));
-  setFixedSize(grown);
+  // The spectrogram takes the room of a larger window; the buttons above it only follow
+  // the right edge.
+  setMinimumSize(grown);
+  resize(grown);
+  SetLayoutBase(grown);
+  Anchor(view, controls::kFill);
+  Anchor(Control(kIdInfoSave), controls::kMoveRight);
+  Anchor(Control(kIdInfoClose), controls::kMoveRight);
   view->SetRecording(path_);
   view->show();
 #endif

@@ -26,16 +26,19 @@ const controls::DialogTemplate& PlayListDialog::Template() {
       "TK6200 Play list file",
       241,
       172,
-      controls::DialogFrame::Modal,
+      controls::DialogFrame::Sizing,
       {
-          {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126},
-          {controls::kNoId, ControlKind::GroupBox, "Play file", 170, 7, 64, 92},
-          {kIdAdd, ControlKind::DefPushButton, "Add", 176, 20, 50, 14},
-          {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 38, 50, 14},
-          {kIdMoveUp, ControlKind::DefPushButton, "Move Up", 175, 56, 50, 14},
-          {kIdMoveDown, ControlKind::DefPushButton, "Move Down", 175, 74, 50, 14},
-          {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14},
-          {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14},
+          {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126, controls::kFill},
+          {controls::kNoId, ControlKind::GroupBox, "Play file", 170, 7, 64, 92,
+           controls::kMoveRight},
+          {kIdAdd, ControlKind::DefPushButton, "Add", 176, 20, 50, 14, controls::kMoveRight},
+          {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 38, 50, 14, controls::kMoveRight},
+          {kIdMoveUp, ControlKind::DefPushButton, "Move Up", 175, 56, 50, 14, controls::kMoveRight},
+          {kIdMoveDown, ControlKind::DefPushButton, "Move Down", 175, 74, 50, 14,
+           controls::kMoveRight},
+          {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14,
+           controls::kCorner},
+          {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14, controls::kCorner},
       }};
   return table;
 }

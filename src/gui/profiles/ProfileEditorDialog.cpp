@@ -34,7 +34,7 @@ const controls::DialogTemplate& ProfileEditorDialog::Template() {
       "TK6200 recording profile",
       295,
       217,
-      controls::DialogFrame::Modal,
+      controls::DialogFrame::Sizing,
       {
           {kNoId, ControlKind::Label, "Name", 19, 17, 62, 10},
           {1006, ControlKind::Edit, nullptr, 92, 14, 49, 12},
@@ -67,8 +67,8 @@ const controls::DialogTemplate& ProfileEditorDialog::Template() {
           {1015, ControlKind::DropList, nullptr, 230, 69, 43, 82},
           {kNoId, ControlKind::Label, "File spacing time", 166, 89, 62, 10},
           {1016, ControlKind::DropList, nullptr, 230, 87, 43, 72},
-          {kIdSave, ControlKind::DefPushButton, "Save", 175, 194, 50, 14},
-          {kIdCancel, ControlKind::PushButton, "Cancel", 238, 194, 50, 14},
+          {kIdSave, ControlKind::DefPushButton, "Save", 175, 194, 50, 14, controls::kCorner},
+          {kIdCancel, ControlKind::PushButton, "Cancel", 238, 194, 50, 14, controls::kCorner},
       }};
   return table;
 }
