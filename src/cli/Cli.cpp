@@ -112,6 +112,7 @@ std::unique_ptr<CLI::App> NewProgram() {
       "recordings, profiles and play lists",
       "tk6200");
   app->require_subcommand(1);
+  app->set_version_flag("--version", "tk6200 " TK6200_VERSION);
   // Options are written --name on every system: a Windows path such as /cards/x.img stays
   // a path, not an option.
   app->allow_windows_style_options(false);

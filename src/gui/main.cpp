@@ -18,13 +18,15 @@ int main(int argc, char** argv) {
                      "recordings, profiles and play lists."));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("IMAGE"),
-                               QStringLiteral("Card images to offer beside the removable cards."),
-                               QStringLiteral("[IMAGE...]"));
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("Profile collections (.kvprof), single profiles (.kvspro) and play lists "
+                     "(.LST) to edit; card images to offer beside the removable cards."),
+      QStringLiteral("[FILE...]"));
   parser.process(app);
 
-  std::vector<std::string> images;
-  for (const QString& image : parser.positionalArguments())
-    images.push_back(tk6200::controls::PathToStdString(image));
-  return tk6200::gui::Application().Run(images);
+  std::vector<std::string> files;
+  for (const QString& file : parser.positionalArguments())
+    files.push_back(tk6200::controls::PathToStdString(file));
+  return tk6200::gui::Application().Run(files);
 }

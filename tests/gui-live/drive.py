@@ -573,6 +573,32 @@ def step_playlist():
            "an editor opened on a play list that could not be read")
 
 
+def step_open_documents():
+    # What a double click in the file manager starts: the program with the file alone.
+    for path, title, template in [
+        (PROFILES, "^TK6200 recording profile file - .*bats\\.kvprof$", COLLECTION),
+        (PLAYLIST, "^TK6200 Play list file", PLAYLIST_T),
+    ]:
+        before = open(path, "rb").read()
+        log = open(os.path.join(WORK, "documents.out"), "a")
+        started = subprocess.Popen([PROGRAM, path], stdout=log, stderr=log)
+        try:
+            editor = window(title)
+            # The suite's own program has the one main window; the editor comes alone.
+            expect(list(visible_windows().values()).count(MAIN_TITLE) == 1,
+                   "a second main window opened beside the editor")
+            click(editor, template, 184, 151, 50, 14)  # Cancel
+            gone(editor, "the editor of " + os.path.basename(path))
+            started.wait(STEP_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the program did not end with its editor")
+        finally:
+            if started.poll() is None:
+                started.terminate()
+                started.wait(5)
+        expect(open(path, "rb").read() == before, os.path.basename(path) + " changed")
+
+
 def step_selector():
     """The images named: the missing one is not listed, the damaged one is refused with
     its path and the reason."""
@@ -791,6 +817,7 @@ STEPS = [
     ("selector", step_selector),
     ("profiles", step_profiles),
     ("playlist", step_playlist),
+    ("open-documents", step_open_documents),
     ("prepare", step_prepare),
     ("transfer-list", step_transfer_list),
     ("info", step_info),

@@ -9,9 +9,12 @@ namespace tk6200::gui {
 // returns when it closes. Nothing is kept between runs.
 class Application {
  public:
-  // The card images named on the command line: tk6200-util [IMAGE...]. Expects a
-  // QApplication to exist.
-  int Run(const std::vector<std::string>& images);
+  // The files named on the command line: tk6200-util [FILE...]. Profile collections
+  // (.kvprof), single profiles (.kvspro) and play lists (.LST), as the file manager hands
+  // them over on a double click, open in their editors, one after the other, without the
+  // main window; anything else is a card image offered beside the removable cards.
+  // Expects a QApplication to exist.
+  int Run(const std::vector<std::string>& files);
 };
 
 }  // namespace tk6200::gui

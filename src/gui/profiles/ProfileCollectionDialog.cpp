@@ -66,6 +66,15 @@ std::string ProfileCollectionDialog::OpenCollection(const std::string& path) {
   return collection_.OpenCollection(path);
 }
 
+std::string ProfileCollectionDialog::StartWithSavedProfile(const std::string& path) {
+  if (std::string message = collection_.OpenCollection(std::string()); !message.empty())
+    return message;
+  std::string message = collection_.AddSaved(path);
+  // The new collection is no file yet: closing it asks first.
+  if (message.empty()) unsaved_.Changed();
+  return message;
+}
+
 bool ProfileCollectionDialog::OnInitDialog() {
   QSignalBlocker blocker(list_);
   list_->clear();

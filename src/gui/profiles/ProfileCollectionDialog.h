@@ -30,6 +30,9 @@ class ProfileCollectionDialog : public controls::TemplateDialog {
   // Fills the collection from a file (an empty path: a new, empty collection); returns
   // the read message for the caller to show.
   std::string OpenCollection(const std::string& path);
+  // A new collection that holds the profile of a single-profile file (one opened from the
+  // file manager); returns the read message for the caller to show.
+  std::string StartWithSavedProfile(const std::string& path);
   const ProfileCollection& Collection() const { return collection_; }
   QListWidget* ProfileList() const { return list_; }
 
