@@ -5,7 +5,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${TK6
 # Debian wants the manual pages and the change log compressed, without time stamps.
 find_program(TK6200_GZIP gzip)
 set(TK6200_PACKAGED_DOCS
-  packaging/debian/changelog:${TK6200_DOC_DIR}:changelog.Debian.gz
+  packaging/debian/changelog:${TK6200_DOC_DIR}:changelog.gz
   packaging/man/tk6200.1:${CMAKE_INSTALL_MANDIR}/man1:tk6200.1.gz)
 if(TARGET tk6200-util)
   list(APPEND TK6200_PACKAGED_DOCS packaging/man/tk6200-util.1:${CMAKE_INSTALL_MANDIR}/man1:tk6200-util.1.gz)
