@@ -233,7 +233,7 @@ std::unique_ptr<AtomicFileWriter> WriteCopy(const std::string& source, const std
 
 }  // namespace
 
-CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQuestion& goOn,
+CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQuestion& askGoOn,
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
   outcome.refusal = CheckCopyDestination(request.destination, request.sourceFolder);
@@ -246,10 +246,10 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQues
   }
   outcome.ran = true;
   // A failure asks whether to go on; false when the person said no.
-  auto goOnAfterFailure = [&goOn](const std::string& source, const std::string& why) {
+  auto goOnAfterFailure = [&askGoOn](const std::string& source, const std::string& why) {
     std::string name = pathtext::CopySourceName(source);
     std::string base = name.substr(0, name.find_last_of('.'));
-    return goOn("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?");
+    return askGoOn("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?");
   };
   CommitGroup group(request.destination);
   std::vector<std::pair<std::string, std::string>> failedInCommit;  // source, why
