@@ -8,13 +8,15 @@
 #include <mutex>
 #include <numbers>
 
+#include "spectrogram/NthSmallest.h"
 #include "spectrogram/SampleDecoder.h"
 
 namespace tk6200 {
 namespace {
 
-// Bytes of samples read at a time.
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+// Bytes of samples read at a time: small enough to stay in the processor's cache, and every
+// buffer is reused, since each fresh page of memory costs a fault.
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 16;
 // Level of a cell with no energy at all; anything below kSilenceDb is digital silence.
 constexpr float kZeroPowerDb = -200.0f;
 constexpr float kSilenceDb = -150.0f;
@@ -51,12 +53,14 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  float* Input() { return input_; }
-  // Transforms the input; the power of every bin, 0 to size/2, goes into power.
-  void Run(float* power) {
+  // Transforms samples times window; every bin's power, 0 to size/2, raises loudest[bin]
+  // to it where it is higher.
+  void Run(const float* samples, const float* window, float* loudest) {
+    for (int i = 0; i < size_; ++i) input_[i] = samples[i] * window[i];
     fftwf_execute(plan_);
     for (int k = 0; k <= size_ / 2; ++k)
-      power[k] = output_[k][0] * output_[k][0] + output_[k][1] * output_[k][1];
+      loudest[k] =
+          std::max(loudest[k], output_[k][0] * output_[k][0] + output_[k][1] * output_[k][1]);
   }
 
  private:
@@ -100,11 +104,10 @@ void SetScale(Spectrogram& picture) {
     picture.floorDb = peak;
     return;
   }
-  std::vector<float> sorted = picture.levels;
-  auto quantile = sorted.begin() + static_cast<std::ptrdiff_t>(
-                                       kFloorQuantile * static_cast<double>(sorted.size() - 1));
-  std::nth_element(sorted.begin(), quantile, sorted.end());
-  picture.floorDb = std::clamp(*quantile, peak - kMaxRangeDb, peak - kMinRangeDb);
+  const float quantile = NthSmallest(
+      picture.levels,
+      static_cast<std::size_t>(kFloorQuantile * static_cast<double>(picture.levels.size() - 1)));
+  picture.floorDb = std::clamp(quantile, peak - kMaxRangeDb, peak - kMinRangeDb);
 }
 
 SpectrogramResult Refused(std::string message) {
@@ -191,10 +194,9 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
 
   const std::vector<RowBins> rowBins = BinsOfRows(request.height, minHz, maxHz, rate, size);
   const int bins = size / 2 + 1;
-  std::vector<float> power(static_cast<std::size_t>(bins));
   std::vector<float> columnPower(static_cast<std::size_t>(bins),
                                  0.0f);  // loudest per bin of the column
-  std::vector<float>& cells = picture.levels;
+  auto& cells = picture.levels;
   cells.assign(static_cast<std::size_t>(request.width) * request.height, 0.0f);
   uint64_t spanFirst = 0, spanEnd = 0;  // columns the gathered frames belong to
   auto flush = [&] {
@@ -210,9 +212,6 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
 
   Transform transform(size);
   auto analyse = [&](const float* samples, uint64_t frame) {
-    float* input = transform.Input();
-    for (int i = 0; i < size; ++i) input[i] = samples[i] * window[static_cast<std::size_t>(i)];
-    transform.Run(power.data());
     const uint64_t columns = static_cast<std::size_t>(request.width);
     const uint64_t from = frame * columns / frames;
     const uint64_t to = std::max(from + 1, (frame + 1) * columns / frames);
@@ -221,9 +220,7 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
       spanFirst = from;
       spanEnd = to;
     }
-    for (int k = 0; k < bins; ++k)
-      columnPower[static_cast<std::size_t>(k)] =
-          std::max(columnPower[static_cast<std::size_t>(k)], power[static_cast<std::size_t>(k)]);
+    transform.Run(samples, window.data(), columnPower.data());
   };
 
   const unsigned bytesPerSample = layout->bitsPerSample / 8u;
@@ -267,8 +264,8 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
   }
   if (spanEnd > spanFirst) flush();
 
-  for (float& cell : cells) cell = cell > 0 ? 10.0f * std::log10(cell * powerScale) : kZeroPowerDb;
-  for (float& cell : cells) cell = std::max(cell, kZeroPowerDb);
+  for (float& cell : cells)
+    cell = cell > 0 ? std::max(10.0f * std::log10(cell * powerScale), kZeroPowerDb) : kZeroPowerDb;
   SetScale(picture);
 
   SpectrogramResult result;
