@@ -16,7 +16,7 @@ namespace {
 
 // Bytes of samples read at a time: small enough to stay in the processor's cache, and every
 // buffer is reused, since each fresh page of memory costs a fault.
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 16;
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 14;
 // Level of a cell with no energy at all; anything below kSilenceDb is digital silence.
 constexpr float kZeroPowerDb = -200.0f;
 constexpr float kSilenceDb = -150.0f;
