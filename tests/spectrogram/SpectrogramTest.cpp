@@ -334,6 +334,30 @@ TEST(SpectrogramAnalysis, NthSmallestAgreesWithNthElement) {
     }
 }
 
+TEST(SpectrogramAnalysis, LongRecordingAnalysedInTwoHalvesLeavesNoColumnOut) {
+  // 1.5 s at 384 kHz: about 2250 frames, enough for two threads, which meet mid-picture.
+  const double seconds = 1.5;
+  const auto wave = MakeWave({384000, 16, 1, seconds}, test::Sweep(100000, 20000, seconds));
+  MemoryByteSource source(wave.data(), wave.size());
+  for (int width : {99, 100, 640}) {
+    SCOPED_TRACE(width);
+    SpectrogramRequest request;
+    request.width = width;
+    request.height = 192;
+    SpectrogramResult result = ComputeSpectrogram(source, "sweep", request);
+    ASSERT_TRUE(result.ok) << result.message;
+    const auto& picture = result.picture;
+    for (int column = 1; column < width - 1; ++column) {
+      int best = 0;
+      for (int row = 0; row < picture.height; ++row)
+        if (picture.Level(column, row) > picture.Level(column, best)) best = row;
+      const double hz = 100000 + (20000 - 100000) * (column + 0.5) / width;
+      ASSERT_NEAR(best, RowOf(hz, 192000, 192), 2.0) << column;
+      ASSERT_GT(picture.Level(column, best), -20.0f) << column;
+    }
+  }
+}
+
 TEST(SpectrogramAnalysis, ZoomedSpanShowsOnlyItsPart) {
   // A tone that changes from 30 to 90 kHz at 50 ms: a picture of 60 to 100 ms sees only 90.
   auto step = [](unsigned, double t) { return test::Tone(t < 0.05 ? 30000 : 90000)(0, t); };
