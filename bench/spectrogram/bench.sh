@@ -48,10 +48,11 @@ for gib in ${SIZES:-1 4}; do
   python3 "$here/make_recording.py" "$work/big.wav" "$seconds" --sparse
   # The file's pages are dropped from the cache where that is allowed, so that reading counts.
   sync; (echo 1 > /proc/sys/vm/drop_caches) 2>/dev/null || true
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$tk6200" spectrogram "$work/big.wav" \
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$tk6200" spectrogram "$work/big.wav" \
     -o "$work/big.png" --force --width "$width" --height "$height" >/dev/null 2>&1
-  read -r elapsed kib <"$work/time.txt"
+  read -r elapsed user system kib <"$work/time.txt"
   echo "$gib GiB ($(du -h "$work/big.wav" | cut -f1) on disk, $seconds s): $elapsed s," \
+    "processor $(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}') s," \
     "peak memory $((kib / 1024)) MiB"
   rm -f "$work/big.wav"
 done
