@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   libcli11-dev libblkid-dev libssl-dev
   qt6-base-dev fonts-dejavu-core
-  libfftw3-dev qt6-multimedia-dev
+  libfftw3-dev libpng-dev libfreetype-dev qt6-multimedia-dev
   dosfstools mtools
   python3 sox libxml2-utils
   xvfb xauth

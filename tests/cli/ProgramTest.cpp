@@ -36,8 +36,8 @@ std::vector<std::string> CommandsOfTheHelp() {
 // program (the card commands' --no-pauses among them).
 TEST(Program, EveryCommandOfTheHelpRunsWhenNamedFirst) {
   std::vector<std::string> names = CommandsOfTheHelp();
-  // spectrogram hands its command line to a program of its own where that is built; its
-  // tests run that program (tests/spectrogram).
+  // spectrogram is built only where FFTW3, libpng and FreeType are; its tests are in
+  // tests/spectrogram.
   std::erase(names, "spectrogram");
   const std::vector<std::string> expected = {"info",     "list",     "rename",
                                              "clean",    "guano",    "profile",

@@ -4,11 +4,14 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
-#include "SpectrogramChart.h"
+#include "ChartLayout.h"
 #include "SyntheticWave.h"
 #include "core/datafiles/RecordingFixture.h"
+#include "spectrogram/NthSmallest.h"
 #include "spectrogram/Spectrogram.h"
 #include "support/TempDir.h"
 
@@ -205,6 +208,64 @@ TEST(SpectrogramPicture, RecorderBlockIsNotTakenForSamples) {
   EXPECT_LT(plot.Brightness(0, 20), 100);  // 172 kHz: nothing there
 }
 
+TEST(SpectrogramPicture, ChartFramesTheCellsAndLabelsBothAxesAndTheTitle) {
+  TempDir dir;
+  WriteBytes(dir.File("tone.wav"), MakeWave({384000, 16, 1, 0.1}, test::Tone(40000)));
+  ASSERT_EQ(Spectrogram(ShellQuote(dir.File("tone.wav")) + " --width 200 --height 192").code, 0);
+  const Plot plot = LoadPlot(dir.File("tone.png"), 200, 192);
+  const QImage& image = plot.image;
+  auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+  // Dark pixels in a rectangle of the margins, and how far they spread.
+  struct Ink {
+    int count = 0, left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  };
+  auto inkIn = [&](int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (dark(x, y)) {
+          ++ink.count;
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  const int right = kChartLeft + 200, bottom = kChartTop + 192;
+  // The frame, one pixel outside the cells all round.
+  for (int x = kChartLeft - 1; x <= right; ++x) {
+    ASSERT_TRUE(dark(x, kChartTop - 1)) << x;
+    ASSERT_TRUE(dark(x, bottom)) << x;
+  }
+  for (int y = kChartTop - 1; y <= bottom; ++y) {
+    ASSERT_TRUE(dark(kChartLeft - 1, y)) << y;
+    ASSERT_TRUE(dark(right, y)) << y;
+  }
+  // 0 ms: a mark below the first column; 0 kHz: a mark left of the last row.
+  for (int y = bottom; y <= bottom + 4; ++y) EXPECT_TRUE(dark(kChartLeft, y)) << y;
+  for (int x = kChartLeft - 5; x < kChartLeft; ++x) EXPECT_TRUE(dark(x, bottom - 1)) << x;
+  // The texts: numbers under the marks and "Time (ms)" below them, the numbers of the
+  // frequency axis left of its marks, "Frequency (kHz)" upright beside them, the title above.
+  const Ink timeNumbers = inkIn(kChartLeft - 40, bottom + 5, right + 24, bottom + 19);
+  const Ink timeName = inkIn(kChartLeft, bottom + 22, right, bottom + 38);
+  const Ink frequencyNumbers = inkIn(0, kChartTop - 7, kChartLeft - 22, bottom + 7);
+  const Ink frequencyName = inkIn(0, kChartTop, 21, bottom);
+  const Ink title = inkIn(kChartLeft, 0, right, kChartTop - 2);
+  EXPECT_GT(timeNumbers.count, 50);
+  EXPECT_GT(timeName.count, 30);
+  EXPECT_NEAR((timeName.left + timeName.right) / 2.0, kChartLeft + 100, 3);  // centred
+  EXPECT_GT(frequencyNumbers.count, 50);
+  EXPECT_LE(frequencyNumbers.right, kChartLeft - 23);  // set flush right in their boxes
+  EXPECT_GE(frequencyNumbers.right, kChartLeft - 25);
+  EXPECT_GT(frequencyName.count, 40);
+  EXPECT_GT(frequencyName.bottom - frequencyName.top,
+            3 * (frequencyName.right - frequencyName.left));
+  EXPECT_GT(title.count, 40);
+  EXPECT_EQ(title.left, kChartLeft);  // "tone.wav" starts at the cells' left edge
+  // Nothing else in the margins.
+  EXPECT_EQ(inkIn(right + 1, 0, image.width(), bottom + 5).count, 0);
+  EXPECT_EQ(inkIn(0, bottom + 39, image.width(), image.height()).count, 0);
+}
+
 TEST(SpectrogramCommand, RefusalsNameTheFileAndWriteNothing) {
   TempDir dir;
   WriteBytes(dir.File("text.wav"), std::vector<uint8_t>(100, 'x'));
@@ -252,6 +313,49 @@ TEST(SpectrogramAnalysis, WindowIsAboutOneMillisecond) {
   EXPECT_EQ(SpectrogramWindowSize(500000), 512);
   EXPECT_EQ(SpectrogramWindowSize(44100), 64);
   EXPECT_EQ(SpectrogramWindowSize(8000), 64);
+}
+
+TEST(SpectrogramAnalysis, NthSmallestAgreesWithNthElement) {
+  const float denormal = std::numeric_limits<float>::denorm_min();
+  const std::vector<std::vector<float>> cases = {
+      {5.0f},
+      {3.0f, -1.0f, 2.0f, -7.5f, 0.0f, 12.25f},
+      {-200.0f, -200.0f, -200.0f, -3.0f, -200.0f, -40.0f},  // silence and a little
+      {7.0f, 7.0f, 7.0f, 7.0f},
+      {0.0f, -0.0f, denormal, -denormal, 1e-30f, -1e-30f},
+      {1e30f, -1e30f, 1.0000001f, 1.0f, 0.99999994f, -1.0f, -1.0000001f},
+      {-200.0f, -150.5f, -96.3f, -96.30001f, -12.0f, 0.0f, 3.5f, -96.3f},
+  };
+  for (const auto& values : cases)
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      std::vector<float> sorted = values;
+      std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(n), sorted.end());
+      EXPECT_EQ(NthSmallest(values, n), sorted[n]) << "n " << n << " of " << values.size();
+    }
+}
+
+TEST(SpectrogramAnalysis, LongRecordingAnalysedInTwoHalvesLeavesNoColumnOut) {
+  // 1.5 s at 384 kHz: about 2250 frames, enough for two threads, which meet mid-picture.
+  const double seconds = 1.5;
+  const auto wave = MakeWave({384000, 16, 1, seconds}, test::Sweep(100000, 20000, seconds));
+  MemoryByteSource source(wave.data(), wave.size());
+  for (int width : {99, 100, 640}) {
+    SCOPED_TRACE(width);
+    SpectrogramRequest request;
+    request.width = width;
+    request.height = 192;
+    SpectrogramResult result = ComputeSpectrogram(source, "sweep", request);
+    ASSERT_TRUE(result.ok) << result.message;
+    const auto& picture = result.picture;
+    for (int column = 1; column < width - 1; ++column) {
+      int best = 0;
+      for (int row = 0; row < picture.height; ++row)
+        if (picture.Level(column, row) > picture.Level(column, best)) best = row;
+      const double hz = 100000 + (20000 - 100000) * (column + 0.5) / width;
+      ASSERT_NEAR(best, RowOf(hz, 192000, 192), 2.0) << column;
+      ASSERT_GT(picture.Level(column, best), -20.0f) << column;
+    }
+  }
 }
 
 TEST(SpectrogramAnalysis, ZoomedSpanShowsOnlyItsPart) {

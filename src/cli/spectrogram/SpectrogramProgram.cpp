@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
-#include <QBuffer>
-#include <QByteArray>
 #include <cerrno>
 #include <ostream>
 
-#include "SpectrogramChart.h"
+#include "ChartFont.h"
+#include "ChartLayout.h"
+#include "ChartPng.h"
 #include "datafiles/DataFileHeader.h"
 #include "datafiles/Guano.h"
 #include "datafiles/PathText.h"
@@ -48,7 +48,7 @@ std::string PngPathFor(const std::string& recording, const std::string& folder) 
 }
 
 // The file's name and, where the recording tells it, its date.
-QString TitleOf(const std::string& path) {
+std::string TitleOf(const std::string& path) {
   std::string title = BaseName(path);
   std::string date = ReadDataFileHeader(path).recordingDateText;
   if (date.empty()) {
@@ -57,12 +57,12 @@ QString TitleOf(const std::string& path) {
         if (field.key == "Timestamp") date = field.value;
   }
   if (!date.empty()) title += "    " + date;
-  return QString::fromStdString(title);
+  return title;
 }
 
 // Writes one picture; the message of a failure, empty on success.
 std::string WritePicture(const Options& options, const std::string& recording,
-                         const std::string& target, std::ostream& err) {
+                         const std::string& target, ChartFont* font, std::ostream& err) {
   SpectrogramRequest request;
   request.width = options.width;
   request.height = options.height;
@@ -72,13 +72,11 @@ std::string WritePicture(const Options& options, const std::string& recording,
   SpectrogramResult result = ComputeSpectrogramOfFile(recording, request);
   if (!result.ok) return result.message;
   if (!result.message.empty()) err << result.message << '\n';
-  const QImage chart = DrawSpectrogramChart(result.picture, TitleOf(recording));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!chart.save(&buffer, "PNG")) return "Unable to create file '" + target + "'!";
+  const std::string png =
+      DrawChartPng(result.picture, LayOutChart(result.picture, TitleOf(recording)), font);
+  if (png.empty()) return "Unable to create file '" + target + "'!";
   const int written = WriteFileAtomically(
-      target, std::string_view(png.constData(), std::size_t(png.size())),
+      target, png,
       options.force ? AtomicFileWriter::Existing::kReplace : AtomicFileWriter::Existing::kKeep);
   if (written == EEXIST) return "File '" + target + "' already exists! Use --force to replace it.";
   if (written != 0) return "Unable to create file '" + target + "'!";
@@ -129,11 +127,15 @@ int RunSpectrogramProgram(int argc, const char* const* argv, std::ostream& out, 
       return 1;
     }
   }
+  ChartFont font;
+  const bool fontLoaded = font.Load();
+  if (!fontLoaded) err << font.Problem() << " The pictures have no texts.\n";
   int status = 0;
   for (const std::string& file : options.files) {
     const std::string target =
         options.output.empty() ? PngPathFor(file, options.folder) : options.output;
-    const std::string message = WritePicture(options, file, target, err);
+    const std::string message =
+        WritePicture(options, file, target, fontLoaded ? &font : nullptr, err);
     if (!message.empty()) {
       err << message << '\n';
       status = 1;

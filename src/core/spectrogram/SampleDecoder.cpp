@@ -1,5 +1,8 @@
 #include "spectrogram/SampleDecoder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tk6200 {
 
 void DecodeChannel(const uint8_t* frames, std::size_t frameCount, unsigned blockAlign,
@@ -11,6 +14,15 @@ void DecodeChannel(const uint8_t* frames, std::size_t frameCount, unsigned block
         out[i] = static_cast<float>(int{p[0]} - 128) * (1.0f / 128.0f);
       break;
     case 2:
+      if (blockAlign == 2 && std::endian::native == std::endian::little) {
+        // Mono 16-bit, the recorder's usual format: a plain array, converted in vectors.
+        for (std::size_t i = 0; i < frameCount; ++i) {
+          int16_t sample;
+          std::memcpy(&sample, frames + 2 * i, 2);
+          out[i] = static_cast<float>(sample) * (1.0f / 32768.0f);
+        }
+        break;
+      }
       for (std::size_t i = 0; i < frameCount; ++i, p += blockAlign)
         out[i] = static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
       break;

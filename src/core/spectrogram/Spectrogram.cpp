@@ -7,14 +7,17 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <thread>
 
+#include "spectrogram/NthSmallest.h"
 #include "spectrogram/SampleDecoder.h"
 
 namespace tk6200 {
 namespace {
 
-// Bytes of samples read at a time.
-constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
+// Bytes of samples read at a time: small enough to stay in the processor's cache, and every
+// buffer is reused, since each fresh page of memory costs a fault.
+constexpr std::size_t kReadBlockBytes = std::size_t{1} << 14;
 // Level of a cell with no energy at all; anything below kSilenceDb is digital silence.
 constexpr float kZeroPowerDb = -200.0f;
 constexpr float kSilenceDb = -150.0f;
@@ -51,12 +54,14 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  float* Input() { return input_; }
-  // Transforms the input; the power of every bin, 0 to size/2, goes into power.
-  void Run(float* power) {
+  // Transforms samples times window; every bin's power, 0 to size/2, raises loudest[bin]
+  // to it where it is higher.
+  void Run(const float* samples, const float* window, float* loudest) {
+    for (int i = 0; i < size_; ++i) input_[i] = samples[i] * window[i];
     fftwf_execute(plan_);
     for (int k = 0; k <= size_ / 2; ++k)
-      power[k] = output_[k][0] * output_[k][0] + output_[k][1] * output_[k][1];
+      loudest[k] =
+          std::max(loudest[k], output_[k][0] * output_[k][0] + output_[k][1] * output_[k][1]);
   }
 
  private:
@@ -91,21 +96,126 @@ std::vector<RowBins> BinsOfRows(int height, double minHz, double maxHz, uint32_t
   return rows;
 }
 
-// The scale of the picture from its levels.
-void SetScale(Spectrogram& picture) {
+// The scale of the picture from its levels, the loudest of which is `peak`.
+void SetScale(Spectrogram& picture, float peak) {
   if (picture.levels.empty()) return;
-  const float peak = *std::max_element(picture.levels.begin(), picture.levels.end());
   picture.peakDb = peak;
   if (peak < kSilenceDb) {
     picture.floorDb = peak;
     return;
   }
-  std::vector<float> sorted = picture.levels;
-  auto quantile = sorted.begin() + static_cast<std::ptrdiff_t>(
-                                       kFloorQuantile * static_cast<double>(sorted.size() - 1));
-  std::nth_element(sorted.begin(), quantile, sorted.end());
-  picture.floorDb = std::clamp(*quantile, peak - kMaxRangeDb, peak - kMinRangeDb);
+  const float quantile = NthSmallest(
+      picture.levels,
+      static_cast<std::size_t>(kFloorQuantile * static_cast<double>(picture.levels.size() - 1)));
+  picture.floorDb = std::clamp(quantile, peak - kMaxRangeDb, peak - kMinRangeDb);
 }
+
+// Frames in a picture from which the analysis runs on two threads; fewer take less time
+// than starting a thread.
+constexpr uint64_t kFramesForTwoThreads = 2048;
+
+struct FramePass {
+  uint64_t read = 0;  // samples read from the pass's first
+  bool shortRead = false;
+  bool stopped = false;
+};
+
+// The analysis of a run of frames: their samples read, each frame windowed and transformed,
+// and the frames of each column reduced to their loudest bins and then to its cells.
+struct FramePasses {
+  ByteSource& source;
+  const WaveLayout& layout;
+  unsigned channel;
+  uint64_t first;   // sample where frame 0 starts
+  uint64_t count;   // samples of the span
+  int size;         // of a frame
+  uint64_t hop;     // from one frame to the next
+  uint64_t frames;  // of the span
+  int width;
+  int height;
+  const std::vector<float>& window;
+  std::vector<RowBins> rowBins;
+  float* cells;  // power, row by row
+  const std::atomic<bool>* cancel;
+
+  // Frames [firstFrame, endFrame) into the cells of their columns. Runs on its own buffers:
+  // two passes over frames that share no column may run at once.
+  FramePass Run(uint64_t firstFrame, uint64_t endFrame) const {
+    FramePass pass;
+    const int bins = size / 2 + 1;
+    std::vector<float> columnPower(static_cast<std::size_t>(bins), 0.0f);  // loudest per bin
+    uint64_t spanFirst = 0, spanEnd = 0;  // columns the gathered frames belong to
+    auto flush = [&] {
+      for (int r = 0; r < height; ++r) {
+        const RowBins& rb = rowBins[static_cast<std::size_t>(r)];
+        const float loudest =
+            *std::max_element(columnPower.begin() + rb.first, columnPower.begin() + rb.last + 1);
+        float* row = &cells[static_cast<std::size_t>(r) * width];
+        for (uint64_t c = spanFirst; c < spanEnd; ++c) row[c] = std::max(row[c], loudest);
+      }
+      std::fill(columnPower.begin(), columnPower.end(), 0.0f);
+    };
+    Transform transform(size);
+    auto analyse = [&](const float* samples, uint64_t frame) {
+      const uint64_t columns = static_cast<std::size_t>(width);
+      const uint64_t from = frame * columns / frames;
+      const uint64_t to = std::max(from + 1, (frame + 1) * columns / frames);
+      if (from != spanFirst || to != spanEnd) {
+        if (spanEnd > spanFirst) flush();
+        spanFirst = from;
+        spanEnd = to;
+      }
+      transform.Run(samples, window.data(), columnPower.data());
+    };
+
+    // The samples the frames cover: the last pass reads to the span's end.
+    const uint64_t start = firstFrame * hop;
+    const uint64_t stop = endFrame == frames ? count : (endFrame - 1) * hop + size;
+    const unsigned bytesPerSample = layout.bitsPerSample / 8u;
+    const std::size_t framesPerRead = static_cast<std::size_t>(std::min<uint64_t>(
+        stop - start, std::max<std::size_t>(1, kReadBlockBytes / layout.blockAlign)));
+    std::vector<uint8_t> raw(framesPerRead * layout.blockAlign);
+    std::vector<float> pending;  // decoded samples not yet past by every frame
+    pending.reserve(framesPerRead + static_cast<std::size_t>(size));
+    std::size_t next = 0;  // where the next frame starts in pending
+    uint64_t frame = firstFrame;
+    while (start + pass.read < stop && frame < endFrame) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        pass.stopped = true;
+        return pass;
+      }
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<uint64_t>(framesPerRead, stop - start - pass.read));
+      const uint64_t offset =
+          layout.samplesOffset + (first + start + pass.read) * layout.blockAlign;
+      const std::size_t got =
+          source.ReadAt(offset, raw.data(), want * layout.blockAlign) / layout.blockAlign;
+      if (got == 0) {
+        pass.shortRead = true;
+        break;
+      }
+      const std::size_t before = pending.size();
+      pending.resize(before + got);
+      DecodeChannel(raw.data(), got, layout.blockAlign, bytesPerSample, channel,
+                    pending.data() + before);
+      pass.read += got;
+      while (frame < endFrame && pending.size() - next >= static_cast<std::size_t>(size)) {
+        analyse(pending.data() + next, frame++);
+        next += hop;
+      }
+      const std::size_t consumed = std::min(next, pending.size());
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(consumed));
+      next -= consumed;
+    }
+    if (frame == 0) {
+      // Fewer samples than one window: that one frame, filled up with silence.
+      pending.resize(static_cast<std::size_t>(size), 0.0f);
+      analyse(pending.data(), frame++);
+    }
+    if (spanEnd > spanFirst) flush();
+    return pass;
+  }
+};
 
 SpectrogramResult Refused(std::string message) {
   SpectrogramResult result;
@@ -189,87 +299,51 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
   // A full-scale sine gives 0 dB.
   const float powerScale = static_cast<float>(4.0 / (windowSum * windowSum));
 
-  const std::vector<RowBins> rowBins = BinsOfRows(request.height, minHz, maxHz, rate, size);
-  const int bins = size / 2 + 1;
-  std::vector<float> power(static_cast<std::size_t>(bins));
-  std::vector<float> columnPower(static_cast<std::size_t>(bins),
-                                 0.0f);  // loudest per bin of the column
-  std::vector<float>& cells = picture.levels;
+  auto& cells = picture.levels;
   cells.assign(static_cast<std::size_t>(request.width) * request.height, 0.0f);
-  uint64_t spanFirst = 0, spanEnd = 0;  // columns the gathered frames belong to
-  auto flush = [&] {
-    for (int r = 0; r < request.height; ++r) {
-      const RowBins& rb = rowBins[static_cast<std::size_t>(r)];
-      const float loudest =
-          *std::max_element(columnPower.begin() + rb.first, columnPower.begin() + rb.last + 1);
-      float* row = &cells[static_cast<std::size_t>(r) * request.width];
-      for (uint64_t c = spanFirst; c < spanEnd; ++c) row[c] = std::max(row[c], loudest);
+  FramePasses passes{source,
+                     *layout,
+                     static_cast<unsigned>(request.channel),
+                     first,
+                     count,
+                     size,
+                     hop,
+                     frames,
+                     request.width,
+                     request.height,
+                     window,
+                     BinsOfRows(request.height, minHz, maxHz, rate, size),
+                     cells.data(),
+                     cancel};
+  // Two halves of the frames at once where there are enough of them: the halves meet
+  // between two columns, so each writes cells of its own.
+  FramePass pass;
+  const uint64_t columns = static_cast<std::size_t>(request.width);
+  const uint64_t middle = (columns / 2 * frames + columns - 1) / columns;
+  if (frames >= kFramesForTwoThreads && columns >= 2 && std::thread::hardware_concurrency() > 1) {
+    FramePass firstHalf;
+    std::thread worker([&] { firstHalf = passes.Run(0, middle); });
+    const FramePass secondHalf = passes.Run(middle, frames);
+    worker.join();
+    pass = firstHalf;
+    pass.stopped = firstHalf.stopped || secondHalf.stopped;
+    if (!firstHalf.shortRead && secondHalf.shortRead) {
+      pass.shortRead = true;
+      pass.read = middle * hop + secondHalf.read;
     }
-    std::fill(columnPower.begin(), columnPower.end(), 0.0f);
-  };
-
-  Transform transform(size);
-  auto analyse = [&](const float* samples, uint64_t frame) {
-    float* input = transform.Input();
-    for (int i = 0; i < size; ++i) input[i] = samples[i] * window[static_cast<std::size_t>(i)];
-    transform.Run(power.data());
-    const uint64_t columns = static_cast<std::size_t>(request.width);
-    const uint64_t from = frame * columns / frames;
-    const uint64_t to = std::max(from + 1, (frame + 1) * columns / frames);
-    if (from != spanFirst || to != spanEnd) {
-      if (spanEnd > spanFirst) flush();
-      spanFirst = from;
-      spanEnd = to;
-    }
-    for (int k = 0; k < bins; ++k)
-      columnPower[static_cast<std::size_t>(k)] =
-          std::max(columnPower[static_cast<std::size_t>(k)], power[static_cast<std::size_t>(k)]);
-  };
-
-  const unsigned bytesPerSample = layout->bitsPerSample / 8u;
-  const std::size_t framesPerRead = static_cast<std::size_t>(
-      std::min<uint64_t>(count, std::max<std::size_t>(1, kReadBlockBytes / layout->blockAlign)));
-  std::vector<uint8_t> raw(framesPerRead * layout->blockAlign);
-  std::vector<float> pending;  // decoded samples not yet past by every frame
-  pending.reserve(framesPerRead + static_cast<std::size_t>(size));
-  std::size_t next = 0;  // where the next frame starts in pending
-  uint64_t frame = 0;
-  uint64_t read = 0;
-  bool shortRead = false;
-  while (read < count && frame < frames) {
-    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return Refused("Stopped.");
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<uint64_t>(framesPerRead, count - read));
-    const uint64_t offset = layout->samplesOffset + (first + read) * layout->blockAlign;
-    const std::size_t got =
-        source.ReadAt(offset, raw.data(), want * layout->blockAlign) / layout->blockAlign;
-    if (got == 0) {
-      shortRead = true;
-      break;
-    }
-    const std::size_t before = pending.size();
-    pending.resize(before + got);
-    DecodeChannel(raw.data(), got, layout->blockAlign, bytesPerSample,
-                  static_cast<unsigned>(request.channel), pending.data() + before);
-    read += got;
-    while (frame < frames && pending.size() - next >= static_cast<std::size_t>(size)) {
-      analyse(pending.data() + next, frame++);
-      next += hop;
-    }
-    const std::size_t consumed = std::min(next, pending.size());
-    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(consumed));
-    next -= consumed;
+  } else {
+    pass = passes.Run(0, frames);
   }
-  if (frame == 0) {
-    // Fewer samples than one window: that one frame, filled up with silence.
-    pending.resize(static_cast<std::size_t>(size), 0.0f);
-    analyse(pending.data(), frame++);
-  }
-  if (spanEnd > spanFirst) flush();
+  if (pass.stopped) return Refused("Stopped.");
+  const bool shortRead = pass.shortRead;
+  const uint64_t read = pass.read;
 
-  for (float& cell : cells) cell = cell > 0 ? 10.0f * std::log10(cell * powerScale) : kZeroPowerDb;
-  for (float& cell : cells) cell = std::max(cell, kZeroPowerDb);
-  SetScale(picture);
+  float peak = kZeroPowerDb;
+  for (float& cell : cells) {
+    cell = cell > 0 ? std::max(10.0f * std::log10(cell * powerScale), kZeroPowerDb) : kZeroPowerDb;
+    peak = std::max(peak, cell);
+  }
+  SetScale(picture, peak);
 
   SpectrogramResult result;
   result.ok = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LargeBlock.h"
 #include "spectrogram/ByteSource.h"
 #include "spectrogram/WaveLayout.h"
 
@@ -30,7 +31,7 @@ inline constexpr int kMaxSpectrogramHeight = 4096;
 struct Spectrogram {
   int width = 0;
   int height = 0;
-  std::vector<float> levels;
+  std::vector<float, LargeBlockAllocator<float>> levels;
   double minHz = 0;
   double maxHz = 0;
   double startSeconds = 0;
