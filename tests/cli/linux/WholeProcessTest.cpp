@@ -46,7 +46,7 @@ TEST(OutputText, NamesAndMetadataWithAnyBytesGiveValidText) {
   TempDir dir;
   const std::string folder = dir.File("rec");
   fs::create_directory(folder);
-  BlockFields f = Fields("R\x1B[31m1", "10\xE9\xE90315123456");
+  BlockFields f = Fields("R\x1B[31m1", "10\xE9\xE9" "0315123456");
   f.latitude = "N 52\x1B]0;owned\x07";
   const std::string odd = folder + "/REC\xFF\x1B[2J.WAV";
   WriteBytes(odd, MakeRecording(f));
