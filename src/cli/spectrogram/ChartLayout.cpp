@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "spectrogram/AxisStep.h"
+
 namespace tk6200::cli {
 namespace {
 
@@ -16,15 +18,6 @@ std::string NumberText(double value, double step) {
 }
 
 }  // namespace
-
-double AxisStep(double span, int marks) {
-  if (!(span > 0) || marks < 1) return 1;
-  const double raw = span / marks;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double factor : {1.0, 2.0, 5.0})
-    if (raw <= factor * power) return factor * power;
-  return 10 * power;
-}
 
 ChartLayout LayOutChart(const Spectrogram& picture, const std::string& title) {
   const int width = picture.width, height = picture.height;

@@ -42,7 +42,4 @@ struct ChartLayout {
 // title above.
 ChartLayout LayOutChart(const Spectrogram& picture, const std::string& title);
 
-// A tidy step for about `marks` marks over `span`: 1, 2 or 5 times a power of ten.
-double AxisStep(double span, int marks);
-
 }  // namespace tk6200::cli

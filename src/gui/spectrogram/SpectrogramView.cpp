@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "gui/controls/QtText.h"
+#include "spectrogram/AxisStep.h"
 #include "platform/FileSystemCalls.h"
 #include "spectrogram/SpectrogramColors.h"
 
@@ -53,15 +54,6 @@ class PictureCache {
 PictureCache& Cache() {
   static PictureCache cache;
   return cache;
-}
-
-double AxisStep(double span, int marks) {
-  if (!(span > 0) || marks < 1) return 1;
-  const double raw = span / marks;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double factor : {1.0, 2.0, 5.0})
-    if (raw <= factor * power) return factor * power;
-  return 10 * power;
 }
 
 QString Number(double value, double step) {
