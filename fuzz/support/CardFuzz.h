@@ -7,7 +7,7 @@
 
 #include "app/UserInteraction.h"
 #include "card/CardGuard.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 #include "support/ScratchFolder.h"
 #include "support/SparseDevice.h"
 

@@ -20,6 +20,7 @@
 
 #include "GuiFixtures.h"
 #include "app/Pause.h"
+#include "card/CardList.h"
 #include "datafiles/Guano.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
@@ -30,7 +31,6 @@
 #include "gui/datafiles/FileManagementDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
-#include "platform/CardList.h"
 #include "profiles/ProfileFiles.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"

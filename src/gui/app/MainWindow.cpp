@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/OperationLog.h"
+#include "card/CardList.h"
 #include "card/CardOperations.h"
 #include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
@@ -41,7 +42,6 @@
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardAccess.h"
-#include "platform/CardList.h"
 
 namespace tk6200::gui {
 namespace {

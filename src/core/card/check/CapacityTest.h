@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

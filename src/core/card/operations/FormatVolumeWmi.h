@@ -4,7 +4,7 @@
 
 #include "app/OperationLog.h"
 #include "card/operations/VolumeFormatService.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 
