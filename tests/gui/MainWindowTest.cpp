@@ -25,7 +25,7 @@
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
-#include "gui/app/WorkProgressBar.h"
+#include "gui/common/WorkProgressBar.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"

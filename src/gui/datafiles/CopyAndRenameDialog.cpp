@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "datafiles/CopyAndRename.h"
-#include "gui/app/BackgroundTask.h"
-#include "gui/app/GuiThreadInteraction.h"
+#include "gui/common/BackgroundTask.h"
+#include "gui/common/GuiThreadInteraction.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
