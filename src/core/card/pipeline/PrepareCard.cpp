@@ -6,7 +6,7 @@
 #include "card/fat/FatFormat.h"
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/CardMessages.h"
-#include "card/operations/FormatVolumeWmi.h"
+#include "card/operations/FormatFat32Volume.h"
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CleanStage.h"
 #include "card/pipeline/EraseGuard.h"

@@ -4,9 +4,9 @@
 
 #include "card/CardOperations.h"
 #include "card/operations/CardMessages.h"
+#include "card/operations/CardRootFolder.h"
 #include "card/operations/FirmwareTransfer.h"
 #include "card/operations/InputFile.h"
-#include "card/operations/RootFileCopy.h"
 #include "card/session/CardSession.h"
 #include "card/verify/WriteVerifier.h"
 #include "platform/CardAccess.h"

@@ -15,8 +15,12 @@ namespace tk6200 {
 // errno), when the format reports a non-zero return value (logged as the format result
 // code; the profile is then not copied), or when the copy fails. progress, when given,
 // follows the format's writes.
-bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath,
-                     const DeviceOpener& opener = OpenCardDevice,
-                     const FormatProgress& progress = {});
+bool FormatFat32Volume(OperationLog& log, const std::string& root, std::string profilePath,
+                       const DeviceOpener& opener = OpenCardDevice,
+                       const FormatProgress& progress = {});
+
+// The old name, kept while the card preparation is rewritten; it calls FormatFat32Volume
+// with every argument.
+inline constexpr auto& FormatVolumeWmi = FormatFat32Volume;
 
 }  // namespace tk6200
