@@ -7,7 +7,7 @@
 
 #include "card/CardGuard.h"
 #include "card/pipeline/CardJob.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 #include "support/ScratchFolder.h"
 #include "support/SparseDevice.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200::fuzz {
 

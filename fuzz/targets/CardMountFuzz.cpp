@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "app/OperationLog.h"
+#include "card/VolumeProbe.h"
 #include "card/check/CardReadiness.h"
 #include "card/session/CardSession.h"
-#include "platform/VolumeProbe.h"
 #include "support/CardFuzz.h"
 #include "support/CardImage.h"
 #include "support/FuzzCheck.h"

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "Cli.h"
+#include "card/CardList.h"
 #include "ui/CardJobs.h"
-#include "platform/CardList.h"
 
 namespace tk6200::cli {
 namespace {

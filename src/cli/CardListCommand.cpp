@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Cli.h"
-#include "platform/CardList.h"
+#include "card/CardList.h"
 
 namespace tk6200::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Cli.h"
-#include "card/check/CapacityTest.h"
+#include "card/check/CapacityCheck.h"
 #include "card/check/CardReadiness.h"
 
 namespace tk6200::cli {
@@ -38,10 +38,10 @@ void RunCapacity(CliContext& ctx, const CheckArgs& args) {
     ctx.Fail();
     return;
   }
-  CapacityResult result = TestCapacity(args.card, OpenCardDevice,
-                                       [&ctx](const char* stage, uint64_t done, uint64_t total) {
-                                         ShowProgress(ctx, stage, done, total);
-                                       });
+  CapacityResult result = CheckCapacity(args.card, OpenCardDevice,
+                                        [&ctx](const char* stage, uint64_t done, uint64_t total) {
+                                          ShowProgress(ctx, stage, done, total);
+                                        });
   if (!result.ran) {
     ReportFailure(ctx, result.message);
     return;

@@ -74,17 +74,6 @@ MsgResult TerminalInteraction::ConfirmErasingRecordings(const std::string& text)
   return MessageBox(text, MsgButtons::YesNo, MsgIcon::Warning);
 }
 
-std::optional<ChosenFile> TerminalInteraction::ChooseFile(const FileDialogRequest&) {
-  if (files_.empty()) return std::nullopt;
-  ChosenFile chosen{files_.front(), "", {}};
-  files_.erase(files_.begin());
-  auto slash = chosen.path.find_last_of(pathtext::kSeparators);
-  auto dot = chosen.path.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    chosen.extension = chosen.path.substr(dot + 1);
-  return chosen;
-}
-
 namespace {
 
 using CommandGroup = void (*)(CLI::App&, CliContext&);

@@ -41,7 +41,7 @@ class TerminalInteraction : public UserInteraction {
   TerminalInteraction(CliContext& ctx, bool assumeYes) : ctx_(ctx), assumeYes_(assumeYes) {}
 
   MsgResult MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) override;
-  std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
+  std::optional<ChosenFile> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
     return std::nullopt;
   }
@@ -51,15 +51,12 @@ class TerminalInteraction : public UserInteraction {
   MsgResult ConfirmErasingRecordings(const std::string& text) override;
   void AllowErasingRecordings(bool allow) { eraseRecordings_ = allow; }
 
-  // Files that the next file dialogs receive, in order (from the command line).
-  void QueueFile(const std::string& path) { files_.push_back(path); }
   int MessagesShown() const { return shown_; }
 
  private:
   CliContext& ctx_;
   bool assumeYes_;
   bool eraseRecordings_ = false;
-  std::vector<std::string> files_;
   int shown_ = 0;
 };
 

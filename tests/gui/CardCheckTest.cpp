@@ -5,10 +5,10 @@
 
 #include "GuiFixtures.h"
 #include "app/Pause.h"
+#include "card/CardList.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/StatusPaneView.h"
 #include "gui/controls/ComboBox.h"
-#include "platform/CardList.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 

@@ -16,10 +16,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "gui/app/BackgroundTask.h"
-#include "gui/app/GuiThreadInteraction.h"
-#include "gui/app/ProgressRule.h"
 #include "gui/app/QtUserInteraction.h"
+#include "gui/common/BackgroundTask.h"
+#include "gui/common/GuiThreadInteraction.h"
+#include "gui/common/ProgressRule.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "card/CardGuard.h"
 
+#include "card/CardList.h"
 #include "platform/CardAccess.h"
-#include "platform/CardList.h"
 #include "platform/CardTargetPolicy.h"
 
 namespace tk6200 {

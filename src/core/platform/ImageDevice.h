@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200 {
 

@@ -48,14 +48,12 @@ struct ListEntry {
 struct FieldInfo {
   ProfileField field;
   std::string_view label;            // the editor's label text, exactly (may end in a blank)
-  int controlId;                     // the editor's list control
   std::size_t offset;                // the field's byte in the record
   std::span<const CodeLabel> codes;  // display order; empty for the two trigger-time lists
 };
 
 // The name field of the editor.
 inline constexpr std::string_view kNameLabel = "Name";
-inline constexpr int kNameControlId = 1006;
 
 // All fourteen coded fields, in the editor's row order.
 std::span<const FieldInfo> ProfileFields();

@@ -15,7 +15,7 @@
 #include <cerrno>
 
 #include "app/OperationLog.h"
-#include "ui/CardJobs.h"
+#include "card/CardList.h"
 #include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
@@ -24,12 +24,12 @@
 #include "datafiles/RecordedFileList.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/AppIcon.h"
-#include "gui/app/BackgroundTask.h"
 #include "ui/CardJobs.h"
 #include "gui/app/HelpPage.h"
 #include "gui/app/HelpTexts.h"
 #include "gui/app/StatusPaneView.h"
-#include "gui/app/WorkProgressBar.h"
+#include "gui/common/BackgroundTask.h"
+#include "gui/common/WorkProgressBar.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/QtText.h"
@@ -40,7 +40,6 @@
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardAccess.h"
-#include "platform/CardList.h"
 
 namespace tk6200::gui {
 namespace {

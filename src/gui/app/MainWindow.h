@@ -8,7 +8,7 @@
 #include "ui/UserInteraction.h"
 #include "card/CardGuard.h"
 #include "datafiles/Guano.h"
-#include "gui/app/GuiThreadInteraction.h"
+#include "gui/common/GuiThreadInteraction.h"
 #include "gui/controls/TemplateDialog.h"
 
 class QMenu;

@@ -5,9 +5,9 @@
 #include <atomic>
 
 #include "datafiles/CopyAndRename.h"
+#include "gui/common/BackgroundTask.h"
+#include "gui/common/GuiThreadInteraction.h"
 #include "ui/CopyAndRenameJob.h"
-#include "gui/app/BackgroundTask.h"
-#include "gui/app/GuiThreadInteraction.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"

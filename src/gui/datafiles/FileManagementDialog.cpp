@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "datafiles/GuanoEdit.h"
-#include "gui/app/BackgroundTask.h"
+#include "gui/common/BackgroundTask.h"
 #include "gui/controls/QtText.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileListSort.h"

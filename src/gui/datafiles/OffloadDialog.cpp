@@ -7,8 +7,8 @@
 #include "card/offload/ArchiveRegistry.h"
 #include "card/offload/OffloadSource.h"
 #include "datafiles/NameTemplate.h"
-#include "gui/app/BackgroundTask.h"
-#include "gui/app/GuiThreadInteraction.h"
+#include "gui/common/BackgroundTask.h"
+#include "gui/common/GuiThreadInteraction.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/LineEdit.h"
 

@@ -5,6 +5,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
+#include "gui/profiles/ProfileControlIds.h"
 #include "profiles/ProfileEditorModel.h"
 
 namespace tk6200::gui {
@@ -37,36 +38,45 @@ const controls::DialogTemplate& ProfileEditorDialog::Template() {
       controls::DialogFrame::Sizing,
       {
           {kNoId, ControlKind::Label, "Name", 19, 17, 62, 10},
-          {1006, ControlKind::Edit, nullptr, 92, 14, 49, 12},
+          {kNameControlId, ControlKind::Edit, nullptr, 92, 14, 49, 12},
           {kNoId, ControlKind::Label, "Recording mode", 19, 35, 62, 10},
-          {1008, ControlKind::DropList, nullptr, 91, 32, 52, 49},
+          {ControlIdOf(ProfileField::kRecordingMode), ControlKind::DropList, nullptr, 91, 32, 52,
+           49},
           {kNoId, ControlKind::Label, "Pre-trigger time", 19, 53, 62, 10},
-          {1010, ControlKind::DropList, nullptr, 92, 50, 52, 85},
+          {ControlIdOf(ProfileField::kPreTriggerTime), ControlKind::DropList, nullptr, 92, 50, 52,
+           85},
           {kNoId, ControlKind::Label, "Post-trigger time", 19, 71, 55, 10},
-          {1011, ControlKind::DropList, nullptr, 92, 68, 52, 80},
+          {ControlIdOf(ProfileField::kPostTriggerTime), ControlKind::DropList, nullptr, 92, 68, 52,
+           80},
           {kNoId, ControlKind::Label, "Time expansion ", 19, 89, 62, 10},
-          {1009, ControlKind::DropList, nullptr, 92, 86, 52, 81},
+          {ControlIdOf(ProfileField::kTimeExpansion), ControlKind::DropList, nullptr, 92, 86, 52,
+           81},
           {kNoId, ControlKind::Label, "Replay mode", 19, 107, 62, 10},
-          {1012, ControlKind::DropList, nullptr, 92, 104, 52, 41},
+          {ControlIdOf(ProfileField::kReplayMode), ControlKind::DropList, nullptr, 92, 104, 52, 41},
           {kNoId, ControlKind::Label, "Sampling frequency", 19, 125, 67, 10},
-          {1017, ControlKind::DropList, nullptr, 92, 122, 52, 99},
+          {ControlIdOf(ProfileField::kSamplingFrequency), ControlKind::DropList, nullptr, 92, 122,
+           52, 99},
           {kNoId, ControlKind::Label, "Save mode", 19, 143, 67, 10},
-          {1018, ControlKind::DropList, nullptr, 92, 140, 52, 48},
+          {ControlIdOf(ProfileField::kSaveMode), ControlKind::DropList, nullptr, 92, 140, 52, 48},
           {kNoId, ControlKind::Label, "Trigger source", 19, 161, 67, 10},
-          {1019, ControlKind::DropList, nullptr, 92, 158, 52, 49},
+          {ControlIdOf(ProfileField::kTriggerSource), ControlKind::DropList, nullptr, 92, 158, 52,
+           49},
           {kIdHpFilterLabel, ControlKind::Label, "HP filter", 19, 179, 67, 10},
-          {1020, ControlKind::DropList, nullptr, 92, 176, 52, 45},
+          {ControlIdOf(ProfileField::kHpFilter), ControlKind::DropList, nullptr, 92, 176, 52, 45},
           {kNoId, ControlKind::Label, "LED intensity", 19, 197, 67, 10},
-          {1021, ControlKind::DropList, nullptr, 92, 194, 52, 90},
+          {ControlIdOf(ProfileField::kLedIntensity), ControlKind::DropList, nullptr, 92, 194, 52,
+           90},
           {kNoId, ControlKind::GroupBox, "Auto recording", 160, 23, 126, 84},
           {kNoId, ControlKind::Label, "Trigger count - T", 166, 35, 62, 10},
-          {1013, ControlKind::DropList, nullptr, 230, 33, 43, 80},
+          {ControlIdOf(ProfileField::kTriggerCount), ControlKind::DropList, nullptr, 230, 33, 43,
+           80},
           {kNoId, ControlKind::Label, "Pulse time - P", 166, 53, 60, 10},
-          {1014, ControlKind::DropList, nullptr, 230, 51, 43, 77},
+          {ControlIdOf(ProfileField::kPulseTime), ControlKind::DropList, nullptr, 230, 51, 43, 77},
           {kNoId, ControlKind::Label, "Window time W", 166, 70, 62, 10},
-          {1015, ControlKind::DropList, nullptr, 230, 69, 43, 82},
+          {ControlIdOf(ProfileField::kWindowTime), ControlKind::DropList, nullptr, 230, 69, 43, 82},
           {kNoId, ControlKind::Label, "File spacing time", 166, 89, 62, 10},
-          {1016, ControlKind::DropList, nullptr, 230, 87, 43, 72},
+          {ControlIdOf(ProfileField::kFileSpacingTime), ControlKind::DropList, nullptr, 230, 87, 43,
+           72},
           {kIdSave, ControlKind::DefPushButton, "Save", 175, 194, 50, 14, controls::kCorner},
           {kIdCancel, ControlKind::PushButton, "Cancel", 238, 194, 50, 14, controls::kCorner},
       }};
@@ -86,7 +96,7 @@ ProfileEditorDialog::ProfileEditorDialog(UserInteraction& ui, QWidget* parent)
 ProfileEditorDialog::~ProfileEditorDialog() = default;
 
 controls::ComboBox* ProfileEditorDialog::List(ProfileField field) const {
-  return ControlAs<controls::ComboBox>(FieldInfoFor(field).controlId);
+  return ControlAs<controls::ComboBox>(ControlIdOf(field));
 }
 
 controls::LineEdit* ProfileEditorDialog::NameField() const {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
-#include "platform/BlockDevice.h"
 #include "platform/ImageDevice.h"
+#include "platform/OpenCardDevice.h"
 #include "support/SystemFixtures.h"
 
 namespace tk6200 {

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "PlatformTestSupport.h"
-#include "platform/BlockDevice.h"
-#include "platform/CardList.h"
 #include "platform/LinuxBlockDevice.h"
 #include "platform/Mounts.h"
+#include "platform/OpenCardDevice.h"
+#include "platform/SystemVolumeProbe.h"
 
 namespace tk6200 {
 namespace {
@@ -176,7 +176,9 @@ TEST_F(LoopDeviceTest, DismountUnmountsAMountedCardAndLockThenSucceeds) {
   ASSERT_TRUE(test::MakeFatImage(image_, 40u << 20, 32, "KORVANEL"));
   test::LoopDevice loop(image_);
   if (loop.Path().empty()) GTEST_SKIP() << "no loop device on this machine";
-  EXPECT_EQ(GetVolumeDescription(loop.Path()), "KORVANEL FAT32");
+  auto identity = SystemVolumeIdentity(loop.Path());
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(identity->label + " " + identity->fileSystem, "KORVANEL FAT32");
 
   std::string mountPoint = dir_.File("mnt");
   std::string secondPoint = dir_.File("mnt2");

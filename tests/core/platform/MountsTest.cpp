@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "PlatformTestSupport.h"
-#include "platform/BlockDevice.h"
 #include "platform/Mounts.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 namespace {

@@ -1,4 +1,4 @@
-// The card list and the eject's disk lookup over a made-up sysfs and /dev.
+// The removable drives and the eject's disk lookup over a made-up sysfs and /dev.
 #include <gtest/gtest.h>
 #include <sys/sysmacros.h>
 
@@ -6,93 +6,20 @@
 #include <filesystem>
 
 #include "PlatformTestSupport.h"
-#include "platform/CardList.h"
+#include "core/platform/linux/FakeSysfs.h"
 #include "platform/CardTargetPolicy.h"
 #include "platform/DeviceEject.h"
 #include "platform/LinuxBlockDevice.h"
+#include "platform/RemovableCardPaths.h"
 
 namespace tk6200 {
 namespace {
 
-namespace fs = std::filesystem;
-
-class FakeSysfsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(dev_);
-    // sysfs/block/<disk> are links into sysfs/devices, as the kernel lays them out.
-    Disk("sda", "8:0", "0", {{"sda1", "8:1"}, {"sda2", "8:2"}});  // fixed
-    Disk("sdb", "8:16", "1", {{"sdb1", "8:17"}, {"sdb2", "8:18"}});
-    Disk("sdc", "8:32", "1", {});  // a card reader with no card
-    Disk("mmcblk0", "179:0", "0", {{"mmcblk0p1", "179:1"}});
-    Disk("sr0", "11:0", "1", {});  // optical drive
-    Disk("sdd", "8:48", "1", {});  // optical drive known by its SCSI type only
-    Disk("loop0", "7:0", "0", {{"loop0p1", "259:0"}});
-    WriteFile(Sys("devices/virtual/sdd/device/type"), "5\n");
-    fs::create_directories(Sys("devices/virtual/sdb/queue"));  // no partition: ignored
-    fs::create_directories(Sys("devices/virtual/sdb/holders"));
-    // A link to a disk that has gone is skipped, and the walk goes on past it.
-    fs::create_symlink("../devices/virtual/gone", Sys("block/aaa"));
-  }
-
-  std::string Sys(const std::string& rel) const { return (fs::path(sysfs_) / rel).string(); }
-  static void WriteFile(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    test::WriteText(path, text);
-  }
-  void Disk(const std::string& name, const std::string& devNumber, const std::string& removable,
-            const std::vector<std::pair<std::string, std::string>>& partitions) {
-    std::string node = Sys("devices/virtual/" + name);
-    WriteFile(node + "/removable", removable + "\n");
-    WriteFile(node + "/dev", devNumber + "\n");
-    fs::create_directories(Sys("block"));
-    fs::create_directories(Sys("dev/block"));
-    fs::create_symlink("../devices/virtual/" + name, Sys("block/" + name));
-    fs::create_symlink("../../devices/virtual/" + name, Sys("dev/block/" + devNumber));
-    for (const auto& [part, number] : partitions) {
-      WriteFile(node + "/" + part + "/partition", "1\n");
-      WriteFile(node + "/" + part + "/dev", number + "\n");
-      fs::create_symlink("../../devices/virtual/" + name + "/" + part, Sys("dev/block/" + number));
-    }
-  }
-  SystemRoots Roots() const { return SystemRoots{sysfs_, dev_, ""}; }
-
-  test::TempDir dir_;
-  std::string sysfs_ = dir_.File("sys");
-  std::string dev_ = dir_.File("dev");
-};
+using test::FakeSysfsTest;
 
 TEST_F(FakeSysfsTest, RemovableDisksAndTheirPartitionsOnly) {
   EXPECT_EQ(RemovableCardPaths(Roots()), (std::vector<std::string>{dev_ + "/sdb", dev_ + "/sdb1",
                                                                    dev_ + "/sdb2", dev_ + "/sdc"}));
-}
-
-TEST_F(FakeSysfsTest, ListedCardsShowWhatIsOnThemAndSortWithTheImages) {
-  if (!test::HaveTool("mkfs.fat")) GTEST_SKIP() << "mkfs.fat missing";
-  // The partition nodes are images here, so that the probe finds something.
-  ASSERT_TRUE(test::MakeFatImage(dev_ + "/sdb1", 40u << 20, 32, "KORVANEL"));
-  ASSERT_TRUE(test::MakeFatImage(dev_ + "/sda1", 40u << 20, 32, "FIXED"));
-  test::MakeEmptyImage(dev_ + "/sdb2", 1 << 20);
-  std::string image = dir_.File("card.img");
-  ASSERT_TRUE(test::MakeFatImage(image, 40u << 20, 32, "IMAGE"));
-
-  std::vector<std::string> texts;
-  for (const auto& item : ListCards({image}, Roots())) texts.push_back(item.Text());
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       image + " IMAGE FAT32",
-                       dev_ + "/sdb  ",  // no node: like a drive without a medium
-                       dev_ + "/sdb1 KORVANEL FAT32",
-                       dev_ + "/sdb2  ",
-                       dev_ + "/sdc  ",
-                   }));
-}
-
-TEST_F(FakeSysfsTest, NoSysfsGivesOnlyTheImages) {
-  SystemRoots roots{dir_.File("nothing"), dev_, ""};
-  EXPECT_TRUE(RemovableCardPaths(roots).empty());
-  auto items = ListCards({dir_.File("x.img")}, roots);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].root, dir_.File("x.img"));
 }
 
 TEST_F(FakeSysfsTest, PartitionsLeadToTheirWholeDisk) {

@@ -109,11 +109,10 @@ TEST(ProfileTablesTest, FirstIndexOfEveryCode) {
   EXPECT_EQ(FirstIndexFor(255), 1);
 }
 
-// Label, control, byte offset and the list texts with their item data, as the editor shows them.
+// Label, byte offset and the list texts with their item data, as the editor shows them.
 struct FieldCase {
   ProfileField field;
   const char* label;
-  int controlId;
   std::size_t offset;
   const char* entries;  // "text=data" joined by '|'
 };
@@ -127,29 +126,27 @@ std::string Joined(const std::vector<ListEntry>& entries) {
   return text;
 }
 
-TEST(ProfileTablesTest, FieldsInEditorOrderWithLabelsControlsOffsetsAndEntries) {
+TEST(ProfileTablesTest, FieldsInEditorOrderWithLabelsOffsetsAndEntries) {
   const FieldCase expected[] = {
-      {ProfileField::kRecordingMode, "Recording mode", 1008, 16, "Man=0|Auto=1"},
-      {ProfileField::kPreTriggerTime, "Pre-trigger time", 1010, 17, nullptr},
-      {ProfileField::kPostTriggerTime, "Post-trigger time", 1011, 18, nullptr},
-      {ProfileField::kTimeExpansion, "Time expansion ", 1009, 19,
+      {ProfileField::kRecordingMode, "Recording mode", 16, "Man=0|Auto=1"},
+      {ProfileField::kPreTriggerTime, "Pre-trigger time", 17, nullptr},
+      {ProfileField::kPostTriggerTime, "Post-trigger time", 18, nullptr},
+      {ProfileField::kTimeExpansion, "Time expansion ", 19,
        "x 1=0|x 2=1|x 3=2|x 5=3|x 10=4|x 20=5|x 30=6"},
-      {ProfileField::kReplayMode, "Replay mode", 1012, 20, "Man=0|Auto=1"},
-      {ProfileField::kSamplingFrequency, "Sampling frequency", 1017, 24,
+      {ProfileField::kReplayMode, "Replay mode", 20, "Man=0|Auto=1"},
+      {ProfileField::kSamplingFrequency, "Sampling frequency", 24,
        "32 kHz=0|44.1 kHz=1|48 kHz=2|96 kHz=3|100 kHz=4|192 kHz=5|200 kHz=6|250 kHz=7|"
        "300 kHz=8|384 kHz=9|400 kHz=10|500 kHz=11|750 kHz=12|768 kHz=13"},
-      {ProfileField::kSaveMode, "Save mode", 1018, 25, "No=0|Auto=1|Prompt=2"},
-      {ProfileField::kTriggerSource, "Trigger source", 1019, 28, "HET=1|HF=0|Ext=2"},
-      {ProfileField::kHpFilter, "HP filter", 1020, 29, "Off=0|On=1"},
-      {ProfileField::kLedIntensity, "LED intensity", 1021, 31,
+      {ProfileField::kSaveMode, "Save mode", 25, "No=0|Auto=1|Prompt=2"},
+      {ProfileField::kTriggerSource, "Trigger source", 28, "HET=1|HF=0|Ext=2"},
+      {ProfileField::kHpFilter, "HP filter", 29, "Off=0|On=1"},
+      {ProfileField::kLedIntensity, "LED intensity", 31,
        "LED Int 0=0|LED Int 1=1|LED Int 2=2|LED Int 3=3|LED Int 4=4|LED Int 5=5|LED Int 6=6|"
        "LED Int 7=7"},
-      {ProfileField::kTriggerCount, "Trigger count - T", 1013, 10,
-       "1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
-      {ProfileField::kPulseTime, "Pulse time - P", 1014, 11,
-       "0=0|1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
-      {ProfileField::kWindowTime, "Window time W", 1015, 12, "1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
-      {ProfileField::kFileSpacingTime, "File spacing time", 1016, 13,
+      {ProfileField::kTriggerCount, "Trigger count - T", 10, "1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
+      {ProfileField::kPulseTime, "Pulse time - P", 11, "0=0|1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
+      {ProfileField::kWindowTime, "Window time W", 12, "1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
+      {ProfileField::kFileSpacingTime, "File spacing time", 13,
        "0=0|1=1|2=2|3=3|4=4|5=5|6=6|7=7|8=8|9=9"},
   };
   const auto fields = ProfileFields();
@@ -159,7 +156,6 @@ TEST(ProfileTablesTest, FieldsInEditorOrderWithLabelsControlsOffsetsAndEntries) 
     SCOPED_TRACE(e.label);
     EXPECT_EQ(fields[i].field, e.field);
     EXPECT_EQ(fields[i].label, e.label);
-    EXPECT_EQ(fields[i].controlId, e.controlId);
     EXPECT_EQ(fields[i].offset, e.offset);
     if (e.entries != nullptr) {
       EXPECT_EQ(Joined(ListEntriesFor(e.field, 8)), e.entries);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/Windows1252.h"
-#include "card/check/CapacityTest.h"
+#include "card/check/CapacityCheck.h"
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "card/fat/VolumeCheck.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

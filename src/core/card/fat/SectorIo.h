@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200::fat {
 

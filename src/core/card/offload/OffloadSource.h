@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

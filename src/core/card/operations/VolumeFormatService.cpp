@@ -16,8 +16,8 @@
 #include "card/fat/DosTime.h"
 #include "card/fat/LittleEndian.h"
 #include "card/fat/SectorIo.h"
-#include "platform/BlockDevice.h"
-#include "platform/VolumeProbe.h"
+#include "platform/OpenCardDevice.h"
+#include "platform/SystemVolumeProbe.h"
 
 namespace tk6200 {
 

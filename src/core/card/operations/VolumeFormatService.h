@@ -6,7 +6,7 @@
 #include <string>
 
 #include "card/fat/VolumeLayout.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

@@ -6,7 +6,8 @@
 
 #include "app/Sha256.h"
 #include "card/fat/BootSector.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 namespace {

@@ -8,7 +8,8 @@
 #include "app/OperationLog.h"
 #include "card/CardGuard.h"
 #include "card/CardResult.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

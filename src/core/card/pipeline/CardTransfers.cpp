@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "card/operations/CardMessages.h"
+#include "card/operations/CardRootFolder.h"
 #include "card/operations/FirmwareTransfer.h"
 #include "card/operations/InputFile.h"
-#include "card/operations/RootFileCopy.h"
 #include "card/pipeline/CardJob.h"
 #include "card/session/CardSession.h"
 #include "card/verify/WriteVerifier.h"

@@ -5,7 +5,7 @@
 #include "app/OperationLog.h"
 #include "card/CardResult.h"
 #include "card/verify/WriteVerifier.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

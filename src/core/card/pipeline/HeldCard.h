@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

@@ -5,7 +5,7 @@
 #include "card/fat/FatFormat.h"
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/CardMessages.h"
-#include "card/operations/FormatVolumeWmi.h"
+#include "card/operations/FormatFat32Volume.h"
 #include "card/operations/InputFile.h"
 #include "card/pipeline/CardJob.h"
 #include "card/pipeline/CleanStage.h"
@@ -32,7 +32,7 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
   auto report = [&progress](uint64_t done, uint64_t total) {
     if (progress) progress(done, total);
   };
-  bool formatted = FormatVolumeWmi(log, drive, profilePath, opener, report);
+  bool formatted = FormatFat32Volume(log, drive, profilePath, opener, report);
   int pause = CardPauseMs(CardPause::Format);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);

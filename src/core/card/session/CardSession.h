@@ -12,7 +12,7 @@
 #include "card/fat/Directory.h"
 #include "card/fat/SectorIo.h"
 #include "card/verify/WriteVerifier.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "card/verify/WriteJournal.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200 {
 

@@ -2,6 +2,7 @@
 
 #include "app/TextFormat.h"
 #include "card/verify/JournalingDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

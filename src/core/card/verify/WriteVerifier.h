@@ -5,7 +5,7 @@
 
 #include "app/OperationLog.h"
 #include "card/verify/WriteJournal.h"
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200 {
 

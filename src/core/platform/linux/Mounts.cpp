@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 namespace {

@@ -1,8 +1,9 @@
+#include "platform/OpenCardDevice.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "platform/BlockDevice.h"
 #include "platform/CardTargetPolicy.h"
 #include "platform/LinuxBlockDevice.h"
 

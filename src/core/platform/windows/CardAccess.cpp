@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 #include "platform/SystemErrorCode.h"
 
 namespace tk6200 {

@@ -1,6 +1,7 @@
+#include "platform/OpenCardDevice.h"
+
 #include <cerrno>
 
-#include "platform/BlockDevice.h"
 #include "platform/CardTargetPolicy.h"
 #include "platform/FileSystemCalls.h"
 #include "platform/windows/DrivePath.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/BlockDevice.h"
+#include "device/BlockDevice.h"
 
 namespace tk6200 {
 

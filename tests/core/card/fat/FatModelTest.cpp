@@ -11,7 +11,7 @@
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
 #include "card/fat/VolumeCheck.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 #include "support/FatImage.h"
 #include "support/TempDir.h"
 

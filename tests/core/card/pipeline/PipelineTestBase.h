@@ -11,7 +11,7 @@
 #include "app/OperationLog.h"
 #include "app/Pause.h"
 #include "card/CardGuard.h"
-#include "platform/CardList.h"
+#include "card/CardList.h"
 #include "support/FatImage.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "card/session/CardSession.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200::test {
 

@@ -7,6 +7,7 @@
 
 #include "card/verify/JournalingDevice.h"
 #include "card/verify/WriteJournal.h"
+#include "platform/OpenCardDevice.h"
 #include "support/TempDir.h"
 
 namespace tk6200::test {

@@ -1,8 +1,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "EngineTestBase.h"
 #include "card/operations/RootCleanup.h"
+#include "core/card/session/EngineTestBase.h"
 
 namespace tk6200::test {
 namespace {

@@ -1,5 +1,3 @@
-#include "card/check/CapacityTest.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "card/check/CapacityCheck.h"
 #include "card/check/CardReadiness.h"
 #include "core/card/session/FaultyDevice.h"
 #include "support/FatImage.h"
@@ -104,8 +103,8 @@ class CapacityTestTest : public ::testing::Test {
 
 TEST_F(CapacityTestTest, AnHonestCardHoldsAllItClaims) {
   uint64_t reports = 0;
-  CapacityResult result = TestCapacity(card_.Path(), OpenCardDevice,
-                                       [&reports](const char*, uint64_t, uint64_t) { ++reports; });
+  CapacityResult result = CheckCapacity(card_.Path(), OpenCardDevice,
+                                        [&reports](const char*, uint64_t, uint64_t) { ++reports; });
   ASSERT_TRUE(result.ran) << result.message;
   EXPECT_TRUE(result.full);
   EXPECT_EQ(result.usableBytes, result.claimedBytes);
@@ -124,7 +123,7 @@ TEST_F(CapacityTestTest, AWrappingCardIsReportedWithItsRealSize) {
   for (uint64_t real : {uint64_t{12345} * 1024, uint64_t{20000} * 1024 + 512,
                         uint64_t{layout_.totalSectors} * 512 - 4096 * 512}) {
     SCOPED_TRACE(real);
-    CapacityResult result = TestCapacity(card_.Path(), WrappingOpener(real));
+    CapacityResult result = CheckCapacity(card_.Path(), WrappingOpener(real));
     ASSERT_TRUE(result.ran) << result.message;
     EXPECT_FALSE(result.full);
     EXPECT_EQ(result.usableBytes, real);
@@ -135,7 +134,7 @@ TEST_F(CapacityTestTest, AWrappingCardIsReportedWithItsRealSize) {
 TEST_F(CapacityTestTest, AWriteThatFailsEndsTheUsableSpaceThereAndChangesNothingElse) {
   auto script = std::make_shared<DeviceScript>();
   script->FailFrom(DeviceOp::Write, 4, EIO);
-  CapacityResult result = TestCapacity(card_.Path(), FaultyOpener(script));
+  CapacityResult result = CheckCapacity(card_.Path(), FaultyOpener(script));
   ASSERT_TRUE(result.ran) << result.message;
   EXPECT_FALSE(result.full);
   EXPECT_LT(result.usableBytes, result.claimedBytes);
@@ -155,7 +154,7 @@ TEST_F(CapacityTestTest, ACardWithOtherFilesIsRefusedUntouched) {
     else
       ASSERT_TRUE(other.AddFile(extra, "recording"));
     auto script = std::make_shared<DeviceScript>();
-    CapacityResult result = TestCapacity(other.Path(), FaultyOpener(script));
+    CapacityResult result = CheckCapacity(other.Path(), FaultyOpener(script));
     EXPECT_FALSE(result.ran);
     EXPECT_FALSE(result.message.empty());
     EXPECT_TRUE(script->TraceOf("Write").empty());

@@ -4,7 +4,7 @@
 
 #include "app/OperationLog.h"
 #include "card/operations/VolumeFormatService.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 
@@ -15,8 +15,8 @@ namespace tk6200 {
 // errno), when the format reports a non-zero return value (logged as the format result
 // code; the profile is then not copied), or when the copy fails. progress, when given,
 // follows the format's writes.
-bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath,
-                     const DeviceOpener& opener = OpenCardDevice,
-                     const FormatProgress& progress = {});
+bool FormatFat32Volume(OperationLog& log, const std::string& root, std::string profilePath,
+                       const DeviceOpener& opener = OpenCardDevice,
+                       const FormatProgress& progress = {});
 
 }  // namespace tk6200

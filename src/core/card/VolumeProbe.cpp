@@ -1,4 +1,4 @@
-#include "platform/VolumeProbe.h"
+#include "card/VolumeProbe.h"
 
 #include "card/fat/BootSector.h"
 
@@ -24,6 +24,14 @@ std::optional<VolumeIdentity> ProbeFat32BootSector(const uint8_t* sector, size_t
     if (label != "NO NAME") info.label = label;
   }
   return info;
+}
+
+VolumeIdentity ProbeVolume(const std::string& path) {
+  if (auto info = SystemVolumeIdentity(path)) return *info;
+  if (auto sector = ReadFirstSector(path)) {
+    if (auto info = ProbeFat32BootSector(sector->data(), sector->size())) return *info;
+  }
+  return {};
 }
 
 }  // namespace tk6200

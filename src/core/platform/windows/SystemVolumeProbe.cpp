@@ -1,4 +1,4 @@
-#include "platform/VolumeProbe.h"
+#include "platform/SystemVolumeProbe.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -25,21 +25,21 @@ std::optional<VolumeIdentity> ProbeDrive(char letter) {
   return VolumeIdentity{Utf8FromWide(label.data()), Utf8FromWide(fileSystem.data())};
 }
 
-std::optional<VolumeIdentity> ProbeImage(const std::string& path) {
+}  // namespace
+
+std::optional<VolumeIdentity> SystemVolumeIdentity(const std::string& path) {
+  if (auto letter = DriveLetterOf(path)) return ProbeDrive(*letter).value_or(VolumeIdentity{});
+  return std::nullopt;  // an image: its boot sector tells
+}
+
+std::optional<std::array<uint8_t, 512>> ReadFirstSector(const std::string& path) {
   const int fd = OpenPath(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::array<uint8_t, 512> sector{};
   const ssize_t n = ::pread(fd, sector.data(), sector.size(), 0);
   ::_close(fd);
   if (n != static_cast<ssize_t>(sector.size())) return std::nullopt;
-  return ProbeFat32BootSector(sector.data(), sector.size());
-}
-
-}  // namespace
-
-VolumeIdentity ProbeVolume(const std::string& path) {
-  if (auto letter = DriveLetterOf(path)) return ProbeDrive(*letter).value_or(VolumeIdentity{});
-  return ProbeImage(path).value_or(VolumeIdentity{});
+  return sector;
 }
 
 uint32_t PartitionStartSector(const std::string& path) {

@@ -1,4 +1,4 @@
-#include "card/check/CapacityTest.h"
+#include "card/check/CapacityCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,8 +102,8 @@ bool IsCapacityPattern(const uint8_t* sector) {
   return MagicOf(sector) == kMagic;
 }
 
-CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener,
-                            const CapacityProgress& progress) {
+CapacityResult CheckCapacity(const std::string& path, const DeviceOpener& opener,
+                             const CapacityProgress& progress) {
   CapacityResult result;
   CardReadiness card = CheckCardReadiness(path, opener);
   if (!card.fat32 || !card.onlyOurFiles) {

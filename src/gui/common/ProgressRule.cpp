@@ -1,4 +1,4 @@
-#include "gui/app/ProgressRule.h"
+#include "gui/common/ProgressRule.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/app/GuiThreadInteraction.h"
+#include "gui/common/GuiThreadInteraction.h"
 
 #include <QThread>
 #include <type_traits>

@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "EngineTestBase.h"
 #include "card/operations/CardMessages.h"
 #include "card/operations/FirmwareTransfer.h"
+#include "core/card/session/EngineTestBase.h"
 
 namespace tk6200::test {
 namespace {

@@ -15,7 +15,7 @@ void RunInBackground(const std::function<void()>& work);
 #include <QString>
 #include <optional>
 
-#include "gui/app/ProgressRule.h"
+#include "gui/common/ProgressRule.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "gui/app/BackgroundTask.h"
+#include "gui/common/BackgroundTask.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -39,8 +39,8 @@ void RunInBackground(const std::function<void()>& work) {
 #include <utility>
 #include <vector>
 
-#include "gui/app/GuiThreadInteraction.h"
-#include "gui/app/WorkProgressBar.h"
+#include "gui/common/GuiThreadInteraction.h"
+#include "gui/common/WorkProgressBar.h"
 
 namespace tk6200::gui {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sstream>
 
-#include "card/operations/RootFileCopy.h"
+#include "card/operations/CardRootFolder.h"
 #include "card/operations/VolumeFormatService.h"
 #include "core/card/operations/FatImageTools.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "platform/VolumeProbe.h"
+#include "platform/SystemVolumeProbe.h"
 
 #include <blkid/blkid.h>
 #include <fcntl.h>
@@ -6,16 +6,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 #include <fstream>
 
-#include "card/fat/BootSector.h"
-
 namespace tk6200 {
 namespace {
-
-constexpr size_t kSectorBytes = fat::kSectorBytes;
 
 std::string ProbeValue(blkid_probe probe, const char* name) {
   const char* value = nullptr;
@@ -54,17 +49,17 @@ std::optional<VolumeIdentity> ProbeWithBlkid(const std::string& path) {
   return info;
 }
 
-std::optional<VolumeIdentity> ProbeOwnBootSector(const std::string& path) {
+}  // namespace
+
+std::optional<std::array<uint8_t, 512>> ReadFirstSector(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  std::array<uint8_t, kSectorBytes> sector{};
+  std::array<uint8_t, 512> sector{};
   ssize_t n = ::pread(fd, sector.data(), sector.size(), 0);
   ::close(fd);
   if (n != static_cast<ssize_t>(sector.size())) return std::nullopt;
-  return ProbeFat32BootSector(sector.data(), sector.size());
+  return sector;
 }
-
-}  // namespace
 
 uint32_t PartitionStartSector(const std::string& path) {
   struct stat st {};
@@ -76,10 +71,8 @@ uint32_t PartitionStartSector(const std::string& path) {
   return static_cast<uint32_t>(start);
 }
 
-VolumeIdentity ProbeVolume(const std::string& path) {
-  if (auto info = ProbeWithBlkid(path)) return *info;
-  if (auto info = ProbeOwnBootSector(path)) return *info;
-  return {};
+std::optional<VolumeIdentity> SystemVolumeIdentity(const std::string& path) {
+  return ProbeWithBlkid(path);
 }
 
 }  // namespace tk6200

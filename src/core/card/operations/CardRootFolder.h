@@ -7,7 +7,7 @@
 #include "card/fat/AllocationTable.h"
 #include "card/fat/Directory.h"
 #include "card/fat/SectorIo.h"
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 

@@ -1,13 +1,13 @@
-#include "card/operations/FormatVolumeWmi.h"
+#include "card/operations/FormatFat32Volume.h"
 
 #include "app/TextFormat.h"
-#include "card/operations/RootFileCopy.h"
+#include "card/operations/CardRootFolder.h"
 #include "card/operations/VolumeFormatService.h"
 
 namespace tk6200 {
 
-bool FormatVolumeWmi(OperationLog& log, const std::string& root, std::string profilePath,
-                     const DeviceOpener& opener, const FormatProgress& progress) {
+bool FormatFat32Volume(OperationLog& log, const std::string& root, std::string profilePath,
+                       const DeviceOpener& opener, const FormatProgress& progress) {
   LogFormatted(log, "Formating disk/memory card in %s started\n\n", root.c_str());
 
   // The volume query: a card that cannot be found or opened fails here, with its errno.

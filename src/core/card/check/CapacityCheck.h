@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/BlockDevice.h"
+#include "platform/OpenCardDevice.h"
 
 namespace tk6200 {
 
@@ -29,7 +29,7 @@ using CapacityProgress = std::function<void(const char* stage, uint64_t done, ui
 // nothing but PROFILE.INI and play lists is taken. The FAT, FSInfo and folders are never
 // written: stopping at any point leaves the file system as it was. Where a wrapped write
 // reached the boot sectors, FAT or a file, those are written back as they were read.
-CapacityResult TestCapacity(const std::string& path, const DeviceOpener& opener = OpenCardDevice,
-                            const CapacityProgress& progress = {});
+CapacityResult CheckCapacity(const std::string& path, const DeviceOpener& opener = OpenCardDevice,
+                             const CapacityProgress& progress = {});
 
 }  // namespace tk6200

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "card/operations/FormatVolumeWmi.h"
+#include "card/operations/FormatFat32Volume.h"
 #include "core/card/operations/FatImageTools.h"
 #include "support/TempDir.h"
 
@@ -29,7 +29,7 @@ class FormatStep : public ::testing::Test {
     bool result;
     {
       OperationLog log(&pane, file);
-      result = FormatVolumeWmi(log, root, profilePath);
+      result = FormatFat32Volume(log, root, profilePath);
     }
     std::fclose(file);
     logFile = ReadText(logPath);

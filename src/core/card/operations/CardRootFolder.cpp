@@ -1,4 +1,4 @@
-#include "card/operations/RootFileCopy.h"
+#include "card/operations/CardRootFolder.h"
 
 #include <algorithm>
 #include <cerrno>

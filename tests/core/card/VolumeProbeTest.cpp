@@ -4,9 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include "PlatformTestSupport.h"
-#include "platform/CardList.h"
-#include "platform/VolumeProbe.h"
+#include "card/CardList.h"
+#include "card/VolumeProbe.h"
+#include "core/platform/PlatformTestSupport.h"
 
 namespace tk6200 {
 namespace {

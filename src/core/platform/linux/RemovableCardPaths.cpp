@@ -1,10 +1,8 @@
-#include "platform/CardList.h"
+#include "platform/RemovableCardPaths.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-#include "platform/VolumeProbe.h"
 
 namespace tk6200 {
 namespace {
@@ -44,11 +42,6 @@ std::vector<std::string> SortedNames(const fs::path& folder, bool partitionsOnly
   return names;
 }
 
-CardItem ProbeItem(const std::string& root) {
-  VolumeIdentity info = ProbeVolume(root);
-  return CardItem{root, info.label, info.fileSystem};
-}
-
 }  // namespace
 
 std::vector<std::string> RemovableCardPaths(const SystemRoots& roots) {
@@ -63,28 +56,6 @@ std::vector<std::string> RemovableCardPaths(const SystemRoots& roots) {
       paths.push_back(roots.dev + "/" + partition);
   }
   return paths;
-}
-
-std::vector<CardItem> ListCards(const std::vector<std::string>& images, const SystemRoots& roots) {
-  std::vector<CardItem> items;
-  for (const auto& path : RemovableCardPaths(roots)) items.push_back(ProbeItem(path));
-  for (const auto& image : images) items.push_back(ProbeItem(image));
-  std::stable_sort(items.begin(), items.end(),
-                   [](const CardItem& a, const CardItem& b) { return a.Text() < b.Text(); });
-  return items;
-}
-
-std::vector<CardItem> ListCards(const std::vector<std::string>& images) {
-  return ListCards(images, SystemRoots{});
-}
-
-std::string GetVolumeDescription(const std::string& root) {
-  VolumeIdentity info = ProbeVolume(root);
-  return info.label + " " + info.fileSystem;
-}
-
-std::string GetCardFileSystem(const std::string& root) {
-  return ProbeVolume(root).fileSystem;
 }
 
 }  // namespace tk6200

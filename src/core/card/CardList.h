@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemRoots.h"
+#include "platform/RemovableCardPaths.h"
 
 namespace tk6200 {
 
@@ -22,10 +22,6 @@ struct CardItem {
 std::vector<CardItem> ListCards(const std::vector<std::string>& images);
 // The same over the given views of the machine.
 std::vector<CardItem> ListCards(const std::vector<std::string>& images, const SystemRoots& roots);
-
-// The device paths of the removable disks (/sys/block/*/removable = 1, optical drives
-// left out) and of their partitions, disk first, then its partitions.
-std::vector<std::string> RemovableCardPaths(const SystemRoots& roots = {});
 
 // Label and file-system name of the volume at root joined by one blank; two empty parts
 // when the volume cannot be read.

@@ -1,9 +1,9 @@
 #include <cerrno>
 
-#include "EngineTestBase.h"
 #include "card/fat/SlotRecord.h"
 #include "card/operations/CardMessages.h"
 #include "card/operations/RootCleanup.h"
+#include "core/card/session/EngineTestBase.h"
 
 namespace tk6200::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/app/WorkProgressBar.h"
+#include "gui/common/WorkProgressBar.h"
 
 #include <QPainter>
 #include <QStyleOptionProgressBar>

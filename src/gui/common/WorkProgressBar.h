@@ -2,7 +2,7 @@
 
 #include <QProgressBar>
 
-#include "gui/app/ProgressRule.h"
+#include "gui/common/ProgressRule.h"
 
 namespace tk6200::gui {
 
