@@ -1,6 +1,7 @@
 #include "spectrogram/AxisStep.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace tk6200 {
 
