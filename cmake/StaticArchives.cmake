@@ -29,8 +29,14 @@ function(tk6200_static_archives out module)
   set(${out} ${archives} m PARENT_SCOPE)
 endfunction()
 
-# An interface target <name> for a pkg-config module: its archives where the system has them,
-# else its shared libraries. False in <found> when the module is missing.
+# Linking the archives makes a faster start, but a distribution's package must use the
+# system's shared libraries (Debian forbids embedded copies): off unless asked for.
+option(TK6200_LINK_ARCHIVES
+       "Link FFTW, libpng and FreeType into tk6200 (a faster start; not for packages)" OFF)
+
+# An interface target <name> for a pkg-config module: with TK6200_LINK_ARCHIVES its archives
+# where the system has them, else its shared libraries. False in <found> when the module is
+# missing.
 function(tk6200_library_preferring_archives name module found)
   pkg_check_modules(${name}_SHARED QUIET IMPORTED_TARGET ${module})
   if(NOT ${name}_SHARED_FOUND)
@@ -38,7 +44,10 @@ function(tk6200_library_preferring_archives name module found)
     return()
   endif()
   add_library(${name} INTERFACE)
-  tk6200_static_archives(archives ${module})
+  set(archives)
+  if(TK6200_LINK_ARCHIVES)
+    tk6200_static_archives(archives ${module})
+  endif()
   if(archives)
     target_include_directories(${name} SYSTEM INTERFACE ${${name}_SHARED_INCLUDE_DIRS})
     target_link_libraries(${name} INTERFACE ${archives})
