@@ -52,8 +52,9 @@ for gib in ${SIZES:-1 4}; do
     -o "$work/big.png" --force --width "$width" --height "$height" >/dev/null 2>&1
   read -r elapsed user system kib <"$work/time.txt"
   echo "$gib GiB ($(du -h "$work/big.wav" | cut -f1) on disk, $seconds s): $elapsed s," \
-    "processor $(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}') s," \
-    "peak memory $((kib / 1024)) MiB"
+    "processor $(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}') s" \
+    "(user $user s: the program's own work; system $system s: the kernel's reading of a" \
+    "cold file, which grows with the page cache), peak memory $((kib / 1024)) MiB"
   rm -f "$work/big.wav"
 done
 
