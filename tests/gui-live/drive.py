@@ -408,6 +408,16 @@ def listed_names():
     return [row.split("\t")[0] for row in rows]
 
 
+def open_copy_of_all():
+    """File management of the recordings with every row selected, and its Copy And Rename."""
+    listing = open_file_management(REC)
+    click(listing, FILELIST, 7, 7, 397, 40)
+    key(listing, "ctrl+a")
+    remember_windows()
+    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
+    return listing, window("^Copy And Rename")
+
+
 def step_copy_rename():
     os.makedirs(COPIES, exist_ok=True)
     names = listed_names()
@@ -415,12 +425,7 @@ def step_copy_rename():
     blocked = os.path.join(COPIES, names[0])
     with open(blocked, "wb") as f:
         f.write(b"not overwritten")
-    listing = open_file_management(REC)
-    click(listing, FILELIST, 7, 7, 397, 40)
-    key(listing, "ctrl+a")
-    remember_windows()
-    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
-    copy = window("^Copy And Rename")
+    listing, copy = open_copy_of_all()
     # The destination offered first is the source folder itself.
     click(copy, COPY, 205, 162, 50, 14)
     answer_boxes([("Destination and source the same!", ["Return"])],
@@ -447,12 +452,7 @@ def step_copy_summary():
     names = listed_names()
     target = os.path.join(WORK, "all-copies")
     os.makedirs(target)
-    listing = open_file_management(REC)
-    click(listing, FILELIST, 7, 7, 397, 40)
-    key(listing, "ctrl+a")
-    remember_windows()
-    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
-    copy = window("^Copy And Rename")
+    listing, copy = open_copy_of_all()
     remember_windows()
     click(copy, COPY, 276, 33, 33, 14)
     choose_path(target)
