@@ -22,7 +22,7 @@ VolumeView::VolumeView(SparseDevice& volume)
       table_(io_, boot_),
       root_(io_, boot_, table_) {
   loaded_ = boot_.IsFat32() && boot_.IsDataCluster(boot_.rootCluster) &&
-            root_.Load(boot_.rootCluster) == fat::DirLoad::Ok;
+            root_.Load(boot_.rootCluster) == fat::DirLoad::kOk;
 }
 
 std::optional<fat::DirEntry> VolumeView::Find(const std::string& name) const {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.nameTemplate = "{label}_{date}_{name}";
   const OffloadSummary summary = OffloadCard(*source, options);
   for (const OffloadItem& item : summary.items) {
-    if (item.result != OffloadResult::Copied) continue;
+    if (item.result != OffloadResult::kCopied) continue;
     FUZZ_CHECK(StaysInside(item.target), "the copy stays inside the archive");
     const std::u8string path8 =
         (std::filesystem::path(archive) /

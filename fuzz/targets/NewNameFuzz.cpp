@@ -21,20 +21,19 @@ namespace {
 constexpr char kDestination[] = "/fuzz/destination";
 
 std::string WithoutSeparators(std::string text) {
-  std::erase_if(text, [](char c) { return c == pathtext::kSeparator || c == '\0'; });
+  std::erase_if(text, [](char c) { return c == kPathSeparator || c == '\0'; });
   return text;
 }
 
 void CheckInsideDestination(const std::string& target) {
   if (target.empty()) return;  // refused: no copy is made
-  const std::string folder = std::string(kDestination) + pathtext::kSeparator;
+  const std::string folder = std::string(kDestination) + kPathSeparator;
   FUZZ_CHECK(target.compare(0, folder.size(), folder) == 0,
              "the new name starts in the destination");
   const std::string name = target.substr(folder.size());
   FUZZ_CHECK(!name.empty() && name != "." && name != "..", "the new name names a file");
-  FUZZ_CHECK(
-      name.find(pathtext::kSeparator) == std::string::npos && name.find('\0') == std::string::npos,
-      "the new name never leaves the destination folder");
+  FUZZ_CHECK(name.find(kPathSeparator) == std::string::npos && name.find('\0') == std::string::npos,
+             "the new name never leaves the destination folder");
 }
 
 }  // namespace
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The rest of the name comes from the source file's own name.
   if (sourceName.empty() || sourceName == "." || sourceName == "..") return 0;
-  const std::string source = std::string("/fuzz/source") + pathtext::kSeparator + sourceName;
+  const std::string source = std::string("/fuzz/source") + kPathSeparator + sourceName;
   CheckInsideDestination(MakeTargetName(kDestination, source, prefix, suffix, false));
   return 0;
 }

@@ -34,7 +34,7 @@ void RunCapacity(CliContext& ctx, const CheckArgs& args) {
   TerminalInteraction ui(ctx, args.yes);
   if (ui.MessageBox("The capacity test writes over every free cluster of " + args.card +
                         " and reads it back; the files on it stay as they are.\r\n Start?",
-                    MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes) {
+                    MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     ctx.Fail();
     return;
   }

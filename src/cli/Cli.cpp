@@ -30,30 +30,30 @@ MsgResult TerminalInteraction::MessageBox(const std::string& text, MsgButtons bu
   ctx_.EndOutputLine();
   ctx_.err << text;
   switch (buttons) {
-    case MsgButtons::Ok:
+    case MsgButtons::kOk:
       ctx_.err << '\n';
-      return MsgResult::Ok;
-    case MsgButtons::OkCancel:
+      return MsgResult::kOk;
+    case MsgButtons::kOkCancel:
       // Without a person to ask, a failure question goes on with the next item.
       ctx_.err << '\n';
-      return MsgResult::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel:
+      return MsgResult::kOk;
+    case MsgButtons::kYesNo:
+    case MsgButtons::kYesNoCancel:
       break;
   }
   if (assumeYes_) {
     ctx_.err << " [y/N] y\n";
-    return MsgResult::Yes;
+    return MsgResult::kYes;
   }
   ctx_.err << " [y/N] ";
   ctx_.err.flush();
   std::string answer;
   if (!std::getline(ctx_.in, answer)) {
     ctx_.err << '\n';
-    return MsgResult::No;
+    return MsgResult::kNo;
   }
-  return (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") ? MsgResult::Yes
-                                                                                : MsgResult::No;
+  return (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") ? MsgResult::kYes
+                                                                                : MsgResult::kNo;
 }
 
 MsgResult TerminalInteraction::ConfirmErasingRecordings(const std::string& text) {
@@ -61,7 +61,7 @@ MsgResult TerminalInteraction::ConfirmErasingRecordings(const std::string& text)
     ++shown_;
     ctx_.EndOutputLine();
     ctx_.err << text << " [y/N] y (--erase-recordings)\n";
-    return MsgResult::Yes;
+    return MsgResult::kYes;
   }
   if (assumeYes_) {
     ++shown_;
@@ -69,9 +69,9 @@ MsgResult TerminalInteraction::ConfirmErasingRecordings(const std::string& text)
     ctx_.err << text << " [y/N] n\n"
              << "--yes does not erase recordings that were never offloaded: offload the card "
                 "first (tk6200 offload), or give --erase-recordings.\n";
-    return MsgResult::No;
+    return MsgResult::kNo;
   }
-  return MessageBox(text, MsgButtons::YesNo, MsgIcon::Warning);
+  return MessageBox(text, MsgButtons::kYesNo, MsgIcon::kWarning);
 }
 
 namespace {
@@ -167,7 +167,7 @@ std::string PrintableLines(const std::string& text) {
 }
 
 std::string LowerExtension(const std::string& path) {
-  const auto slash = path.find_last_of(pathtext::kSeparators);
+  const auto slash = path.find_last_of(kPathSeparators);
   const auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   std::string extension = path.substr(dot + 1);

@@ -28,7 +28,7 @@ namespace {
 
 // The text after the last full stop of the file's name, as a save dialog reports it.
 std::string ExtensionOf(const std::string& path) {
-  auto slash = path.find_last_of(pathtext::kSeparators);
+  auto slash = path.find_last_of(kPathSeparators);
   auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
   return path.substr(dot + 1);
@@ -129,19 +129,19 @@ void AddInfo(CLI::App& app, CliContext& ctx) {
       const std::string text = PrintableLines(GuanoText(*guano));
       ctx.out << text;
       if (args->save.empty()) return;
-      if (fileio::SameFile(args->file, args->save))
+      if (SameFile(args->file, args->save))
         return ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
       if (!MayWriteTarget(ctx, args->save, args->force)) return;
       std::string saved;
       for (char c : text) saved += c == '\n' ? std::string("\r\n") : std::string(1, c);
-      if (!fileio::WriteWholeFile(args->save, saved, args->force))
+      if (!WriteWholeFile(args->save, saved, args->force))
         ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
       return;
     }
     for (const auto& line : FileInfoLines(load.texts)) ctx.out << PrintableLines(line) << '\n';
     if (args->save.empty()) return;
     // The recording itself is refused as a target even with --force.
-    if (fileio::SameFile(args->file, args->save))
+    if (SameFile(args->file, args->save))
       return ReportFailure(ctx, "Unable to create file '" + args->save + "'!");
     if (MayWriteTarget(ctx, args->save, args->force)) {
       if (std::string message = SaveFileInfoText(args->save, load.texts, args->force);
@@ -252,7 +252,7 @@ void ShowProgress(CliContext& ctx, size_t done, size_t total, const std::string&
 }
 
 std::string BaseName(const std::string& path) {
-  auto slash = path.find_last_of(pathtext::kSeparators);
+  auto slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -303,7 +303,7 @@ void AddClean(CLI::App& app, CliContext& ctx) {
       const std::string& source = args->files[0];
       std::string target = args->files.size() == 2 ? args->files[1] : SuggestCleanPath(source);
       // The recording itself is refused as a target even with --force.
-      if (fileio::SameFile(source, target) || !MayWriteTarget(ctx, target, args->force)) {
+      if (SameFile(source, target) || !MayWriteTarget(ctx, target, args->force)) {
         if (ctx.exitCode == 0) ReportFailure(ctx, "Unable to create file '" + target + "'!");
         return;
       }

@@ -64,7 +64,7 @@ class TerminalProgress {
 void PrintItems(CliContext& ctx, const OffloadSummary& summary) {
   for (const OffloadItem& item : summary.items) {
     switch (item.result) {
-      case OffloadResult::Copied:
+      case OffloadResult::kCopied:
         if (item.file.recovered)
           ctx.out << "Recovered " << item.file.path << " -> " << item.target << "\n";
         else if (!item.file.damage.empty())
@@ -74,14 +74,14 @@ void PrintItems(CliContext& ctx, const OffloadSummary& summary) {
         else
           ctx.out << "Copied " << item.file.path << " -> " << item.target << "\n";
         break;
-      case OffloadResult::AlreadyArchived:
+      case OffloadResult::kAlreadyArchived:
         ctx.out << "Already in the archive: " << item.file.path << " = " << item.target << "\n";
         break;
-      case OffloadResult::WouldCopy:
+      case OffloadResult::kWouldCopy:
         ctx.out << "Would copy " << item.file.path << " -> " << item.target
                 << (item.file.damage.empty() ? "" : " (" + item.file.damage + ")") << "\n";
         break;
-      case OffloadResult::Failed:
+      case OffloadResult::kFailed:
         ctx.err << "Failed: " << item.message << "\n";
         break;
     }
@@ -131,7 +131,7 @@ void AddOffloadCommand(CLI::App& app, CliContext& ctx) {
       ctx.out << OffloadSummaryJson(summary, *source, args->options);
       for (const std::string& problem : summary.problems) ctx.err << problem << "\n";
       for (const OffloadItem& item : summary.items)
-        if (item.result == OffloadResult::Failed) ctx.err << "Failed: " << item.message << "\n";
+        if (item.result == OffloadResult::kFailed) ctx.err << "Failed: " << item.message << "\n";
     } else {
       PrintItems(ctx, summary);
       if (args->options.dryRun)

@@ -12,15 +12,16 @@ constexpr const char* kFirmwareFilter =
 constexpr const char* kPlayListFilter = "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
 
 bool AnsweredYes(const CardQuestion& question, UserInteraction& ui) {
-  const MsgResult answer = question.erasesRecordings
-                               ? ui.ConfirmErasingRecordings(question.text)
-                               : ui.MessageBox(question.text, MsgButtons::YesNo, MsgIcon::Question);
-  return answer == MsgResult::Yes;
+  const MsgResult answer =
+      question.erasesRecordings
+          ? ui.ConfirmErasingRecordings(question.text)
+          : ui.MessageBox(question.text, MsgButtons::kYesNo, MsgIcon::kQuestion);
+  return answer == MsgResult::kYes;
 }
 
 // The card check of a transfer, before its file is asked for: true when it passed.
 bool TransferGuardPasses(const CardChoice& card, UserInteraction& ui) {
-  const CardOutcome guard = CheckCardGuard(card, GuardWording::Transfer);
+  const CardOutcome guard = CheckCardGuard(card, GuardWording::kTransfer);
   if (!guard.Succeeded()) ui.MessageBox(guard.message);
   return guard.Succeeded();
 }

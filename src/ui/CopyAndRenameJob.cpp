@@ -17,13 +17,13 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, UserInteraction& ui,
   CopyOutcome outcome = tk6200::CopyAndRenameFiles(
       request,
       [&ui](const std::string& message) {
-        return ui.MessageBox(message, MsgButtons::OkCancel, MsgIcon::Error) == MsgResult::Ok;
+        return ui.MessageBox(message, MsgButtons::kOkCancel, MsgIcon::kError) == MsgResult::kOk;
       },
       keepGoing);
   if (!outcome.ran)
-    ui.MessageBox(outcome.refusal, MsgButtons::Ok, MsgIcon::Default);
+    ui.MessageBox(outcome.refusal, MsgButtons::kOk, MsgIcon::kDefault);
   else
-    ui.MessageBox(outcome.summary, MsgButtons::Ok, MsgIcon::Information);
+    ui.MessageBox(outcome.summary, MsgButtons::kOk, MsgIcon::kInformation);
   return outcome;
 }
 

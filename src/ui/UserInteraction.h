@@ -7,10 +7,10 @@
 
 namespace tk6200 {
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 // Default: warning for Ok and OkCancel, question for YesNo and YesNoCancel.
-enum class MsgIcon { Default, Warning, Question, Error, Information };
-enum class MsgResult { Ok, Cancel, Yes, No };
+enum class MsgIcon { kDefault, kWarning, kQuestion, kError, kInformation };
+enum class MsgResult { kOk, kCancel, kYes, kNo };
 
 // Option bits of the file dialogs, named as the recorder's users know them from the
 // original program.
@@ -49,8 +49,8 @@ struct ChosenFile {
 class UserInteraction {
  public:
   virtual ~UserInteraction() = default;
-  virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
-                               MsgIcon icon = MsgIcon::Default) = 0;
+  virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::kOk,
+                               MsgIcon icon = MsgIcon::kDefault) = 0;
   virtual std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) = 0;
   // A folder picker; nullopt when cancelled.
   virtual std::optional<std::string> ChooseFolder(const std::string& title,
@@ -69,7 +69,7 @@ class UserInteraction {
   // The question before an erase of recordings that no archive holds: Yes only on an
   // explicit answer (No is the default; the command line wants its own flag for it).
   virtual MsgResult ConfirmErasingRecordings(const std::string& text) {
-    return MessageBox(text, MsgButtons::YesNo, MsgIcon::Warning);
+    return MessageBox(text, MsgButtons::kYesNo, MsgIcon::kWarning);
   }
   // A success that shows nothing else is told with one status line.
   virtual void ShowStatus(const std::string& line) { (void)line; }

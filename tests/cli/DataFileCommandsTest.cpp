@@ -182,7 +182,7 @@ TEST(RenameCommand, CopiesWithoutQuestions) {
   r = Tk6200(args);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "0 files copied to " + dest + "\n");
-  const std::string in = dest + pathtext::kSeparator;
+  const std::string in = dest + kPathSeparator;
   EXPECT_EQ(r.err, "Copy of file REC1 FAILED!\r\n" + in +
                        "Bank-2010-03-15_12_34_56_REC1-x.WAV exists already and was left as it "
                        "is.\r\nContinue copying?\n"

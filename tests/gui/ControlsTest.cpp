@@ -175,7 +175,7 @@ void ControlsTest::editLimits() {
 }
 
 void ControlsTest::buttonCheckStates() {
-  Button box(nullptr, Button::Kind::CheckBox);
+  Button box(nullptr, Button::Kind::kCheckBox);
   QVERIFY(!box.IsChecked());
   box.SetChecked(2);
   QVERIFY(box.IsChecked());
@@ -193,7 +193,7 @@ void ControlsTest::buttonCheckStates() {
 }
 
 void ControlsTest::checkBoxToggledByClick() {
-  Button box(nullptr, Button::Kind::CheckBox);
+  Button box(nullptr, Button::Kind::kCheckBox);
   box.setText(QStringLiteral("Add date and time before the orignal name."));
   box.resize(box.sizeHint());
   box.show();

@@ -193,7 +193,7 @@ void DataFilesTest::infoRefusals() {
   QVERIFY(!dialog.isVisible());
   QCOMPARE(ui.Texts(),
            std::vector<std::string>{message.arg(QString::fromStdString(path)).toStdString()});
-  QCOMPARE(ui.shown[0].buttons, MsgButtons::Ok);
+  QCOMPARE(ui.shown[0].buttons, MsgButtons::kOk);
 }
 
 void DataFilesTest::infoSavesTheShownTexts() {
@@ -523,7 +523,7 @@ void DataFilesTest::okCopiesUnderNewNames() {
   QVERIFY(fs::exists(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"));
   QCOMPARE(test::ReadBytes(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"), test::ReadBytes(file));
   QCOMPARE(ui.Texts(), std::vector<std::string>{"1 files copied to " + target});
-  QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
+  QCOMPARE(ui.shown[0].icon, MsgIcon::kInformation);
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
@@ -573,8 +573,8 @@ void DataFilesTest::secondCopyCopiesNothing() {
                            "Copy of file B FAILED!\r\n" + target +
                                "/B.WAV exists already and was left as it is.\r\nContinue copying?",
                            "0 files copied to " + target}));
-  QCOMPARE(ui.shown[1].buttons, MsgButtons::OkCancel);
-  QCOMPARE(ui.shown[1].icon, MsgIcon::Error);
+  QCOMPARE(ui.shown[1].buttons, MsgButtons::kOkCancel);
+  QCOMPARE(ui.shown[1].icon, MsgIcon::kError);
 }
 
 void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
@@ -588,7 +588,7 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
       return ScriptedInteraction::MessageBox(text, buttons, icon);
     }
   } ui;
-  ui.answers = {MsgResult::Ok};
+  ui.answers = {MsgResult::kOk};
   const std::string source = MakeFolder("cancel-source");
   const std::string target = MakeFolder("cancel-target");
   std::vector<std::string> files;

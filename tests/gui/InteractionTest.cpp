@@ -107,23 +107,23 @@ void InteractionTest::messageBoxes_data() {
   QTest::addColumn<int>("press");
   QTest::addColumn<int>("expectedResult");
   QTest::newRow("OK without icon: warning")
-      << int(MsgButtons::Ok) << int(MsgIcon::Default) << int(QMessageBox::Warning)
-      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+      << int(MsgButtons::kOk) << int(MsgIcon::kDefault) << int(QMessageBox::Warning)
+      << int(QMessageBox::Ok) << int(MsgResult::kOk);
   QTest::newRow("OK and Cancel without icon: warning")
-      << int(MsgButtons::OkCancel) << int(MsgIcon::Default) << int(QMessageBox::Warning)
-      << int(QMessageBox::Cancel) << int(MsgResult::Cancel);
+      << int(MsgButtons::kOkCancel) << int(MsgIcon::kDefault) << int(QMessageBox::Warning)
+      << int(QMessageBox::Cancel) << int(MsgResult::kCancel);
   QTest::newRow("Yes and No without icon: question")
-      << int(MsgButtons::YesNo) << int(MsgIcon::Default) << int(QMessageBox::Question)
-      << int(QMessageBox::Yes) << int(MsgResult::Yes);
+      << int(MsgButtons::kYesNo) << int(MsgIcon::kDefault) << int(QMessageBox::Question)
+      << int(QMessageBox::Yes) << int(MsgResult::kYes);
   QTest::newRow("Yes, No and Cancel: question")
-      << int(MsgButtons::YesNoCancel) << int(MsgIcon::Default) << int(QMessageBox::Question)
-      << int(QMessageBox::No) << int(MsgResult::No);
+      << int(MsgButtons::kYesNoCancel) << int(MsgIcon::kDefault) << int(QMessageBox::Question)
+      << int(QMessageBox::No) << int(MsgResult::kNo);
   QTest::newRow("error icon asked for")
-      << int(MsgButtons::OkCancel) << int(MsgIcon::Error) << int(QMessageBox::Critical)
-      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+      << int(MsgButtons::kOkCancel) << int(MsgIcon::kError) << int(QMessageBox::Critical)
+      << int(QMessageBox::Ok) << int(MsgResult::kOk);
   QTest::newRow("information icon asked for")
-      << int(MsgButtons::Ok) << int(MsgIcon::Information) << int(QMessageBox::Information)
-      << int(QMessageBox::Ok) << int(MsgResult::Ok);
+      << int(MsgButtons::kOk) << int(MsgIcon::kInformation) << int(QMessageBox::Information)
+      << int(QMessageBox::Ok) << int(MsgResult::kOk);
 }
 
 void InteractionTest::messageBoxes() {
@@ -388,18 +388,18 @@ void InteractionTest::questionsFromWorkAreAskedOnTheWindowThread() {
       return ScriptedInteraction::MessageBox(text, buttons, icon);
     }
   } script;
-  script.answers = {MsgResult::Yes, MsgResult::No};
+  script.answers = {MsgResult::kYes, MsgResult::kNo};
   QObject context;
   GuiThreadInteraction ui(script, &context);
   std::vector<MsgResult> answers;
   RunInBackground([&] {
-    answers.push_back(ui.MessageBox("first?", MsgButtons::YesNo));
-    answers.push_back(ui.MessageBox("second?", MsgButtons::YesNo));
+    answers.push_back(ui.MessageBox("first?", MsgButtons::kYesNo));
+    answers.push_back(ui.MessageBox("second?", MsgButtons::kYesNo));
     ui.ReportProgress(3, 4);
   });
   QVERIFY(script.onWindowThread);
   QCOMPARE(script.Texts(), (std::vector<std::string>{"first?", "second?"}));
-  QCOMPARE(answers, (std::vector<MsgResult>{MsgResult::Yes, MsgResult::No}));
+  QCOMPARE(answers, (std::vector<MsgResult>{MsgResult::kYes, MsgResult::kNo}));
   QCOMPARE(ui.CurrentProgress().done, uint64_t{3});
   QCOMPARE(ui.CurrentProgress().total, uint64_t{4});
   // A stop asked for is seen by the work at its next report.
@@ -415,9 +415,9 @@ void InteractionTest::yesNoQuestionsDefaultToNo() {
     noIsDefault = box.defaultButton() == box.button(QMessageBox::No);
     QTest::keyClick(&box, Qt::Key_Return);
   });
-  QCOMPARE(
-      ui.MessageBox("Format of E: will erase all data on it!\r\n Start format?", MsgButtons::YesNo),
-      MsgResult::No);
+  QCOMPARE(ui.MessageBox("Format of E: will erase all data on it!\r\n Start format?",
+                         MsgButtons::kYesNo),
+           MsgResult::kNo);
   QVERIFY(noIsDefault);
 }
 
@@ -430,17 +430,17 @@ void InteractionTest::progressRule_data() {
   QTest::addColumn<int>("perMille");
   using Kind = ProgressView::Kind;
   QTest::newRow("short work shows nothing")
-      << qint64(999) << false << qint64(5) << qint64(10) << int(Kind::Idle) << 0;
+      << qint64(999) << false << qint64(5) << qint64(10) << int(Kind::kIdle) << 0;
   QTest::newRow("known amount: a bar")
-      << qint64(1000) << false << qint64(5) << qint64(10) << int(Kind::Bar) << 500;
+      << qint64(1000) << false << qint64(5) << qint64(10) << int(Kind::kBar) << 500;
   QTest::newRow("amount not told: busy")
-      << qint64(5000) << false << qint64(0) << qint64(-1) << int(Kind::Busy) << 0;
+      << qint64(5000) << false << qint64(0) << qint64(-1) << int(Kind::kBusy) << 0;
   QTest::newRow("nothing counted yet: busy, never full")
-      << qint64(5000) << false << qint64(0) << qint64(0) << int(Kind::Busy) << 0;
+      << qint64(5000) << false << qint64(0) << qint64(0) << int(Kind::kBusy) << 0;
   QTest::newRow("waiting for an answer: nothing")
-      << qint64(5000) << true << qint64(10) << qint64(10) << int(Kind::Idle) << 0;
+      << qint64(5000) << true << qint64(10) << qint64(10) << int(Kind::kIdle) << 0;
   QTest::newRow("more done than total: full")
-      << qint64(5000) << false << qint64(12) << qint64(10) << int(Kind::Bar) << 1000;
+      << qint64(5000) << false << qint64(12) << qint64(10) << int(Kind::kBar) << 1000;
 }
 
 void InteractionTest::progressRule() {
@@ -485,20 +485,20 @@ void InteractionTest::progressDialogStepsAsideForQuestions() {
     boxOwnedByProgress = qobject_cast<QProgressDialog*>(box.parentWidget()) != nullptr;
     box.button(QMessageBox::Ok)->click();
   });
-  MsgResult answer = MsgResult::Cancel;
+  MsgResult answer = MsgResult::kCancel;
   RunWithProgressDialog(
       &owner, QStringLiteral("Copying 3 files"),
       [&] {
         QThread::msleep(1500);
         answer = work.MessageBox("Copy of file A FAILED!\r\nContinue copying?",
-                                 MsgButtons::OkCancel, MsgIcon::Error);
+                                 MsgButtons::kOkCancel, MsgIcon::kError);
       },
       [] {
         return std::optional<WorkAmount>(WorkAmount{1, 3});
       },
       &work);
   sampler.stop();
-  QCOMPARE(answer, MsgResult::Ok);
+  QCOMPARE(answer, MsgResult::kOk);
   QVERIFY(progressShownBefore);
   QVERIFY(!progressShownDuringQuestion);
   QVERIFY(!boxOwnedByProgress);

@@ -261,7 +261,7 @@ void MainWindowTest::foreignCardIsOfferedOnlyForFormat() {
   QVERIFY2(text.rfind("Memory card must have a filesystem of type FAT32!\n" + image + ": ", 0) == 0,
            text.c_str());
   QVERIFY2(text.find("Format") != std::string::npos, text.c_str());
-  QCOMPARE(h.ui.shown.back().buttons, MsgButtons::Ok);
+  QCOMPARE(h.ui.shown.back().buttons, MsgButtons::kOk);
   // A FAT16 or blank card stays chosen for Format and "Transfer file" (which formats it);
   // the transfers that need FAT32 wait for it.
   QCOMPARE(cards->currentIndex(), IndexOfRoot(cards, image));
@@ -561,11 +561,11 @@ void MainWindowTest::transferFileOnImageEndsWithRemoveCard() {
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
   h.ui.files.push_back(profiles);
-  h.ui.answers.push_back(MsgResult::Yes);
+  h.ui.answers.push_back(MsgResult::kYes);
   Click(h.Ctl(kIdTransferFile));
   QVERIFY(!h.ui.shown.empty());
   if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card pipeline is not in yet");
-  QCOMPARE(h.ui.shown.front().buttons, MsgButtons::YesNo);
+  QCOMPARE(h.ui.shown.front().buttons, MsgButtons::kYesNo);
   QCOMPARE(h.ui.shown.back().text, std::string("Please remove disk/memory card!"));
   QCOMPARE(h.ui.waitDepth, 0);
   // The log went to the status pane as it was written.
@@ -588,7 +588,7 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
   const std::string image = dir_.File("format.img");
   QVERIFY(test::MakeFatImage(image, "32"));
   if (GetCardFileSystem(image) != "FAT32") QSKIP("the card list cannot read images yet");
-  for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+  for (MsgResult answer : {MsgResult::kNo, MsgResult::kYes}) {
     Harness h({image});
     QComboBox* cards = h.window.CardSelector();
     Choose(cards, IndexOfRoot(cards, image));
@@ -602,7 +602,7 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     const std::string confirmation = "Format of " + h.window.SelectedCard().text +
                                      " will erase all data on it!\r\n Start format?";
     QCOMPARE(h.ui.shown.front().text, confirmation);
-    if (answer == MsgResult::No) {
+    if (answer == MsgResult::kNo) {
       // Nothing is done and nothing is logged but the card check that follows every job.
       QCOMPARE(h.ui.shown.size(), size_t{1});
       const QString pane = h.window.StatusPaneWidget()->toPlainText();
@@ -676,7 +676,7 @@ void MainWindowTest::transferListCopiesToTheCardRoot() {
   // A second transfer asks before it overwrites; "No" (the default answer) copies nothing.
   Click(h.Ctl(kIdTransferList));
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Overwrite existing file on the memory card."});
-  QCOMPARE(h.ui.shown[0].buttons, MsgButtons::YesNo);
+  QCOMPARE(h.ui.shown[0].buttons, MsgButtons::kYesNo);
 }
 
 void MainWindowTest::windowKeepsRunningDuringTransferFile() {
@@ -696,7 +696,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   // What the selection itself wrote (the card's readiness) is not the operation's.
   const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
   h.ui.files.push_back(profiles);
-  h.ui.answers.push_back(MsgResult::Yes);
+  h.ui.answers.push_back(MsgResult::kYes);
 
   // The format pause takes 3 s, on the working thread.
   int pauses = 0;
@@ -722,7 +722,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
     h.window.close();
     stayedOpen = stayedOpen && h.window.isVisible();
     const WorkProgressBar* bar = h.window.ProgressBar();
-    barMoved = barMoved || bar->Shown().kind == ProgressView::Kind::Busy || bar->value() > 0;
+    barMoved = barMoved || bar->Shown().kind == ProgressView::Kind::kBusy || bar->value() > 0;
     // The format tells how much of the card it has written: during the pause after it
     // the bar stands full.
     formatAmountShown = formatAmountShown || (bar->maximum() > 0 && bar->value() == bar->maximum());
@@ -742,7 +742,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
   for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
-  QVERIFY(h.window.ProgressBar()->Shown().kind == ProgressView::Kind::Idle);
+  QVERIFY(h.window.ProgressBar()->Shown().kind == ProgressView::Kind::kIdle);
   QCOMPARE(h.window.ProgressBar()->value(), 0);
   QCOMPARE(h.ui.waitDepth, 0);
   QVERIFY(!h.window.IsBusy());
@@ -853,7 +853,7 @@ void MainWindowTest::unopenableCardIsExplained() {
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
   std::filesystem::remove(image);
-  h.ui.answers = {MsgResult::Yes, MsgResult::Yes};
+  h.ui.answers = {MsgResult::kYes, MsgResult::kYes};
   Click(h.Ctl(kIdFormat));
   const std::string expected = "Can not open memory card " + image +
                                ": No such file or directory. Check that the card is inserted "

@@ -66,7 +66,7 @@ void OffloadDialogTest::offloadCopiesVerifiesAndRemembersTheArchive() {
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(dialog.Summary().copied, size_t{1});
   QCOMPARE(ui.shown.size(), size_t{1});
-  QCOMPARE(ui.shown[0].icon, MsgIcon::Information);
+  QCOMPARE(ui.shown[0].icon, MsgIcon::kInformation);
   QVERIFY2(ui.shown[0].text.rfind("Offloaded 1 files", 0) == 0, ui.shown[0].text.c_str());
   QCOMPARE(KnownArchives(), std::vector<std::string>{archive});
 }
@@ -101,7 +101,7 @@ void OffloadDialogTest::refusalsKeepTheDialogOpen() {
   QTest::keyClicks(card, QString::fromStdString(dir_.File("missing.img")));
   Click(dialog.Control(kIdOffloadOk));
   QCOMPARE(ui.shown.size(), size_t{3});
-  QCOMPARE(ui.shown[2].icon, MsgIcon::Error);
+  QCOMPARE(ui.shown[2].icon, MsgIcon::kError);
   QVERIFY(dialog.isVisible());
 }
 

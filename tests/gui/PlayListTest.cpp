@@ -241,11 +241,11 @@ void PlayListTest::saveFileCancelledWritesNothing() {
   QVERIFY(d.dialog.isVisible());
   QCOMPARE(Lines(d.dialog.FileList()), QStringList{"A.WAV"});
   // Leaving it now asks first; No keeps it open, Yes drops the list.
-  d.ui.answers.push_back(MsgResult::No);
+  d.ui.answers.push_back(MsgResult::kNo);
   d.dialog.reject();
   QVERIFY(d.dialog.isVisible());
-  QCOMPARE(d.ui.shown.back().buttons, MsgButtons::YesNo);
-  d.ui.answers.push_back(MsgResult::Yes);
+  QCOMPARE(d.ui.shown.back().buttons, MsgButtons::kYesNo);
+  d.ui.answers.push_back(MsgResult::kYes);
   d.dialog.reject();
   QVERIFY(!d.dialog.isVisible());
   QCOMPARE(d.dialog.result(), int(QDialog::Rejected));

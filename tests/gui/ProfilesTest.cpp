@@ -270,7 +270,7 @@ void ProfilesTest::saveChecks() {
     QCOMPARE(QString::fromStdString(ProfileName(e.record)), name);
   } else {
     QCOMPARE(e.ui.Texts(), std::vector<std::string>{message.toStdString()});
-    QCOMPARE(e.ui.shown[0].buttons, MsgButtons::Ok);
+    QCOMPARE(e.ui.shown[0].buttons, MsgButtons::kOk);
     QVERIFY(e.dialog.isVisible());
     QVERIFY(e.record == before);
   }
@@ -409,12 +409,12 @@ void ProfilesTest::limitOfTen() {
   dialog.ProfileList()->setCurrentRow(4);
   QVERIFY(dialog.Control(kDelete)->isEnabled());
   // Delete asks; No keeps the profile.
-  ui.answers.push_back(MsgResult::No);
+  ui.answers.push_back(MsgResult::kNo);
   Click(dialog.Control(kDelete));
   QCOMPARE(dialog.ProfileList()->count(), 10);
-  QCOMPARE(ui.shown.back().buttons, MsgButtons::YesNo);
+  QCOMPARE(ui.shown.back().buttons, MsgButtons::kYesNo);
   QVERIFY(ui.shown.back().text.find("from the collection?") != std::string::npos);
-  ui.answers.push_back(MsgResult::Yes);
+  ui.answers.push_back(MsgResult::kYes);
   Click(dialog.Control(kDelete));
   QCOMPARE(dialog.ProfileList()->count(), 9);
   QCOMPARE(dialog.ProfileList()->item(4)->text(), QStringLiteral("P5"));
@@ -583,12 +583,12 @@ void ProfilesTest::saveFileCancelledClosesWithoutWriting() {
   // The editor stays open with the unsaved profile; Escape then asks before dropping it.
   QVERIFY(dialog.isVisible());
   QVERIFY(ui.shown.empty());
-  ui.answers.push_back(MsgResult::No);
+  ui.answers.push_back(MsgResult::kNo);
   QTest::keyClick(&dialog, Qt::Key_Escape);
   QVERIFY(dialog.isVisible());
   QCOMPARE(ui.shown.size(), size_t{1});
-  QCOMPARE(ui.shown.back().buttons, MsgButtons::YesNo);
-  ui.answers.push_back(MsgResult::Yes);
+  QCOMPARE(ui.shown.back().buttons, MsgButtons::kYesNo);
+  ui.answers.push_back(MsgResult::kYes);
   QTest::keyClick(&dialog, Qt::Key_Escape);
   QVERIFY(!dialog.isVisible());
   QCOMPARE(dialog.result(), int(QDialog::Rejected));

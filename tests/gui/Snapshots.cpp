@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     // to take the picture in the middle of the work.
     qputenv("TK6200_FORMAT_SLEEP", "3000");
     test::ScriptedInteraction formatUi;
-    formatUi.answers.push_back(MsgResult::Yes);
+    formatUi.answers.push_back(MsgResult::kYes);
     MainWindow busy(formatUi, {formatImage});
     busy.InitDialog();
     busy.CardSelector()->setCurrentIndex(0);

@@ -13,11 +13,11 @@ MsgResult ScriptedInteraction::MessageBox(const std::string& text, MsgButtons bu
     return answer;
   }
   switch (buttons) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel:
-      return MsgResult::Ok;
+    case MsgButtons::kOk:
+    case MsgButtons::kOkCancel:
+      return MsgResult::kOk;
     default:
-      return MsgResult::No;
+      return MsgResult::kNo;
   }
 }
 

@@ -52,7 +52,7 @@ class ScriptedInteraction : public UserInteraction {
   // The question before erasing recordings no archive holds: asked texts, and the answer
   // (Yes unless a test of that question says otherwise).
   std::vector<std::string> eraseQuestions;
-  MsgResult eraseAnswer = MsgResult::Yes;
+  MsgResult eraseAnswer = MsgResult::kYes;
   MsgResult ConfirmErasingRecordings(const std::string& text) override {
     eraseQuestions.push_back(text);
     return eraseAnswer;

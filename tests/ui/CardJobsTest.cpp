@@ -41,9 +41,9 @@ TEST_F(CardJobsTest, EraseQuestionComesFirstAndEitherNoWritesNothing) {
     std::vector<MsgResult> answers;
     size_t confirmationsAsked;
   };
-  for (const Case& c : {Case{"No to the erase", MsgResult::No, {MsgResult::Yes}, 0},
-                        Case{"No to the confirmation", MsgResult::Yes, {MsgResult::No}, 1},
-                        Case{"no answer at all", MsgResult::No, {}, 0}}) {
+  for (const Case& c : {Case{"No to the erase", MsgResult::kNo, {MsgResult::kYes}, 0},
+                        Case{"No to the confirmation", MsgResult::kYes, {MsgResult::kNo}, 1},
+                        Case{"no answer at all", MsgResult::kNo, {}, 0}}) {
     SCOPED_TRACE(c.name);
     person_ = WatchingInteraction{};
     person_.eraseAnswer = c.eraseAnswer;
@@ -59,11 +59,11 @@ TEST_F(CardJobsTest, EraseQuestionComesFirstAndEitherNoWritesNothing) {
 }
 
 TEST_F(CardJobsTest, ClosingMessageComesAfterTheWaitCursorIsGone) {
-  person_.answers = {MsgResult::Yes};
+  person_.answers = {MsgResult::kYes};
   EXPECT_TRUE(ui::TidyCard(Choice(), &pane_, person_));
   ASSERT_EQ(person_.Texts().size(), 2u);
   EXPECT_EQ(person_.Texts().back(), "Please remove disk/memory card!");
-  EXPECT_EQ(person_.shown.front().buttons, MsgButtons::YesNo);
+  EXPECT_EQ(person_.shown.front().buttons, MsgButtons::kYesNo);
   EXPECT_EQ(person_.depthAtMessage, (std::vector<int>{0, 0}));
   EXPECT_EQ(person_.waitBegins, 1);
   EXPECT_TRUE(image_.ListAll().empty());

@@ -32,7 +32,7 @@ struct Options {
 };
 
 std::string BaseName(const std::string& path) {
-  const auto slash = path.find_last_of(pathtext::kSeparators);
+  const auto slash = path.find_last_of(kPathSeparators);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -44,7 +44,7 @@ std::string PngPathFor(const std::string& recording, const std::string& folder) 
   name += ".png";
   if (folder.empty())
     return recording.substr(0, recording.size() - BaseName(recording).size()) + name;
-  return folder + (pathtext::kSeparators[0] == folder.back() ? "" : "/") + name;
+  return folder + (kPathSeparators[0] == folder.back() ? "" : "/") + name;
 }
 
 // The file's name and, where the recording tells it, its date.

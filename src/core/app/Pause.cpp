@@ -32,13 +32,13 @@ PauseHook SetPauseHook(PauseHook hook) {
 int CardPauseMs(CardPause pause) {
   if (!cardPausesEnabled) return 0;
   switch (pause) {
-    case CardPause::Open:
+    case CardPause::kOpen:
       return EnvIntOrDefault("TK6200_OPEN_SLEEP", 1000);
-    case CardPause::Format:
+    case CardPause::kFormat:
       return EnvIntOrDefault("TK6200_FORMAT_SLEEP", 4000);
-    case CardPause::Clean:
+    case CardPause::kClean:
       return EnvIntOrDefault("TK6200_CLEAN_SLEEP", 2000);
-    case CardPause::Flush:
+    case CardPause::kFlush:
       return EnvIntOrDefault("TK6200_FLUSH_SLEEP", 400);
   }
   return 0;

@@ -17,7 +17,7 @@ PauseHook SetPauseHook(PauseHook hook);
 // (TK6200_OPEN_SLEEP, 1000), after a format (TK6200_FORMAT_SLEEP, 4000), after the clean
 // stage (TK6200_CLEAN_SLEEP, 2000) and after a flush (TK6200_FLUSH_SLEEP, 400). They give
 // the system and the card reader time to settle between steps.
-enum class CardPause { Open, Format, Clean, Flush };
+enum class CardPause { kOpen, kFormat, kClean, kFlush };
 
 // The length of a pause; 0 while card pauses are switched off.
 int CardPauseMs(CardPause pause);

@@ -16,12 +16,12 @@ CardOutcome CheckCardGuard(const CardChoice& card, GuardWording wording) {
   const std::string fileSystem = GetCardFileSystem(card.root);
   if (fileSystem == "FAT32") return {};
   // Cards of up to 2 GB come FAT16 from the shop; a new or wiped card holds nothing.
-  if (wording == GuardWording::Format &&
+  if (wording == GuardWording::kFormat &&
       (fileSystem == "FAT16" || fileSystem == "FAT12" || fileSystem.empty()))
     return {};
   const std::string found = fileSystem.empty() ? "no file system" : fileSystem;
   return {CardResult::NotFat32,
-          std::string(wording == GuardWording::Transfer ? kNotFat32Transfer : kNotFat32Pipeline) +
+          std::string(wording == GuardWording::kTransfer ? kNotFat32Transfer : kNotFat32Pipeline) +
               "\r\nThe card holds " + found + ". " + kFormatHint};
 }
 

@@ -17,7 +17,7 @@ struct CardChoice {
 // The pipeline's message says "file system", the two transfers' "filesystem". Format
 // (and "Transfer file", which formats) takes a FAT12/FAT16 or unformatted card as well:
 // formatting is what makes it one for the recorder.
-enum class GuardWording { Pipeline, Transfer, Format };
+enum class GuardWording { kPipeline, kTransfer, kFormat };
 
 inline constexpr const char* kNoDeviceSelected = "No device selected!";
 inline constexpr const char* kNotFat32Pipeline =

@@ -47,9 +47,9 @@ std::optional<CleanSource> ReadCleanSource(RegularFileReader& in, const std::str
   }
   CleanSource read;
   bool accepted = false;
-  if (fileio::ReadUpTo(in.Fd(), read.header.data(), read.header.size()) == read.header.size() &&
+  if (ReadUpTo(in.Fd(), read.header.data(), read.header.size()) == read.header.size() &&
       CheckWaveHeader(read.header)) {
-    std::size_t blockRead = fileio::ReadUpTo(in.Fd(), read.block.data(), read.block.size());
+    std::size_t blockRead = ReadUpTo(in.Fd(), read.block.data(), read.block.size());
     accepted = CheckRecorderBlock(blockRead, read.block);
   }
   if (!accepted) {
@@ -127,14 +127,14 @@ CleanSizes ComputeCleanSizes(uint32_t formatSize, uint32_t dataSize, uint32_t bl
 }
 
 std::string SuggestCleanName(const std::string& sourcePath) {
-  std::string name = pathtext::SuggestionBaseName(sourcePath);
+  std::string name = SuggestionBaseName(sourcePath);
   auto dot = name.find_last_of('.');
   if (dot == std::string::npos) return name + "_c.";
   return name.insert(dot, "_c");
 }
 
 std::string SuggestCleanPath(const std::string& sourcePath) {
-  auto last = sourcePath.find_last_of(pathtext::kSeparators);
+  auto last = sourcePath.find_last_of(kPathSeparators);
   if (last == std::string::npos) return SuggestCleanName(sourcePath);
   return sourcePath.substr(0, last + 1) + SuggestCleanName(sourcePath);
 }
@@ -177,12 +177,10 @@ CleanResult WriteCleanCopy(const std::string& source, const std::string& target,
   WriteLe32(&header[kDataSizeOffset], read->sizes.dataSize);
 
   if (out.Open() != 0) return Failed(createMessage);
-  if (!fileio::WriteAll(out.Fd(), header.data(), header.size()) ||
-      !fileio::CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize,
-                            progress) ||
+  if (!WriteAll(out.Fd(), header.data(), header.size()) ||
+      !CopyFileTail(in.Fd(), kWaveHeaderSize + blockLength, out.Fd(), kWaveHeaderSize, progress) ||
       // The copy may end on a hole: the trailer goes at the end, wherever the offset is.
-      ::lseek(out.Fd(), 0, SEEK_END) < 0 ||
-      !fileio::WriteAll(out.Fd(), trailer.data(), trailer.size()))
+      ::lseek(out.Fd(), 0, SEEK_END) < 0 || !WriteAll(out.Fd(), trailer.data(), trailer.size()))
     return Failed(writeMessage);
   return {true, {}};
 }

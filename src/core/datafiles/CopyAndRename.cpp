@@ -80,12 +80,12 @@ std::string MakeDatePrefix(const std::string& path) {
 
 std::string MakeTargetName(const std::string& destination, const std::string& sourcePath,
                            const std::string& prefix, const std::string& suffix, bool withDate) {
-  std::string name = pathtext::CopySourceName(sourcePath);
+  std::string name = CopySourceName(sourcePath);
   auto dot = name.find_last_of('.');
   std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   std::string base = dot == std::string::npos ? name : name.substr(0, dot);
   std::string date = withDate ? MakeDatePrefix(sourcePath) : std::string();
-  return pathtext::PathInFolder(destination, prefix + date + base + suffix + extension);
+  return PathInFolder(destination, prefix + date + base + suffix + extension);
 }
 
 std::string LastDestinationFolder() {
@@ -127,14 +127,14 @@ std::string InitialCopyDestination(const std::string& sourceFolder) {
 
 std::string BrowsedPathToFolder(const std::string& path) {
   if (IsFolder(path)) return path;
-  auto last = path.find_last_of(pathtext::kSeparators);
+  auto last = path.find_last_of(kPathSeparators);
   if (last == std::string::npos) return path;
   if (last == 0) return path.substr(0, 1);
   return path.substr(0, last);
 }
 
 std::string FolderOfPath(const std::string& path) {
-  return pathtext::FolderPart(path);
+  return FolderPart(path);
 }
 
 std::string CheckCopyDestination(const std::string& destination, const std::string& sourceFolder) {
@@ -146,7 +146,7 @@ std::string CheckCopyDestination(const std::string& destination, const std::stri
 std::string CheckPrefixAndSuffix(const std::string& prefix, const std::string& suffix) {
   for (const std::string* text : {&prefix, &suffix}) {
     const bool leaves = std::any_of(text->begin(), text->end(), [](char c) {
-      return pathtext::IsSeparator(c) || c == '\0' || (kWindows && c == ':');
+      return IsPathSeparator(c) || c == '\0' || (kWindows && c == ':');
     });
     if (leaves)
       return std::string(text == &prefix ? "Prefix" : "Suffix") + " '" + *text +
@@ -170,7 +170,7 @@ bool CopyFileNoOverwrite(const std::string& source, const std::string& target, s
   AtomicFileWriter out(target);
   if (int error = out.Open(); error != 0)
     return fail("writing " + target + ": " + FileErrorText(error));
-  if (!fileio::CopyFileTail(in.Fd(), 0, out.Fd(), 0)) {
+  if (!CopyFileTail(in.Fd(), 0, out.Fd(), 0)) {
     const int error = errno != 0 ? errno : EIO;
     return fail("copying to " + target + ": " + FileErrorText(error));
   }
@@ -193,11 +193,11 @@ std::optional<std::string> TargetFor(const CopyRequest& request, const std::stri
     return MakeTargetName(request.destination, source, request.prefix, request.suffix,
                           request.withDate);
   NameFields fields;
-  fields.name = pathtext::CopySourceName(source);
+  fields.name = CopySourceName(source);
   fields.rawDate = ReadDataFileHeader(source).recordingDate;
   fields.prefix = request.prefix;
   fields.suffix = request.suffix;
-  const std::string folder = request.destination + pathtext::kSeparator;
+  const std::string folder = request.destination + kPathSeparator;
   auto name = FirstFreeName(
       NameTemplate{request.nameTemplate}.Expand(fields), [&](const std::string& candidate) {
         struct stat st {};
@@ -221,7 +221,7 @@ std::unique_ptr<AtomicFileWriter> WriteCopy(const std::string& source, const std
     *why = "writing " + target + ": " + FileErrorText(error);
     return nullptr;
   }
-  if (!fileio::CopyFileTail(in.Fd(), 0, out->Fd(), 0)) {
+  if (!CopyFileTail(in.Fd(), 0, out->Fd(), 0)) {
     const int error = errno != 0 ? errno : EIO;
     *why = "copying to " + target + ": " + FileErrorText(error);
     return nullptr;
@@ -247,7 +247,7 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQues
   outcome.ran = true;
   // A failure asks whether to go on; false when the person said no.
   auto goOnAfterFailure = [&askGoOn](const std::string& source, const std::string& why) {
-    std::string name = pathtext::CopySourceName(source);
+    std::string name = CopySourceName(source);
     std::string base = name.substr(0, name.find_last_of('.'));
     return askGoOn("Copy of file " + base + " FAILED!\r\n" + why + ".\r\nContinue copying?");
   };

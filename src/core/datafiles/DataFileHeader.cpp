@@ -78,7 +78,7 @@ RecorderBlock LenientRecorderBlock(const uint8_t* leading, std::size_t count) {
 
 RecorderBlock ReadRecorderBlock(const std::string& path) {
   uint8_t leading[kLeadingBytes];
-  std::size_t count = fileio::ReadLeadingBytes(path, leading, sizeof leading);
+  std::size_t count = ReadLeadingBytes(path, leading, sizeof leading);
   return LenientRecorderBlock(leading, count);
 }
 

@@ -10,17 +10,17 @@ namespace tk6200 {
 
 FileInfoLoad LoadFileInfo(const std::string& path) {
   FileInfoLoad load;
-  fileio::File file = fileio::OpenForReading(path);
+  FileDescriptor file = OpenForReading(path);
   if (!file.IsOpen()) {
     load.message = "Unable to read file '" + path + "'!";
     return load;
   }
   WaveHeader header{};
   RecorderBlock block{};
-  std::size_t headerRead = fileio::ReadUpTo(file.Fd(), header.data(), header.size());
+  std::size_t headerRead = ReadUpTo(file.Fd(), header.data(), header.size());
   bool accepted = false;
   if (headerRead == header.size() && CheckWaveHeader(header)) {
-    std::size_t blockRead = fileio::ReadUpTo(file.Fd(), block.data(), block.size());
+    std::size_t blockRead = ReadUpTo(file.Fd(), block.data(), block.size());
     accepted = CheckRecorderBlock(blockRead, block);
   }
   file.Close();
@@ -58,7 +58,7 @@ std::string BuildFileInfoText(const FileInfoTexts& texts) {
 }
 
 std::string SuggestInfoTextName(const std::string& path) {
-  std::string name = pathtext::SuggestionBaseName(path);
+  std::string name = SuggestionBaseName(path);
   auto dot = name.find_last_of('.');
   if (dot != std::string::npos) name.erase(dot);
   return name + ".txt";
@@ -67,8 +67,8 @@ std::string SuggestInfoTextName(const std::string& path) {
 std::string SaveFileInfoText(const std::string& target, const FileInfoTexts& texts,
                              bool replaceExisting) {
   // The text never takes the place of the recording it describes.
-  if (!fileio::SameFile(target, texts.path) &&
-      fileio::WriteWholeFile(target, BuildFileInfoText(texts), replaceExisting))
+  if (!SameFile(target, texts.path) &&
+      WriteWholeFile(target, BuildFileInfoText(texts), replaceExisting))
     return {};
   return "Unable to create file '" + target + "'!";
 }

@@ -12,7 +12,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileSystemCalls.h"
 
-namespace tk6200::fileio {
+namespace tk6200 {
 namespace {
 
 // Small enough to stay in the processor's cache between the read and the write, where
@@ -86,11 +86,11 @@ bool CopyRange(int source, uint64_t from, uint64_t to, int target, uint64_t targ
 
 }  // namespace
 
-File::~File() {
+FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-File& File::operator=(File&& other) noexcept {
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
@@ -99,18 +99,19 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-bool File::Close() {
+bool FileDescriptor::Close() {
   if (fd_ < 0) return true;
   int fd = fd_;
   fd_ = -1;
   return ::close(fd) == 0;
 }
 
-File OpenForReading(const std::string& path) {
-  File file(OpenPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+FileDescriptor OpenForReading(const std::string& path) {
+  FileDescriptor file(OpenPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   // Only regular files hold recordings; a device or pipe is never read.
-  if (file.IsOpen() && (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode))) return File();
+  if (file.IsOpen() && (::fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode)))
+    return FileDescriptor();
   return file;
 }
 
@@ -149,7 +150,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::size_t ReadLeadingBytes(const std::string& path, void* buffer, std::size_t size) {
-  File file = OpenForReading(path);
+  FileDescriptor file = OpenForReading(path);
   if (!file.IsOpen()) return 0;
   return ReadUpTo(file.Fd(), buffer, size);
 }
@@ -209,4 +210,4 @@ bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t target
                   0);
 }
 
-}  // namespace tk6200::fileio
+}  // namespace tk6200

@@ -8,18 +8,18 @@
 #include <functional>
 #include <string>
 
-namespace tk6200::fileio {
+namespace tk6200 {
 
 // An open file descriptor, closed with the object.
-class File {
+class FileDescriptor {
  public:
-  File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  ~File();
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor();
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
@@ -31,7 +31,7 @@ class File {
 };
 
 // Opens for binary reading; never blocks on a FIFO.
-File OpenForReading(const std::string& path);
+FileDescriptor OpenForReading(const std::string& path);
 
 // Reads until `size` bytes or the end of the file; the count read (errors end it early).
 std::size_t ReadUpTo(int fd, void* buffer, std::size_t size);
@@ -61,4 +61,4 @@ using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 bool CopyFileTail(int source, uint64_t sourceOffset, int target, uint64_t targetOffset,
                   const CopyProgress& progress = {});
 
-}  // namespace tk6200::fileio
+}  // namespace tk6200

@@ -232,12 +232,12 @@ GuanoFields ParseGuanoText(std::string_view text) {
 std::optional<GuanoFields> ReadGuanoFields(const std::string& path) {
   // Only a regular file is read, opened without blocking: a FIFO or device never holds a
   // cleaned copy, and opening a FIFO for reading would wait for a writer.
-  fileio::File file = fileio::OpenForReading(path);
+  FileDescriptor file = OpenForReading(path);
   struct stat st {};
   if (!file.IsOpen() || ::fstat(file.Fd(), &st) != 0) return std::nullopt;
   auto readAt = [&file](uint64_t offset, void* buffer, size_t length) {
     if (::lseek(file.Fd(), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
-    return fileio::ReadUpTo(file.Fd(), buffer, length) == length;
+    return ReadUpTo(file.Fd(), buffer, length) == length;
   };
   uint8_t riff[12];
   if (!readAt(0, riff, 12) || std::string_view(reinterpret_cast<char*>(riff), 4) != "RIFF" ||

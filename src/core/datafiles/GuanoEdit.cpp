@@ -34,7 +34,7 @@ bool CopyRange(int source, uint64_t offset, uint64_t length, int target) {
   while (length > 0) {
     const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(length, buffer.size()));
     if (!ReadExactly(source, offset, buffer.data(), piece) ||
-        !fileio::WriteAll(target, buffer.data(), piece))
+        !WriteAll(target, buffer.data(), piece))
       return false;
     offset += piece;
     length -= piece;
@@ -100,15 +100,15 @@ GuanoEditResult EditGuanoFields(const std::string& path, const GuanoFields& set,
   const std::string writeMessage = "Error while writing file '" + path + "' !";
   if (!ReadExactly(fd, 0, head, sizeof head)) return {false, "Unable to read file '" + path + "'!"};
   WriteLe32(head + 4, static_cast<uint32_t>(length - 8));
-  if (!fileio::WriteAll(out.Fd(), head, sizeof head)) return {false, writeMessage};
+  if (!WriteAll(out.Fd(), head, sizeof head)) return {false, writeMessage};
   for (const RiffChunk& c : *chunks) {
-    const bool ok = &c == edited ? fileio::WriteAll(out.Fd(), chunk.data(), chunk.size())
+    const bool ok = &c == edited ? WriteAll(out.Fd(), chunk.data(), chunk.size())
                                  : CopyRange(fd, c.offset, c.Extent(), out.Fd());
     if (!ok) return {false, writeMessage};
   }
   if (edited == nullptr) {
     const std::string tail = (padLast ? std::string(1, '\0') : std::string()) + chunk;
-    if (!fileio::WriteAll(out.Fd(), tail.data(), tail.size())) return {false, writeMessage};
+    if (!WriteAll(out.Fd(), tail.data(), tail.size())) return {false, writeMessage};
   }
   // Windows renames nothing over a file that is still open: the source is closed first.
   in.reset();

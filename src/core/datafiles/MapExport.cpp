@@ -122,11 +122,11 @@ std::string RecordingsKml(const std::vector<ListedFile>& files) {
 
 std::string ListDocument(ExportKind kind, const std::vector<ListedFile>& files) {
   switch (kind) {
-    case ExportKind::GeoJson:
+    case ExportKind::kGeoJson:
       return RecordingsGeoJson(files);
-    case ExportKind::Gpx:
+    case ExportKind::kGpx:
       return RecordingsGpx(files);
-    case ExportKind::Kml:
+    case ExportKind::kKml:
       return RecordingsKml(files);
     default:
       return RecordingsJson(files);

@@ -1,15 +1,15 @@
 #include "datafiles/PathText.h"
 
-namespace tk6200::pathtext {
+namespace tk6200 {
 
-bool IsSeparator(char c) {
-  for (const char* s = kSeparators; *s != '\0'; ++s)
+bool IsPathSeparator(char c) {
+  for (const char* s = kPathSeparators; *s != '\0'; ++s)
     if (c == *s) return true;
   return false;
 }
 
 std::string SuggestionBaseName(const std::string& path) {
-  auto last = path.find_last_of(kSeparators);
+  auto last = path.find_last_of(kPathSeparators);
   if (last != std::string::npos) return path.substr(last + 1);
 #ifdef _WIN32
   auto colon = path.find(':');
@@ -22,7 +22,7 @@ std::string CopySourceName(const std::string& path) {
 #ifdef _WIN32
   auto last = path.find_last_of("\\/:");
 #else
-  auto last = path.find_last_of(kSeparators);
+  auto last = path.find_last_of(kPathSeparators);
 #endif
   return last == std::string::npos ? path : path.substr(last + 1);
 }
@@ -30,7 +30,7 @@ std::string CopySourceName(const std::string& path) {
 bool IsNameInFolder(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name) {
-    if (IsSeparator(c) || c == '\0') return false;
+    if (IsPathSeparator(c) || c == '\0') return false;
 #ifdef _WIN32
     if (c == ':') return false;
 #endif
@@ -40,14 +40,14 @@ bool IsNameInFolder(const std::string& name) {
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {
   if (!IsNameInFolder(name)) return {};
-  return folder + kSeparator + name;
+  return folder + kPathSeparator + name;
 }
 
 std::string FolderPart(const std::string& path) {
-  auto last = path.find_last_of(kSeparators);
+  auto last = path.find_last_of(kPathSeparators);
   if (last == std::string::npos) return ".";
   if (last == 0) return path.substr(0, 1);
   return path.substr(0, last);
 }
 
-}  // namespace tk6200::pathtext
+}  // namespace tk6200

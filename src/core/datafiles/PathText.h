@@ -6,18 +6,18 @@
 
 #include <string>
 
-namespace tk6200::pathtext {
+namespace tk6200 {
 
 #ifdef _WIN32
-inline constexpr char kSeparator = '\\';
-inline constexpr const char* kSeparators = "\\/";
+inline constexpr char kPathSeparator = '\\';
+inline constexpr const char* kPathSeparators = "\\/";
 #else
-inline constexpr char kSeparator = '/';
-inline constexpr const char* kSeparators = "/";
+inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kPathSeparators = "/";
 #endif
 
 // Whether a character ends a folder name in a path text.
-bool IsSeparator(char c);
+bool IsPathSeparator(char c);
 
 // The name part used for suggested save names: after the last separator (on Windows,
 // failing that, after the first colon); the whole path when there is none.
@@ -40,4 +40,4 @@ std::string PathInFolder(const std::string& folder, const std::string& name);
 // separator itself for a name in the root.
 std::string FolderPart(const std::string& path);
 
-}  // namespace tk6200::pathtext
+}  // namespace tk6200

@@ -33,15 +33,15 @@ std::string LowerCase(std::string text) {
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  if (pathtext::IsSeparator(folder.back())) return folder + name;
-  return folder + pathtext::kSeparator + name;
+  if (IsPathSeparator(folder.back())) return folder + name;
+  return folder + kPathSeparator + name;
 }
 
 // Reads a file's leading bytes; 0 when it cannot be opened.
 std::size_t ReadLeading(const FolderReader& folder, const std::string& name, uint8_t* buffer) {
-  fileio::File file(folder.OpenForReading(name));
+  FileDescriptor file(folder.OpenForReading(name));
   if (!file.IsOpen()) return 0;
-  return fileio::ReadUpTo(file.Fd(), buffer, kLeadingBytes);
+  return ReadUpTo(file.Fd(), buffer, kLeadingBytes);
 }
 
 char AsciiLower(char c) {
@@ -151,7 +151,7 @@ bool ReadRow(const std::string& folder, const std::string& name, const uint8_t* 
 std::string ResolveListFolder(const std::string& path) {
   std::string folder = path.substr(0, std::min(path.size(), kMaxFolderLength));
   struct stat st {};
-  if (StatPath(folder, &st) == 0 && !S_ISDIR(st.st_mode)) folder = pathtext::FolderPart(folder);
+  if (StatPath(folder, &st) == 0 && !S_ISDIR(st.st_mode)) folder = FolderPart(folder);
   return folder;
 }
 
@@ -285,14 +285,14 @@ std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFi
 
 ExportFormat ExportFormatForExtension(const std::string& extension) {
   std::string lower = LowerCase(extension);
-  if (lower == "txt" || lower == "tsv") return {ExportKind::Tab, '\t', {}};
-  if (lower == "csv" || lower == "cvs") return {ExportKind::Comma, ',', {}};
-  if (lower == "json") return {ExportKind::Json, '\t', {}};
-  if (lower == "geojson") return {ExportKind::GeoJson, '\t', {}};
-  if (lower == "gpx") return {ExportKind::Gpx, '\t', {}};
-  if (lower == "kml") return {ExportKind::Kml, '\t', {}};
-  if (lower == "xls") return {ExportKind::Nothing, '\t', {}};
-  return {ExportKind::Unknown, '\t', "Unknown file type " + extension};
+  if (lower == "txt" || lower == "tsv") return {ExportKind::kTab, '\t', {}};
+  if (lower == "csv" || lower == "cvs") return {ExportKind::kComma, ',', {}};
+  if (lower == "json") return {ExportKind::kJson, '\t', {}};
+  if (lower == "geojson") return {ExportKind::kGeoJson, '\t', {}};
+  if (lower == "gpx") return {ExportKind::kGpx, '\t', {}};
+  if (lower == "kml") return {ExportKind::kKml, '\t', {}};
+  if (lower == "xls") return {ExportKind::kNothing, '\t', {}};
+  return {ExportKind::kUnknown, '\t', "Unknown file type " + extension};
 }
 
 namespace {
@@ -399,27 +399,27 @@ std::string ExportList(const std::string& path, const std::string& extension,
                        const std::vector<std::size_t>& selected, bool replaceExisting) {
   ExportFormat format = ExportFormatForExtension(extension);
   switch (format.kind) {
-    case ExportKind::Nothing:
+    case ExportKind::kNothing:
       return {};
-    case ExportKind::Unknown:
+    case ExportKind::kUnknown:
       return format.message;
-    case ExportKind::Tab:
-    case ExportKind::Comma:
-    case ExportKind::Json:
-    case ExportKind::GeoJson:
-    case ExportKind::Gpx:
-    case ExportKind::Kml:
+    case ExportKind::kTab:
+    case ExportKind::kComma:
+    case ExportKind::kJson:
+    case ExportKind::kGeoJson:
+    case ExportKind::kGpx:
+    case ExportKind::kKml:
       break;
   }
   struct stat target {};
   if (StatPath(path, &target) == 0) {
     // The list must never take the place of one of the recordings it lists.
     for (const auto& file : files)
-      if (fileio::SameFile(path, file.header.path))
+      if (SameFile(path, file.header.path))
         return "Unable to create " + path +
                ": it is one of the listed recordings; choose another name.";
   }
-  if (format.kind != ExportKind::Tab && format.kind != ExportKind::Comma) {
+  if (format.kind != ExportKind::kTab && format.kind != ExportKind::kComma) {
     std::vector<ListedFile> chosen;
     if (selected.empty()) chosen = files;
     for (std::size_t index : selected)

@@ -85,9 +85,9 @@ std::vector<std::vector<std::string>> BuildExportRows(const std::vector<ListedFi
                                                       const std::vector<std::size_t>& selected);
 
 // What an export extension asks for.
-enum class ExportKind { Tab, Comma, Json, GeoJson, Gpx, Kml, Nothing, Unknown };
+enum class ExportKind { kTab, kComma, kJson, kGeoJson, kGpx, kKml, kNothing, kUnknown };
 struct ExportFormat {
-  ExportKind kind = ExportKind::Unknown;
+  ExportKind kind = ExportKind::kUnknown;
   char separator = '\t';  // for Tab and Comma
   std::string message;    // "Unknown file type " + extension for Unknown
 };

@@ -26,15 +26,15 @@ const controls::DialogTemplate& AboutDialog::Template() {
       "About TK6200",
       235,
       55,
-      controls::DialogFrame::Sizing,
+      controls::DialogFrame::kSizing,
       {
           // An icon control keeps the icon's own size.
-          {kIconId, ControlKind::Custom, nullptr, 11, 17, 21, 20},
-          {controls::kNoId, ControlKind::Label, versionLine.c_str(), 40, 12, 119, 8,
+          {kIconId, ControlKind::kCustom, nullptr, 11, 17, 21, 20},
+          {controls::kNoId, ControlKind::kLabel, versionLine.c_str(), 40, 12, 119, 8,
            controls::kGrowRight},
-          {controls::kNoId, ControlKind::Label, kPublisherLine, 40, 28, 119, 8,
+          {controls::kNoId, ControlKind::kLabel, kPublisherLine, 40, 28, 119, 8,
            controls::kGrowRight},
-          {1, ControlKind::DefPushButton, "OK", 178, 7, 50, 16, controls::kMoveRight},
+          {1, ControlKind::kDefPushButton, "OK", 178, 7, 50, 16, controls::kMoveRight},
       }};
   return table;
 }

@@ -18,31 +18,31 @@ namespace {
 
 QMessageBox::Icon IconFor(MsgButtons buttons, MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Warning:
+    case MsgIcon::kWarning:
       return QMessageBox::Warning;
-    case MsgIcon::Question:
+    case MsgIcon::kQuestion:
       return QMessageBox::Question;
-    case MsgIcon::Error:
+    case MsgIcon::kError:
       return QMessageBox::Critical;
-    case MsgIcon::Information:
+    case MsgIcon::kInformation:
       return QMessageBox::Information;
-    case MsgIcon::Default:
+    case MsgIcon::kDefault:
       break;
   }
-  return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+  return (buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel)
              ? QMessageBox::Question
              : QMessageBox::Warning;
 }
 
 QMessageBox::StandardButtons ButtonsFor(MsgButtons buttons) {
   switch (buttons) {
-    case MsgButtons::Ok:
+    case MsgButtons::kOk:
       return QMessageBox::Ok;
-    case MsgButtons::OkCancel:
+    case MsgButtons::kOkCancel:
       return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo:
+    case MsgButtons::kYesNo:
       return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::YesNoCancel:
+    case MsgButtons::kYesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
@@ -127,7 +127,7 @@ MsgResult QtUserInteraction::ConfirmErasingRecordings(const std::string& text) {
   box.setDefaultButton(QMessageBox::No);
   box.setWindowModality(Qt::ApplicationModal);
   PointerWhileAsking pointer(waitDepth_ > 0);
-  return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+  return box.exec() == QMessageBox::Yes ? MsgResult::kYes : MsgResult::kNo;
 }
 
 MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
@@ -135,19 +135,19 @@ MsgResult QtUserInteraction::MessageBox(const std::string& text, MsgButtons butt
                   ButtonsFor(buttons), OwnerWindow());
   box.setWindowModality(Qt::ApplicationModal);
   // Every yes-or-no question here erases or replaces something: Enter answers No.
-  if (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel)
+  if (buttons == MsgButtons::kYesNo || buttons == MsgButtons::kYesNoCancel)
     box.setDefaultButton(QMessageBox::No);
   PointerWhileAsking pointer(waitDepth_ > 0);
   controls::RepaintWhenMapped(&box);
   switch (box.exec()) {
     case QMessageBox::Ok:
-      return MsgResult::Ok;
+      return MsgResult::kOk;
     case QMessageBox::Yes:
-      return MsgResult::Yes;
+      return MsgResult::kYes;
     case QMessageBox::No:
-      return MsgResult::No;
+      return MsgResult::kNo;
     default:
-      return MsgResult::Cancel;
+      return MsgResult::kCancel;
   }
 }
 

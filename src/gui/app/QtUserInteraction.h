@@ -21,8 +21,8 @@ QString SuffixOfFilter(const QString& qtFilter);
 // The person at the screen, asked through Qt's message boxes and file dialogs.
 class QtUserInteraction : public UserInteraction {
  public:
-  MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
-                       MsgIcon icon = MsgIcon::Default) override;
+  MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::kOk,
+                       MsgIcon icon = MsgIcon::kDefault) override;
   // Yes and No, with No the default: Enter alone never erases.
   MsgResult ConfirmErasingRecordings(const std::string& text) override;
   std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;

@@ -104,7 +104,7 @@ void RunWithProgressDialog(QWidget* parent, const QString& label, const std::fun
         rule.Decide(elapsed.elapsed(), asking || (stopper != nullptr && stopper->QuestionOpen()),
                     poll ? poll() : std::nullopt);
     bar->Show(view);
-    if (view.kind == ProgressView::Kind::Idle) {
+    if (view.kind == ProgressView::Kind::kIdle) {
       dialog.hide();
     } else if (!dialog.isVisible()) {
       dialog.show();

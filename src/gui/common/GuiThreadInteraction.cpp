@@ -42,7 +42,7 @@ auto GuiThreadInteraction::AskOnGuiThread(F&& f) -> decltype(f()) {
 MsgResult GuiThreadInteraction::MessageBox(const std::string& text, MsgButtons buttons,
                                            MsgIcon icon) {
   return AskOnGuiThread([&] {
-    if (boxEcho_ && buttons == MsgButtons::Ok && statusSink_) statusSink_(text);
+    if (boxEcho_ && buttons == MsgButtons::kOk && statusSink_) statusSink_(text);
     return target_.MessageBox(text, buttons, icon);
   });
 }

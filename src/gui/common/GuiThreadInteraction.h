@@ -19,8 +19,8 @@ class GuiThreadInteraction : public UserInteraction {
   // target is used on the thread of `context`, the user-interface thread.
   GuiThreadInteraction(UserInteraction& target, QObject* context);
 
-  MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
-                       MsgIcon icon = MsgIcon::Default) override;
+  MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::kOk,
+                       MsgIcon icon = MsgIcon::kDefault) override;
   MsgResult ConfirmErasingRecordings(const std::string& text) override;
   std::optional<ChosenFile> ChooseFile(const FileDialogRequest& request) override;
   std::optional<std::string> ChooseFolder(const std::string& title,

@@ -13,8 +13,8 @@ int PerMille(const WorkAmount& amount) {
 ProgressView ProgressRule::Decide(int64_t elapsedMs, bool questionOpen,
                                   const std::optional<WorkAmount>& amount) const {
   if (questionOpen || elapsedMs < delayMs_) return {};
-  if (!amount || amount->total == 0) return {ProgressView::Kind::Busy, 0};
-  return {ProgressView::Kind::Bar, PerMille(*amount)};
+  if (!amount || amount->total == 0) return {ProgressView::Kind::kBusy, 0};
+  return {ProgressView::Kind::kBar, PerMille(*amount)};
 }
 
 }  // namespace tk6200::gui

@@ -17,11 +17,11 @@ int PerMille(const WorkAmount& amount);
 // What a progress display shows at one moment of a job.
 struct ProgressView {
   enum class Kind {
-    Idle,  // nothing: the job has not yet worked long, or it waits for the person
-    Busy,  // a moving indicator: work whose amount is not known
-    Bar,   // a bar filled to perMille
+    kIdle,  // nothing: the job has not yet worked long, or it waits for the person
+    kBusy,  // a moving indicator: work whose amount is not known
+    kBar,   // a bar filled to perMille
   };
-  Kind kind = Kind::Idle;
+  Kind kind = Kind::kIdle;
   int perMille = 0;
 
   bool operator==(const ProgressView&) const = default;

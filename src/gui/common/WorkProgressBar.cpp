@@ -11,16 +11,16 @@ WorkProgressBar::WorkProgressBar(QWidget* parent) : QProgressBar(parent) {
 }
 
 void WorkProgressBar::Show(const ProgressView& view) {
-  if (view.kind == ProgressView::Kind::Busy)
-    busyStep_ = view_.kind == ProgressView::Kind::Busy ? (busyStep_ + 1) % kBusySteps : 0;
+  if (view.kind == ProgressView::Kind::kBusy)
+    busyStep_ = view_.kind == ProgressView::Kind::kBusy ? (busyStep_ + 1) % kBusySteps : 0;
   view_ = view;
-  setValue(view.kind == ProgressView::Kind::Bar ? view.perMille : 0);
+  setValue(view.kind == ProgressView::Kind::kBar ? view.perMille : 0);
   update();
 }
 
 void WorkProgressBar::paintEvent(QPaintEvent* event) {
   QProgressBar::paintEvent(event);
-  if (view_.kind != ProgressView::Kind::Busy) return;
+  if (view_.kind != ProgressView::Kind::kBusy) return;
   // A block of a fifth of the groove, going right and back.
   const QRect groove = rect().adjusted(2, 2, -2, -2);
   const int blockWidth = std::max(4, groove.width() / 5);

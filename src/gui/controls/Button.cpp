@@ -6,7 +6,7 @@
 namespace tk6200::controls {
 
 Button::Button(QWidget* parent, Kind kind) : QPushButton(parent), kind_(kind) {
-  if (kind_ == Kind::CheckBox) {
+  if (kind_ == Kind::kCheckBox) {
     setCheckable(true);
     // A check box never takes over the dialog's Enter key.
     setAutoDefault(false);
@@ -28,7 +28,7 @@ bool Button::IsChecked() const {
 }
 
 QSize Button::sizeHint() const {
-  if (kind_ == Kind::PushButton) return QPushButton::sizeHint();
+  if (kind_ == Kind::kPushButton) return QPushButton::sizeHint();
   QStyleOptionButton option;
   option.initFrom(this);
   option.text = text();
@@ -37,11 +37,11 @@ QSize Button::sizeHint() const {
 }
 
 QSize Button::minimumSizeHint() const {
-  return kind_ == Kind::PushButton ? QPushButton::minimumSizeHint() : sizeHint();
+  return kind_ == Kind::kPushButton ? QPushButton::minimumSizeHint() : sizeHint();
 }
 
 void Button::paintEvent(QPaintEvent* event) {
-  if (kind_ == Kind::PushButton) {
+  if (kind_ == Kind::kPushButton) {
     QPushButton::paintEvent(event);
     return;
   }

@@ -11,9 +11,9 @@ class Button : public QPushButton {
   Q_OBJECT
 
  public:
-  enum class Kind { PushButton, CheckBox };
+  enum class Kind { kPushButton, kCheckBox };
 
-  explicit Button(QWidget* parent = nullptr, Kind kind = Kind::PushButton);
+  explicit Button(QWidget* parent = nullptr, Kind kind = Kind::kPushButton);
   ~Button() override;
 
   Kind ButtonKind() const { return kind_; }

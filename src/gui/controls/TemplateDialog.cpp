@@ -50,13 +50,13 @@ TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
 
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-  if (table_.frame == DialogFrame::SizingMinMax)
+  if (table_.frame == DialogFrame::kSizingMinMax)
     flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
 
   QSize client = units_.ToPixels(table_.width, table_.height);
   layoutBase_ = client;
-  if (table_.frame == DialogFrame::Modal) {
+  if (table_.frame == DialogFrame::kModal) {
     setFixedSize(client);
   } else {
     resize(client);
@@ -76,7 +76,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& table, QWidget* parent,
     }
     widget->setGeometry(TemplateRect(control));
     if ((control.flags & kAnchorFlags) != 0) Anchor(widget, control.flags & kAnchorFlags);
-    if (control.kind == ControlKind::GroupBox) groups.push_back(widget);
+    if (control.kind == ControlKind::kGroupBox) groups.push_back(widget);
   }
   // A group box frames controls that come before it in the template as well: it must
   // lie beneath them, or it would cover them.
@@ -89,7 +89,7 @@ TemplateDialog::~TemplateDialog() = default;
 
 QRect TemplateDialog::TemplateRect(const TemplateControl& control) const {
   QRect rect = units_.ToPixels(control.x, control.y, control.width, control.height);
-  if (control.kind == ControlKind::DropList) {
+  if (control.kind == ControlKind::kDropList) {
     // The template's height includes the dropped-down part; the closed list is as high
     // as the font needs.
     if (QWidget* widget = Control(control.id)) rect.setHeight(widget->sizeHint().height());
@@ -101,28 +101,28 @@ QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
                                        const CustomFactory& custom) {
   const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
   switch (control.kind) {
-    case ControlKind::GroupBox: {
+    case ControlKind::kGroupBox: {
       auto* group = new QGroupBox(text, this);
       group->setFocusPolicy(Qt::NoFocus);
       return group;
     }
-    case ControlKind::Label: {
+    case ControlKind::kLabel: {
       auto* label = new QLabel(StaticText(control.text != nullptr ? control.text : ""), this);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       return label;
     }
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton: {
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton: {
       auto* button = new Button(this);
       button->setText(text);
       return button;
     }
-    case ControlKind::CheckBox: {
-      auto* button = new Button(this, Button::Kind::CheckBox);
+    case ControlKind::kCheckBox: {
+      auto* button = new Button(this, Button::Kind::kCheckBox);
       button->setText(text);
       return button;
     }
-    case ControlKind::DropList: {
+    case ControlKind::kDropList: {
       auto* combo = new ComboBox(this);
       combo->setEditable(false);
       QRect full = units_.ToPixels(control.x, control.y, control.width, control.height);
@@ -132,19 +132,19 @@ QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
       combo->setProperty("sortedList", (control.flags & kSorted) != 0);
       return combo;
     }
-    case ControlKind::Edit: {
+    case ControlKind::kEdit: {
       auto* edit = new LineEdit(this);
       edit->setReadOnly((control.flags & kReadOnly) != 0);
       if ((control.flags & kCentered) != 0) edit->setAlignment(Qt::AlignCenter);
       return edit;
     }
-    case ControlKind::ListBox: {
+    case ControlKind::kListBox: {
       auto* list = new QListWidget(this);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       list->setFocusPolicy(Qt::StrongFocus);
       return list;
     }
-    case ControlKind::ListView: {
+    case ControlKind::kListView: {
       auto* view = new QTreeWidget(this);
       view->setRootIsDecorated(false);
       view->setItemsExpandable(false);
@@ -158,7 +158,7 @@ QWidget* TemplateDialog::CreateControl(const TemplateControl& control,
       view->header()->setSectionsMovable(false);
       return view;
     }
-    case ControlKind::Custom:
+    case ControlKind::kCustom:
       return custom ? custom(control, this) : nullptr;
   }
   return nullptr;

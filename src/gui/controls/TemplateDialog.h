@@ -10,16 +10,16 @@
 namespace tk6200::controls {
 
 enum class ControlKind {
-  GroupBox,
-  Label,          // plain left-aligned static text
-  PushButton,     // Button
-  DefPushButton,  // Button drawn in the default-button style
-  CheckBox,       // Button of the check-box kind
-  DropList,       // ComboBox, no edit field
-  Edit,           // LineEdit
-  ListBox,        // QListWidget, single selection
-  ListView,       // QTreeWidget in report view
-  Custom,         // made by the dialog's own factory
+  kGroupBox,
+  kLabel,          // plain left-aligned static text
+  kPushButton,     // Button
+  kDefPushButton,  // Button drawn in the default-button style
+  kCheckBox,       // Button of the check-box kind
+  kDropList,       // ComboBox, no edit field
+  kEdit,           // LineEdit
+  kListBox,        // QListWidget, single selection
+  kListView,       // QTreeWidget in report view
+  kCustom,         // made by the dialog's own factory
 };
 
 enum ControlFlag : unsigned {
@@ -55,7 +55,7 @@ struct TemplateControl {
 
 // Modal: a fixed size. The sizing frames start at the template size and keep it as the
 // smallest size, at which no control covers another.
-enum class DialogFrame { Modal, Sizing, SizingMinMax };
+enum class DialogFrame { kModal, kSizing, kSizingMinMax };
 
 struct DialogTemplate {
   const char* caption;

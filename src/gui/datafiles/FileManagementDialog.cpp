@@ -68,14 +68,14 @@ const controls::DialogTemplate& FileManagementDialog::Template() {
       "File management",
       411,
       221,
-      controls::DialogFrame::SizingMinMax,
+      controls::DialogFrame::kSizingMinMax,
       {
-          {kIdListView, ControlKind::ListView, nullptr, 7, 7, 397, 183, controls::kMultiSelect},
-          {kIdListCopyRename, ControlKind::PushButton, "Copy && Rename", 7, 199, 66, 15},
-          {kIdListExport, ControlKind::PushButton, "Export", 87, 199, 66, 15},
-          {kIdListClose, ControlKind::DefPushButton, "Close", 354, 200, 50, 14},
+          {kIdListView, ControlKind::kListView, nullptr, 7, 7, 397, 183, controls::kMultiSelect},
+          {kIdListCopyRename, ControlKind::kPushButton, "Copy && Rename", 7, 199, 66, 15},
+          {kIdListExport, ControlKind::kPushButton, "Export", 87, 199, 66, 15},
+          {kIdListClose, ControlKind::kDefPushButton, "Close", 354, 200, 50, 14},
           // Survey fields for files already written (cleaned copies, other detectors').
-          {kIdListMetadata, ControlKind::PushButton, "Metadata...", 167, 199, 66, 15},
+          {kIdListMetadata, ControlKind::kPushButton, "Metadata...", 167, 199, 66, 15},
       }};
   return table;
 }
@@ -297,7 +297,7 @@ void FileManagementDialog::OnExport() {
                                    selected.empty() ? RowsInViewOrder(false) : selected);
   if (!message.empty())
     ui_.MessageBox(message);
-  else if (ExportFormatForExtension(chosen->extension).kind == ExportKind::Nothing)
+  else if (ExportFormatForExtension(chosen->extension).kind == ExportKind::kNothing)
     return;
   else if (selected.empty())
     ui_.ShowStatus("List exported to " + chosen->path);

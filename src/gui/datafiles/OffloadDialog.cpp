@@ -34,9 +34,9 @@ std::string OffloadSummaryText(const OffloadSummary& summary, const std::string&
                      std::to_string(summary.failed) + " failed";
   if (summary.stopped) text += "\nStopped before the last file.";
   for (const OffloadItem& item : summary.items) {
-    if (!item.file.damage.empty() && item.result == OffloadResult::Copied)
+    if (!item.file.damage.empty() && item.result == OffloadResult::kCopied)
       text += "\nDamaged: " + item.file.path + " (" + item.file.damage + ")";
-    if (item.result == OffloadResult::Failed) text += "\nFailed: " + item.message;
+    if (item.result == OffloadResult::kFailed) text += "\nFailed: " + item.message;
   }
   for (const std::string& problem : summary.problems) text += "\n" + problem;
   return text;
@@ -49,23 +49,23 @@ const controls::DialogTemplate& OffloadDialog::Template() {
       "Offload",
       316,
       176,
-      controls::DialogFrame::Sizing,
+      controls::DialogFrame::kSizing,
       {
-          {kNoId, ControlKind::Label, "Card (or folder)", 9, 8, 200, 8},
-          {kIdOffloadCard, ControlKind::Edit, nullptr, 7, 18, 302, 14, controls::kGrowRight},
-          {kNoId, ControlKind::Label, "Archive folder", 9, 38, 200, 8},
-          {kIdOffloadArchive, ControlKind::Edit, nullptr, 7, 48, 262, 14, controls::kGrowRight},
-          {kIdOffloadBrowse, ControlKind::PushButton, "Browse", 276, 47, 33, 14,
+          {kNoId, ControlKind::kLabel, "Card (or folder)", 9, 8, 200, 8},
+          {kIdOffloadCard, ControlKind::kEdit, nullptr, 7, 18, 302, 14, controls::kGrowRight},
+          {kNoId, ControlKind::kLabel, "Archive folder", 9, 38, 200, 8},
+          {kIdOffloadArchive, ControlKind::kEdit, nullptr, 7, 48, 262, 14, controls::kGrowRight},
+          {kIdOffloadBrowse, ControlKind::kPushButton, "Browse", 276, 47, 33, 14,
            controls::kMoveRight},
-          {kNoId, ControlKind::Label, "Site (empty: the card's label)", 9, 68, 200, 8},
-          {kIdOffloadSite, ControlKind::Edit, nullptr, 7, 78, 302, 14, controls::kGrowRight},
-          {kNoId, ControlKind::Label, "Name template, e.g. {date:%Y%m%d_%H%M%S}_{name}", 9, 98, 300,
-           8},
-          {kIdOffloadName, ControlKind::Edit, nullptr, 7, 108, 302, 14, controls::kGrowRight},
-          {kIdOffloadRecover, ControlKind::CheckBox, "Recover lost recordings", 9, 130, 190, 10},
-          {kIdOffloadOk, ControlKind::DefPushButton, "Offload", 205, 155, 50, 14,
+          {kNoId, ControlKind::kLabel, "Site (empty: the card's label)", 9, 68, 200, 8},
+          {kIdOffloadSite, ControlKind::kEdit, nullptr, 7, 78, 302, 14, controls::kGrowRight},
+          {kNoId, ControlKind::kLabel, "Name template, e.g. {date:%Y%m%d_%H%M%S}_{name}", 9, 98,
+           300, 8},
+          {kIdOffloadName, ControlKind::kEdit, nullptr, 7, 108, 302, 14, controls::kGrowRight},
+          {kIdOffloadRecover, ControlKind::kCheckBox, "Recover lost recordings", 9, 130, 190, 10},
+          {kIdOffloadOk, ControlKind::kDefPushButton, "Offload", 205, 155, 50, 14,
            controls::kCorner},
-          {kIdOffloadCancel, ControlKind::PushButton, "Cancel", 259, 155, 50, 14,
+          {kIdOffloadCancel, ControlKind::kPushButton, "Cancel", 259, 155, 50, 14,
            controls::kCorner},
       }};
   return table;
@@ -133,17 +133,17 @@ void OffloadDialog::OnOk() {
       },
       &workUi);
   if (!opened) {
-    ui_.MessageBox(error, MsgButtons::Ok, MsgIcon::Error);
+    ui_.MessageBox(error, MsgButtons::kOk, MsgIcon::kError);
     return;
   }
   if (!summary_.error.empty()) {
-    ui_.MessageBox(summary_.error, MsgButtons::Ok, MsgIcon::Error);
+    ui_.MessageBox(summary_.error, MsgButtons::kOk, MsgIcon::kError);
     return;
   }
   if (summary_.copied + summary_.alreadyArchived > 0) RememberArchive(options.archive);
   const bool clean = summary_.failed == 0 && summary_.damaged == 0 && summary_.problems.empty();
-  ui_.MessageBox(OffloadSummaryText(summary_, options.archive), MsgButtons::Ok,
-                 clean ? MsgIcon::Information : MsgIcon::Warning);
+  ui_.MessageBox(OffloadSummaryText(summary_, options.archive), MsgButtons::kOk,
+                 clean ? MsgIcon::kInformation : MsgIcon::kWarning);
   accept();
 }
 

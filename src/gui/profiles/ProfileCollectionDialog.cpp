@@ -28,20 +28,21 @@ const controls::DialogTemplate& ProfileCollectionDialog::Template() {
       "TK6200 recording profile file",
       241,
       172,
-      controls::DialogFrame::Sizing,
+      controls::DialogFrame::kSizing,
       {
-          {kIdList, ControlKind::ListBox, nullptr, 7, 7, 155, 126, controls::kFill},
-          {controls::kNoId, ControlKind::GroupBox, "Profile handling", 170, 7, 64, 109,
+          {kIdList, ControlKind::kListBox, nullptr, 7, 7, 155, 126, controls::kFill},
+          {controls::kNoId, ControlKind::kGroupBox, "Profile handling", 170, 7, 64, 109,
            controls::kMoveRight},
-          {kIdAddNew, ControlKind::DefPushButton, "Add new", 176, 20, 50, 14, controls::kMoveRight},
-          {kIdAddSaved, ControlKind::DefPushButton, "Add saved", 176, 38, 50, 14,
+          {kIdAddNew, ControlKind::kDefPushButton, "Add new", 176, 20, 50, 14,
            controls::kMoveRight},
-          {kIdEdit, ControlKind::DefPushButton, "Edit", 176, 56, 50, 14, controls::kMoveRight},
-          {kIdDelete, ControlKind::DefPushButton, "Delete", 176, 74, 50, 14, controls::kMoveRight},
-          {kIdSave, ControlKind::DefPushButton, "Save", 176, 92, 50, 14, controls::kMoveRight},
-          {kIdSaveFile, ControlKind::DefPushButton, "Save file", 123, 151, 50, 14,
+          {kIdAddSaved, ControlKind::kDefPushButton, "Add saved", 176, 38, 50, 14,
+           controls::kMoveRight},
+          {kIdEdit, ControlKind::kDefPushButton, "Edit", 176, 56, 50, 14, controls::kMoveRight},
+          {kIdDelete, ControlKind::kDefPushButton, "Delete", 176, 74, 50, 14, controls::kMoveRight},
+          {kIdSave, ControlKind::kDefPushButton, "Save", 176, 92, 50, 14, controls::kMoveRight},
+          {kIdSaveFile, ControlKind::kDefPushButton, "Save file", 123, 151, 50, 14,
            controls::kCorner},
-          {kIdCancel, ControlKind::PushButton, "Cancel", 184, 151, 50, 14, controls::kCorner},
+          {kIdCancel, ControlKind::kPushButton, "Cancel", 184, 151, 50, 14, controls::kCorner},
       }};
   return table;
 }
@@ -201,7 +202,7 @@ void ProfileCollectionDialog::OnDelete() {
   if (!line || *line >= collection_.Count()) return;
   if (ui_.MessageBox("Delete the profile " + ProfileDisplayName(collection_.Profiles()[*line]) +
                          " from the collection?",
-                     MsgButtons::YesNo, MsgIcon::Question) != MsgResult::Yes)
+                     MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes)
     return;
   collection_.Remove(*line);
   unsaved_.Changed();

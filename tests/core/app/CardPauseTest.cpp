@@ -35,12 +35,12 @@ TEST_P(CardPauseTest, ReadFromItsOwnVariableAndSwitchedOffTogether) {
   EXPECT_EQ(CardPauseMs(c.pause), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPauses, CardPauseTest,
-                         ::testing::Values(PauseCase{CardPause::Open, "TK6200_OPEN_SLEEP", 1000},
-                                           PauseCase{CardPause::Format, "TK6200_FORMAT_SLEEP",
-                                                     4000},
-                                           PauseCase{CardPause::Clean, "TK6200_CLEAN_SLEEP", 2000},
-                                           PauseCase{CardPause::Flush, "TK6200_FLUSH_SLEEP", 400}));
+INSTANTIATE_TEST_SUITE_P(
+    AllPauses, CardPauseTest,
+    ::testing::Values(PauseCase{CardPause::kOpen, "TK6200_OPEN_SLEEP", 1000},
+                      PauseCase{CardPause::kFormat, "TK6200_FORMAT_SLEEP", 4000},
+                      PauseCase{CardPause::kClean, "TK6200_CLEAN_SLEEP", 2000},
+                      PauseCase{CardPause::kFlush, "TK6200_FLUSH_SLEEP", 400}));
 
 }  // namespace
 }  // namespace tk6200

@@ -264,8 +264,8 @@ TEST(CopyAndRenameFiles, CopiesUnderNewNamesAndSummarises) {
   EXPECT_EQ(outcome.copied, 3);
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].text, "3 files copied to " + fx.dest);
-  EXPECT_EQ(ui.shown[0].icon, MsgIcon::Information);
-  EXPECT_EQ(ui.shown[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(ui.shown[0].icon, MsgIcon::kInformation);
+  EXPECT_EQ(ui.shown[0].buttons, MsgButtons::kOk);
   for (int i = 1; i <= 3; ++i) {
     std::string copy = fx.dest + "/Bank-2010-03-15_12_34_5" + std::to_string(i) + "_REC00" +
                        std::to_string(i) + ".WAV";
@@ -288,11 +288,11 @@ TEST(CopyAndRenameFiles, SecondCopyIntoTheSameFolderCopiesNothing) {
   for (size_t i = 0; i < 3; ++i) {
     // The reason follows the original words: the target that is kept.
     EXPECT_EQ(ui.shown[i].text, std::string("Copy of file ") + bases[i] + " FAILED!\r\n" + fx.dest +
-                                    pathtext::kSeparator + bases[i] +
+                                    kPathSeparator + bases[i] +
                                     ".WAV exists already and was left as it is.\r\n"
                                     "Continue copying?");
-    EXPECT_EQ(ui.shown[i].buttons, MsgButtons::OkCancel);
-    EXPECT_EQ(ui.shown[i].icon, MsgIcon::Error);
+    EXPECT_EQ(ui.shown[i].buttons, MsgButtons::kOkCancel);
+    EXPECT_EQ(ui.shown[i].icon, MsgIcon::kError);
   }
   EXPECT_EQ(ui.shown[3].text, "0 files copied to " + fx.dest);
   EXPECT_EQ(ReadBytes(fx.dest + "/REC002.WAV"), (std::vector<uint8_t>{1, 2, 3}));
@@ -302,11 +302,11 @@ TEST(CopyAndRenameFiles, CancelAtTheFirstFailureStopsButSummarises) {
   CopyFixture fx;
   WriteBytes(fx.dest + "/REC002.WAV", {9});
   ScriptedInteraction ui;
-  ui.answers = {MsgResult::Cancel};
+  ui.answers = {MsgResult::kCancel};
   CopyOutcome outcome = ui::CopyAndRenameFiles(fx.request, ui);
   EXPECT_EQ(outcome.copied, 1);
   ASSERT_EQ(ui.shown.size(), 2u);
-  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest + pathtext::kSeparator +
+  EXPECT_EQ(ui.shown[0].text, "Copy of file REC002 FAILED!\r\n" + fx.dest + kPathSeparator +
                                   "REC002.WAV exists already and was left as it is.\r\n"
                                   "Continue copying?");
   EXPECT_EQ(ui.shown[1].text, "1 files copied to " + fx.dest);
@@ -366,7 +366,7 @@ TEST(CopyAndRenameFiles, FailedChecksCopyNothing) {
     EXPECT_FALSE(outcome.ran);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, c.message);
-    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Default);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::kDefault);
   }
   EXPECT_TRUE(fs::is_empty(fx.dest));
 }

@@ -216,19 +216,19 @@ TEST(Export, ExtensionChoosesTheFormat) {
     ExportKind kind;
     const char* message;
   } cases[] = {
-      {"txt", ExportKind::Tab, ""},
-      {"TXT", ExportKind::Tab, ""},
-      {"csv", ExportKind::Comma, ""},
-      {"cvs", ExportKind::Comma, ""},
-      {"CSV", ExportKind::Comma, ""},
-      {"xls", ExportKind::Nothing, ""},
-      {"Json", ExportKind::Json, ""},
-      {"tsv", ExportKind::Tab, ""},
-      {"GeoJSON", ExportKind::GeoJson, ""},
-      {"gpx", ExportKind::Gpx, ""},
-      {"KML", ExportKind::Kml, ""},
-      {"doc", ExportKind::Unknown, "Unknown file type doc"},
-      {"", ExportKind::Unknown, "Unknown file type "},
+      {"txt", ExportKind::kTab, ""},
+      {"TXT", ExportKind::kTab, ""},
+      {"csv", ExportKind::kComma, ""},
+      {"cvs", ExportKind::kComma, ""},
+      {"CSV", ExportKind::kComma, ""},
+      {"xls", ExportKind::kNothing, ""},
+      {"Json", ExportKind::kJson, ""},
+      {"tsv", ExportKind::kTab, ""},
+      {"GeoJSON", ExportKind::kGeoJson, ""},
+      {"gpx", ExportKind::kGpx, ""},
+      {"KML", ExportKind::kKml, ""},
+      {"doc", ExportKind::kUnknown, "Unknown file type doc"},
+      {"", ExportKind::kUnknown, "Unknown file type "},
   };
   auto files = TenRows();
   for (const auto& c : cases) {
@@ -237,9 +237,9 @@ TEST(Export, ExtensionChoosesTheFormat) {
     EXPECT_EQ(ExportFormatForExtension(c.extension).kind, c.kind) << c.extension;
     EXPECT_EQ(ExportList(path, c.extension, files, {}), c.message) << c.extension;
     bool written = fs::exists(path);
-    EXPECT_EQ(written, c.kind != ExportKind::Nothing && c.kind != ExportKind::Unknown)
+    EXPECT_EQ(written, c.kind != ExportKind::kNothing && c.kind != ExportKind::kUnknown)
         << c.extension;
-    if (c.kind == ExportKind::Comma) {
+    if (c.kind == ExportKind::kComma) {
       EXPECT_EQ(ReadText(path).substr(0, 30), "File name,Recorded date,GPS La");
     }
   }

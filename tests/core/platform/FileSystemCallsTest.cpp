@@ -70,10 +70,10 @@ TEST(FileSystemCalls, NamesOutsideAsciiAreWrittenFoundReadAndRemoved) {
   std::string name;
   while (folder.NextFile(name)) {
     found.push_back(name);
-    fileio::File file(folder.OpenForReading(name));
+    FileDescriptor file(folder.OpenForReading(name));
     ASSERT_TRUE(file.IsOpen()) << name;
     char first[8] = {};
-    EXPECT_EQ(fileio::ReadUpTo(file.Fd(), first, 7), 7u);
+    EXPECT_EQ(ReadUpTo(file.Fd(), first, 7), 7u);
     EXPECT_EQ(std::string(first), "content");
   }
   std::vector<std::string> expected = kNames;

@@ -88,8 +88,8 @@ bool FirmwareAt4096(fat::SectorIo& io, const fat::BootSector& boot, fat::Allocat
 // Findings that keep a card from the recorder: all but clusters no entry names and
 // long-name pieces without their entry, which no reader follows.
 bool Blocks(const fat::Finding& finding) {
-  return finding.kind != fat::FindingKind::LostClusters &&
-         finding.kind != fat::FindingKind::OrphanLongName;
+  return finding.kind != fat::FindingKind::kLostClusters &&
+         finding.kind != fat::FindingKind::kOrphanLongName;
 }
 
 void Judge(CardReadiness& card) {
@@ -154,7 +154,7 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
 
   fat::Directory root(io, boot, table);
   card.onlyOurFiles = true;
-  if (root.Load(boot.rootCluster) == fat::DirLoad::Ok) {
+  if (root.Load(boot.rootCluster) == fat::DirLoad::kOk) {
     std::vector<uint32_t> rootChain = root.Clusters();
     uint32_t lowest = 2;
     while (std::find(rootChain.begin(), rootChain.end(), lowest) != rootChain.end()) ++lowest;
@@ -198,7 +198,7 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
     card.onlyOurFiles = false;
   }
   for (const fat::Finding& f : card.findings)
-    if (f.kind != fat::FindingKind::OrphanLongName) card.onlyOurFiles = false;
+    if (f.kind != fat::FindingKind::kOrphanLongName) card.onlyOurFiles = false;
   card.firmwareFound = FirmwareAt4096(io, boot, table, device.Size() / fat::kSectorBytes);
   Judge(card);
   return card;

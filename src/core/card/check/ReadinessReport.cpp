@@ -52,23 +52,23 @@ const char* Bool(bool value) {
 
 const char* KindName(fat::FindingKind kind) {
   switch (kind) {
-    case fat::FindingKind::BootSector:
+    case fat::FindingKind::kBootSector:
       return "bootSector";
-    case fat::FindingKind::ReadError:
+    case fat::FindingKind::kReadError:
       return "readError";
-    case fat::FindingKind::BrokenChain:
+    case fat::FindingKind::kBrokenChain:
       return "brokenChain";
-    case fat::FindingKind::CrossLink:
+    case fat::FindingKind::kCrossLink:
       return "crossLink";
-    case fat::FindingKind::BadEntry:
+    case fat::FindingKind::kBadEntry:
       return "badEntry";
-    case fat::FindingKind::OrphanLongName:
+    case fat::FindingKind::kOrphanLongName:
       return "orphanLongName";
-    case fat::FindingKind::FatCopiesDiffer:
+    case fat::FindingKind::kFatCopiesDiffer:
       return "fatCopiesDiffer";
-    case fat::FindingKind::FreeCountWrong:
+    case fat::FindingKind::kFreeCountWrong:
       return "freeCountWrong";
-    case fat::FindingKind::LostClusters:
+    case fat::FindingKind::kLostClusters:
       return "lostClusters";
   }
   return "other";

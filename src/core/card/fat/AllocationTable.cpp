@@ -97,22 +97,22 @@ ChainWalk AllocationTable::Chain(uint32_t first) {
   uint32_t cluster = first;
   while (true) {
     if (!IsDataCluster(cluster)) {
-      walk.fault = ChainFault::LeavesDataArea;
+      walk.fault = ChainFault::kLeavesDataArea;
       return walk;
     }
     if (comesBack(cluster)) {
-      walk.fault = ChainFault::Loops;
+      walk.fault = ChainFault::kLoops;
       return walk;
     }
     walk.clusters.push_back(cluster);
     uint32_t next = Entry(cluster);
     if (failed_) {
-      walk.fault = ChainFault::ReadFailed;
+      walk.fault = ChainFault::kReadFailed;
       return walk;
     }
     if (next >= kEndOfChainMin) return walk;
     if (next == kFreeCluster) {
-      walk.fault = ChainFault::RunsIntoFree;
+      walk.fault = ChainFault::kRunsIntoFree;
       return walk;
     }
     cluster = next;

@@ -13,12 +13,12 @@
 namespace tk6200::fat {
 
 // Why a chain walk stopped before an end-of-chain mark.
-enum class ChainFault { None, Loops, LeavesDataArea, RunsIntoFree, ReadFailed };
+enum class ChainFault { kNone, kLoops, kLeavesDataArea, kRunsIntoFree, kReadFailed };
 
 struct ChainWalk {
   std::vector<uint32_t> clusters;
-  ChainFault fault = ChainFault::None;
-  bool Ok() const { return fault == ChainFault::None; }
+  ChainFault fault = ChainFault::kNone;
+  bool Ok() const { return fault == ChainFault::kNone; }
 };
 
 // The file allocation table of a mounted volume. Only the FAT sectors an operation

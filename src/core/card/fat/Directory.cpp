@@ -50,21 +50,21 @@ DirLoad Directory::Load(uint32_t firstCluster) {
   bytes_.clear();
   dirtySectors_.clear();
   ChainWalk walk = table_.Chain(firstCluster);
-  if (walk.fault == ChainFault::ReadFailed) return DirLoad::ReadFailed;
-  if (!walk.Ok()) return DirLoad::BrokenChain;
+  if (walk.fault == ChainFault::kReadFailed) return DirLoad::kReadFailed;
+  if (!walk.Ok()) return DirLoad::kBrokenChain;
   const size_t clusterBytes = boot_.ClusterBytes();
   if (walk.clusters.size() * clusterBytes > kMaxDirectorySlots * kSlotBytes)
-    return DirLoad::TooLarge;
+    return DirLoad::kTooLarge;
   std::vector<uint8_t> bytes(walk.clusters.size() * clusterBytes);
   for (size_t i = 0; i < walk.clusters.size(); ++i) {
     if (io_.ReadSectors(boot_.ClusterFirstSector(walk.clusters[i]), boot_.sectorsPerCluster,
                         &bytes[i * clusterBytes]) != 0)
-      return DirLoad::ReadFailed;
+      return DirLoad::kReadFailed;
   }
   clusters_ = std::move(walk.clusters);
   bytes_ = std::move(bytes);
   dirtySectors_.assign(bytes_.size() / kSectorBytes, false);
-  return DirLoad::Ok;
+  return DirLoad::kOk;
 }
 
 void Directory::MarkDirty(size_t slot) {

@@ -40,7 +40,7 @@ struct DirListing {
   size_t endSlot = 0;  // the end marker, or the slot count when there is none
 };
 
-enum class DirLoad { Ok, BrokenChain, TooLarge, ReadFailed };
+enum class DirLoad { kOk, kBrokenChain, kTooLarge, kReadFailed };
 
 // A directory of a mounted volume: every cluster of its chain held in memory as slots.
 // Changed slots are remembered and written back sector by sector.

@@ -14,15 +14,15 @@ namespace {
 
 const char* FaultText(ChainFault fault) {
   switch (fault) {
-    case ChainFault::Loops:
+    case ChainFault::kLoops:
       return "loops";
-    case ChainFault::LeavesDataArea:
+    case ChainFault::kLeavesDataArea:
       return "leaves the data area";
-    case ChainFault::RunsIntoFree:
+    case ChainFault::kRunsIntoFree:
       return "runs into a free cluster";
-    case ChainFault::ReadFailed:
+    case ChainFault::kReadFailed:
       return "cannot be read";
-    case ChainFault::None:
+    case ChainFault::kNone:
       break;
   }
   return "is fine";
@@ -64,14 +64,15 @@ class Checker {
     ChainWalk walk = table_.Chain(first);
     for (uint32_t c : walk.clusters) {
       if (owner_[c] != 0) {
-        Add(FindingKind::CrossLink, name + ": cluster " + std::to_string(c) + " is shared");
+        Add(FindingKind::kCrossLink, name + ": cluster " + std::to_string(c) + " is shared");
         return false;
       }
       owner_[c] = 1;
       owned_.push_back(c);
     }
     if (!walk.Ok()) {
-      Add(walk.fault == ChainFault::ReadFailed ? FindingKind::ReadError : FindingKind::BrokenChain,
+      Add(walk.fault == ChainFault::kReadFailed ? FindingKind::kReadError
+                                                : FindingKind::kBrokenChain,
           name + ": chain " + FaultText(walk.fault));
       return false;
     }
@@ -94,44 +95,44 @@ class Checker {
         continue;
       }
       Directory dir(io_, boot_, table_);
-      if (dir.Load(folder.cluster) != DirLoad::Ok) {
-        Add(FindingKind::ReadError, folder.path + ": folder cannot be read");
+      if (dir.Load(folder.cluster) != DirLoad::kOk) {
+        Add(FindingKind::kReadError, folder.path + ": folder cannot be read");
         root = false;
         continue;
       }
       DirListing listing = dir.List();
       if (!listing.orphanPieces.empty())
-        Add(FindingKind::OrphanLongName, folder.path + ": " +
-                                             std::to_string(listing.orphanPieces.size()) +
-                                             " long-name pieces without their entry");
+        Add(FindingKind::kOrphanLongName, folder.path + ": " +
+                                              std::to_string(listing.orphanPieces.size()) +
+                                              " long-name pieces without their entry");
       std::set<ShortField> names;
       for (const DirEntry& entry : listing.entries) {
         std::string name = folder.path + entry.ShortName();
         if (entry.IsDot()) continue;
         if (entry.IsLabel()) {
-          if (!root) Add(FindingKind::BadEntry, name + ": volume label inside a folder");
+          if (!root) Add(FindingKind::kBadEntry, name + ": volume label inside a folder");
           continue;
         }
         if (const char* fault = ShortNameFault(entry.shortField))
-          Add(FindingKind::BadEntry, name + ": " + fault);
+          Add(FindingKind::kBadEntry, name + ": " + fault);
         if (!names.insert(entry.shortField).second)
-          Add(FindingKind::BadEntry, name + ": the folder holds the name twice");
+          Add(FindingKind::kBadEntry, name + ": the folder holds the name twice");
         if (entry.IsDirectory()) {
           if (entry.firstCluster == 0)
-            Add(FindingKind::BadEntry, name + ": folder without a cluster");
+            Add(FindingKind::kBadEntry, name + ": folder without a cluster");
           else
             stack.push_back({entry.firstCluster, name + "/"});
           continue;
         }
         if (entry.firstCluster == 0) {
-          if (entry.size != 0) Add(FindingKind::BadEntry, name + ": size without clusters");
+          if (entry.size != 0) Add(FindingKind::kBadEntry, name + ": size without clusters");
           continue;
         }
         std::vector<uint32_t> clusters;
         if (!Claim(entry.firstCluster, name, &clusters)) continue;
         uint64_t needed = (uint64_t{entry.size} + boot_.ClusterBytes() - 1) / boot_.ClusterBytes();
         if (needed != clusters.size())
-          Add(FindingKind::BadEntry, name + ": size does not match its chain");
+          Add(FindingKind::kBadEntry, name + ": size does not match its chain");
       }
       root = false;
     }
@@ -143,8 +144,8 @@ class Checker {
       if (value != kBadCluster && owner_[c] == 0) ++lost;
     });
     free_ = table_.ClusterLimit() - 2 - used;
-    if (table_.Failed()) Add(FindingKind::ReadError, "the FAT cannot be read");
-    if (lost != 0) Add(FindingKind::LostClusters, std::to_string(lost) + " lost clusters");
+    if (table_.Failed()) Add(FindingKind::kReadError, "the FAT cannot be read");
+    if (lost != 0) Add(FindingKind::kLostClusters, std::to_string(lost) + " lost clusters");
   }
 
   void CheckCopies() {
@@ -154,7 +155,7 @@ class Checker {
       AllocationTable other(io_, boot_, copy);
       for (uint32_t c : owned_) {
         if (other.Entry(c) != table_.Entry(c)) {
-          Add(FindingKind::FatCopiesDiffer,
+          Add(FindingKind::kFatCopiesDiffer,
               "FAT copy " + std::to_string(copy) + " differs at cluster " + std::to_string(c));
           break;
         }
@@ -166,18 +167,18 @@ class Checker {
     if (boot_.fsInfoSector == 0 || boot_.fsInfoSector >= boot_.reservedSectors) return;
     Sector sector{};
     if (io_.ReadSectors(boot_.fsInfoSector, 1, sector.data()) != 0) {
-      Add(FindingKind::ReadError, "the FSInfo sector cannot be read");
+      Add(FindingKind::kReadError, "the FSInfo sector cannot be read");
       return;
     }
     FsInfo info = DecodeFsInfo(sector.data());
     if (!info.signaturesValid) {
       // Readers then ignore the counts, and fsck.fat calls the sector damaged.
-      Add(FindingKind::FreeCountWrong, "the FSInfo sector has no valid signatures");
+      Add(FindingKind::kFreeCountWrong, "the FSInfo sector has no valid signatures");
       return;
     }
     if (info.signaturesValid && info.freeCount != kUnknownCount && info.freeCount != free_)
-      Add(FindingKind::FreeCountWrong, "FSInfo free count " + std::to_string(info.freeCount) +
-                                           ", really " + std::to_string(free_));
+      Add(FindingKind::kFreeCountWrong, "FSInfo free count " + std::to_string(info.freeCount) +
+                                            ", really " + std::to_string(free_));
   }
 
   SectorIo& io_;
@@ -195,10 +196,10 @@ std::vector<Finding> CheckVolume(SectorIo& io, std::optional<uint32_t>* freeClus
                                  uint64_t deviceBytes) {
   Sector sector{};
   if (io.ReadSectors(0, 1, sector.data()) != 0)
-    return {{FindingKind::ReadError, "sector 0 cannot be read"}};
+    return {{FindingKind::kReadError, "sector 0 cannot be read"}};
   BootSector boot = DecodeBootSector(sector.data());
   if (std::string fault = CheckMountable(io, boot, deviceBytes); !fault.empty())
-    return {{FindingKind::BootSector, "not a FAT32 volume with 512-byte sectors: " + fault}};
+    return {{FindingKind::kBootSector, "not a FAT32 volume with 512-byte sectors: " + fault}};
   return Checker(io, boot).Run(freeClusters);
 }
 

@@ -10,15 +10,15 @@
 namespace tk6200::fat {
 
 enum class FindingKind {
-  BootSector,       // not a FAT32 volume this program can walk
-  ReadError,        // a sector could not be read
-  BrokenChain,      // a chain loops, leaves the data area or runs into a free cluster
-  CrossLink,        // a cluster belongs to two entries (or to an entry and a folder)
-  BadEntry,         // a directory entry that no reader may trust
-  OrphanLongName,   // long-name pieces that belong to no entry
-  FatCopiesDiffer,  // FAT copies in use disagree on a cluster that an entry owns
-  FreeCountWrong,   // the FSInfo free count is neither unknown nor true
-  LostClusters,     // clusters in use that no entry owns
+  kBootSector,       // not a FAT32 volume this program can walk
+  kReadError,        // a sector could not be read
+  kBrokenChain,      // a chain loops, leaves the data area or runs into a free cluster
+  kCrossLink,        // a cluster belongs to two entries (or to an entry and a folder)
+  kBadEntry,         // a directory entry that no reader may trust
+  kOrphanLongName,   // long-name pieces that belong to no entry
+  kFatCopiesDiffer,  // FAT copies in use disagree on a cluster that an entry owns
+  kFreeCountWrong,   // the FSInfo free count is neither unknown nor true
+  kLostClusters,     // clusters in use that no entry owns
 };
 
 struct Finding {

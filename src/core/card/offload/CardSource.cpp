@@ -18,15 +18,15 @@ constexpr std::size_t kMostReadBytes = 1u << 20;
 
 const char* FaultText(fat::ChainFault fault) {
   switch (fault) {
-    case fat::ChainFault::Loops:
+    case fat::ChainFault::kLoops:
       return "its chain loops";
-    case fat::ChainFault::LeavesDataArea:
+    case fat::ChainFault::kLeavesDataArea:
       return "its chain leaves the data area";
-    case fat::ChainFault::RunsIntoFree:
+    case fat::ChainFault::kRunsIntoFree:
       return "its chain runs into a free cluster";
-    case fat::ChainFault::ReadFailed:
+    case fat::ChainFault::kReadFailed:
       return "the FAT cannot be read";
-    case fat::ChainFault::None:
+    case fat::ChainFault::kNone:
       break;
   }
   return "";
@@ -115,7 +115,7 @@ class CardSource : public OffloadSource {
       fat::ChainWalk walk = table_.Chain(folder.cluster);
       Claim(walk.clusters);
       fat::Directory dir(io_, boot_, table_);
-      if (!walk.Ok() || dir.Load(folder.cluster) != fat::DirLoad::Ok) {
+      if (!walk.Ok() || dir.Load(folder.cluster) != fat::DirLoad::kOk) {
         problems_.push_back(folder.path + ": the folder cannot be read (" +
                             (walk.Ok() ? "read error" : FaultText(walk.fault)) + ")");
         root = false;

@@ -68,7 +68,7 @@ class FolderSource : public OffloadSource {
     }
     buffer_.resize(1u << 20);
     while (result.bytes < file.readableBytes) {
-      const size_t n = fileio::ReadUpTo(in.Fd(), buffer_.data(), buffer_.size());
+      const size_t n = ReadUpTo(in.Fd(), buffer_.data(), buffer_.size());
       if (n == 0) break;
       const size_t take =
           static_cast<size_t>(std::min<uint64_t>(n, file.readableBytes - result.bytes));

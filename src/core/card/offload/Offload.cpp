@@ -49,7 +49,7 @@ std::string HashOfFile(const std::string& path) {
   std::vector<uint8_t> buffer(1u << 20);
   uint64_t total = 0;
   while (true) {
-    const size_t n = fileio::ReadUpTo(in.Fd(), buffer.data(), buffer.size());
+    const size_t n = ReadUpTo(in.Fd(), buffer.data(), buffer.size());
     hash.Update(buffer.data(), n);
     total += n;
     if (n < buffer.size()) break;
@@ -120,7 +120,7 @@ class Offloader {
     if (progress_) progress_(info_);
     for (const OffloadItem& item : summary_.items) {
       switch (item.result) {
-        case OffloadResult::Copied:
+        case OffloadResult::kCopied:
           ++summary_.copied;
           summary_.bytesCopied += item.file.readableBytes;
           if (item.file.recovered)
@@ -128,13 +128,13 @@ class Offloader {
           else if (!item.file.damage.empty())
             ++summary_.damaged;
           break;
-        case OffloadResult::AlreadyArchived:
+        case OffloadResult::kAlreadyArchived:
           ++summary_.alreadyArchived;
           break;
-        case OffloadResult::Failed:
+        case OffloadResult::kFailed:
           ++summary_.failed;
           break;
-        case OffloadResult::WouldCopy:
+        case OffloadResult::kWouldCopy:
           break;
       }
     }
@@ -144,7 +144,7 @@ class Offloader {
  private:
   void Handle(const SourceFile& file) {
     const size_t index = summary_.items.size();
-    summary_.items.push_back({file, {}, {}, OffloadResult::Failed, {}});
+    summary_.items.push_back({file, {}, {}, OffloadResult::kFailed, {}});
     auto fail = [&](std::string message) {
       summary_.items[index].message = std::move(message);
       info_.bytesDone += file.readableBytes;
@@ -188,7 +188,7 @@ class Offloader {
         return SizeOf(folder + "/" + n).has_value() || manifest.ByName(n) != nullptr;
       });
       summary_.items[index].target = relativeFolder + "/" + name.value_or(wanted);
-      summary_.items[index].result = OffloadResult::WouldCopy;
+      summary_.items[index].result = OffloadResult::kWouldCopy;
       info_.bytesDone += file.readableBytes;
       return;
     }
@@ -279,7 +279,7 @@ class Offloader {
         [this, index, folder, entry](int rc) {
           OffloadItem& item = summary_.items[index];
           if (rc == 0) {
-            item.result = OffloadResult::Copied;
+            item.result = OffloadResult::kCopied;
             ManifestOf(folder).Add(entry);
             dirty_.insert(folder);
           } else {
@@ -296,7 +296,7 @@ class Offloader {
 
   void Already(size_t index, std::string target, std::string sha256) {
     OffloadItem& item = summary_.items[index];
-    item.result = OffloadResult::AlreadyArchived;
+    item.result = OffloadResult::kAlreadyArchived;
     item.target = std::move(target);
     item.sha256 = std::move(sha256);
     info_.bytesDone += item.file.readableBytes;
@@ -335,13 +335,13 @@ class Offloader {
 
 const char* ResultText(OffloadResult result) {
   switch (result) {
-    case OffloadResult::Copied:
+    case OffloadResult::kCopied:
       return "copied";
-    case OffloadResult::AlreadyArchived:
+    case OffloadResult::kAlreadyArchived:
       return "already archived";
-    case OffloadResult::WouldCopy:
+    case OffloadResult::kWouldCopy:
       return "would copy";
-    case OffloadResult::Failed:
+    case OffloadResult::kFailed:
       break;
   }
   return "failed";

@@ -19,13 +19,13 @@ struct OffloadOptions {
   bool dryRun = false;       // plan only: nothing is read beyond the heads, nothing written
 };
 
-enum class OffloadResult { Copied, AlreadyArchived, WouldCopy, Failed };
+enum class OffloadResult { kCopied, kAlreadyArchived, kWouldCopy, kFailed };
 
 struct OffloadItem {
   SourceFile file;
   std::string target;  // relative to the archive, with '/' between folders
   std::string sha256;
-  OffloadResult result = OffloadResult::Failed;
+  OffloadResult result = OffloadResult::kFailed;
   std::string message;  // why it failed
 };
 

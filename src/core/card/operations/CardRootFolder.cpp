@@ -98,9 +98,9 @@ int CardRootFolder::Open(const std::string& root, bool readWrite, const DeviceOp
   table_ = std::make_unique<fat::AllocationTable>(*io_, boot_);
   root_ = std::make_unique<fat::Directory>(*io_, boot_, *table_);
   switch (root_->Load(boot_.rootCluster)) {
-    case fat::DirLoad::Ok:
+    case fat::DirLoad::kOk:
       return 0;
-    case fat::DirLoad::ReadFailed:
+    case fat::DirLoad::kReadFailed:
       return Status(*io_);
     default:
       return EIO;

@@ -106,17 +106,17 @@ bool RootCleanup::Collect(uint32_t first, const std::string& name, bool isFolder
     stack.pop_back();
     if (item.first == 0) continue;
     fat::ChainWalk walk = table_.Chain(item.first);
-    if (walk.fault == fat::ChainFault::Loops) return Refuse(item.name, "loops");
-    if (walk.fault == fat::ChainFault::LeavesDataArea)
+    if (walk.fault == fat::ChainFault::kLoops) return Refuse(item.name, "loops");
+    if (walk.fault == fat::ChainFault::kLeavesDataArea)
       return Refuse(item.name, "leaves the data area");
-    if (walk.fault == fat::ChainFault::ReadFailed) return Refuse(item.name, "cannot be read");
+    if (walk.fault == fat::ChainFault::kReadFailed) return Refuse(item.name, "cannot be read");
     for (uint32_t c : walk.clusters) {
       if (keep_.count(c) != 0 || !toFree_.insert(c).second)
         return Refuse(item.name, "is shared with another entry");
     }
     if (!item.isFolder) continue;
     fat::Directory folder(session_, session_.Boot(), table_);
-    if (folder.Load(item.first) != fat::DirLoad::Ok) return Refuse(item.name, "cannot be read");
+    if (folder.Load(item.first) != fat::DirLoad::kOk) return Refuse(item.name, "cannot be read");
     for (const fat::DirEntry& e : folder.List().entries) {
       if (e.IsDot() || !HoldsLiveName(e.shortField[0])) continue;
       // The label attribute means something only in the root: here it is a file.
@@ -138,7 +138,7 @@ bool RootCleanup::Plan(std::optional<size_t> keepSlot) {
   if (keepSlot) {
     fat::ChainWalk profile = table_.Chain(fat::SlotFirstCluster(root_.Slot(*keepSlot)));
     if (fat::SlotFirstCluster(root_.Slot(*keepSlot)) != 0) {
-      if (!profile.Ok() && profile.fault != fat::ChainFault::RunsIntoFree)
+      if (!profile.Ok() && profile.fault != fat::ChainFault::kRunsIntoFree)
         return Refuse("PROFILE.INI", "is damaged");
       for (uint32_t c : profile.clusters) {
         if (!keep_.insert(c).second) return Refuse("PROFILE.INI", "is shared with another entry");

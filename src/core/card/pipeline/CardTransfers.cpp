@@ -86,7 +86,7 @@ CardOutcome RunPlayList(const CardPlan& plan, const DeviceOpener& opener) {
 }  // namespace
 
 void PlanTransferJob(CardPlan& plan, const DeviceOpener& opener) {
-  plan.refusal = CheckCardGuard(plan.card, GuardWording::Transfer);
+  plan.refusal = CheckCardGuard(plan.card, GuardWording::kTransfer);
   if (plan.Refused() || plan.job != CardJobKind::PlayList) return;
   // The play list is checked before the card is touched, as the card check and
   // `playlist show` read one: a pipe, a folder or a file of another length is no list.

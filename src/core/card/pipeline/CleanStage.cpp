@@ -38,7 +38,7 @@ CardOutcome RunCleanStage(const std::string& drive, std::string profilePath, Sta
           if (withProfile) cleanup.MoveFatForFile("PROFILE.INI");
           clean = cleanup.WriteRootDir();
         }
-        int pause = CardPauseMs(CardPause::Clean);
+        int pause = CardPauseMs(CardPause::kClean);
         log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (clean) " + IntText(pause) + " ms");
         PauseMs(pause);
         // A refusal wrote nothing: the card is damaged, not half-cleaned.

@@ -33,7 +33,7 @@ bool FormatStage(const std::string& drive, const std::string& profilePath, Statu
     if (progress) progress(done, total);
   };
   bool formatted = FormatFat32Volume(log, drive, profilePath, opener, report);
-  int pause = CardPauseMs(CardPause::Format);
+  int pause = CardPauseMs(CardPause::kFormat);
   log.WriteLineOnNewLine(TimeOfDayText() + " Please wait (format) " + IntText(pause) + " ms");
   PauseMs(pause);
   return formatted;
@@ -73,7 +73,7 @@ CardOutcome RunTidy(const CardPlan& plan, StatusPane* pane, const DeviceOpener& 
 
 void PlanPrepareJob(CardPlan& plan) {
   const bool tidy = plan.job == CardJobKind::Tidy;
-  plan.refusal = CheckCardGuard(plan.card, tidy ? GuardWording::Pipeline : GuardWording::Format);
+  plan.refusal = CheckCardGuard(plan.card, tidy ? GuardWording::kPipeline : GuardWording::kFormat);
   if (plan.Refused()) return;
   // A profile that is no readable regular file (a pipe, a folder), or no collection the
   // card check would accept as PROFILE.INI, is refused before the card is asked about,

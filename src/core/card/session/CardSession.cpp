@@ -68,7 +68,7 @@ void CardSession::LogMessage(const char* format, ...) {
 
 bool CardSession::Open(const std::string& drive, bool lock) {
   LogFormatted(log_, "Please wait!");
-  PauseMs(CardPauseMs(CardPause::Open));
+  PauseMs(CardPauseMs(CardPause::kOpen));
 
   // A second open replaces the first handle.
   root_.reset();
@@ -158,7 +158,7 @@ bool CardSession::Close() {
 bool CardSession::ReleaseHandle() {
   if (device_ == nullptr) return false;
   device_->Flush();
-  int wait = CardPauseMs(CardPause::Flush);
+  int wait = CardPauseMs(CardPause::kFlush);
   log_.WriteLineOnNewLine(TimeOfDayText() + " Please wait (flushing)" + IntText(wait) + " ms");
   PauseMs(wait);
   if (locked_) {

@@ -117,7 +117,7 @@ bool CardSession::Mount(const std::string& drive) {
   root_ = std::make_unique<fat::Directory>(*this, boot_, *table_);
   // The whole root directory, every cluster of its chain; a damaged chain is refused
   // before anything is written.
-  if (root_->Load(boot_.rootCluster) != fat::DirLoad::Ok) {
+  if (root_->Load(boot_.rootCluster) != fat::DirLoad::kOk) {
     LogMessage("Root directory cannot be read: its cluster chain is damaged.\n");
     failure_ = kDamagedRootAdvice;
     root_.reset();

@@ -90,7 +90,7 @@ TEST_F(FatModelTest, ChangedFatSectorsAloneGoToEveryCopyAndFsInfoStaysTrue) {
   }
   // The new chain is lost (no entry names it); nothing else is wrong.
   auto findings = Check(image_.Path());
-  EXPECT_TRUE(fat::FindingsOtherThan(findings, FindingKind::LostClusters).empty())
+  EXPECT_TRUE(fat::FindingsOtherThan(findings, FindingKind::kLostClusters).empty())
       << Kinds(findings);
   EXPECT_EQ(image_.Le32At(l.fsInfoSector * 512ull + 488), freeBefore - 3);
 }
@@ -135,11 +135,11 @@ TEST_F(FatModelTest, ChainWalksStopAtEveryKindOfDamage) {
     size_t length;
   };
   std::vector<Case> cases = {
-      {"ends", {{10, 11}, {11, 0x0FFFFFF8}}, ChainFault::None, 2},
-      {"loops", {{10, 11}, {11, 10}}, ChainFault::Loops, 0},
-      {"leaves the data area", {{10, 0x0FFFFFF0}}, ChainFault::LeavesDataArea, 1},
-      {"points at cluster 1", {{10, 1}}, ChainFault::LeavesDataArea, 1},
-      {"runs into a free cluster", {{10, 11}, {11, 0}}, ChainFault::RunsIntoFree, 2},
+      {"ends", {{10, 11}, {11, 0x0FFFFFF8}}, ChainFault::kNone, 2},
+      {"loops", {{10, 11}, {11, 10}}, ChainFault::kLoops, 0},
+      {"leaves the data area", {{10, 0x0FFFFFF0}}, ChainFault::kLeavesDataArea, 1},
+      {"points at cluster 1", {{10, 1}}, ChainFault::kLeavesDataArea, 1},
+      {"runs into a free cluster", {{10, 11}, {11, 0}}, ChainFault::kRunsIntoFree, 2},
   };
   // Chains of n clusters from 10 on whose last entry holds `last`: loops found on either
   // side of the length from which the walk keeps a set of the clusters passed.
@@ -150,10 +150,10 @@ TEST_F(FatModelTest, ChainWalksStopAtEveryKindOfDamage) {
     return entries;
   };
   for (uint32_t n : {31u, 32u, 33u, 100u}) {
-    cases.push_back({"long chain ends", chain(n, 0x0FFFFFFF), ChainFault::None, n});
-    cases.push_back({"long chain loops to its start", chain(n, 10), ChainFault::Loops, n});
-    cases.push_back({"long chain loops into its end", chain(n, 10 + n - 2), ChainFault::Loops, n});
-    cases.push_back({"long chain loops onto itself", chain(n, 10 + n - 1), ChainFault::Loops, n});
+    cases.push_back({"long chain ends", chain(n, 0x0FFFFFFF), ChainFault::kNone, n});
+    cases.push_back({"long chain loops to its start", chain(n, 10), ChainFault::kLoops, n});
+    cases.push_back({"long chain loops into its end", chain(n, 10 + n - 2), ChainFault::kLoops, n});
+    cases.push_back({"long chain loops onto itself", chain(n, 10 + n - 1), ChainFault::kLoops, n});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.entries.size()) + " entries");
@@ -236,7 +236,7 @@ TEST_F(FatModelTest, LongNamePiecesAreCheckedBeforeTheyAreUsed) {
     fat::BootSector boot = io.Boot();
     fat::AllocationTable table(io, boot);
     fat::Directory root(io, boot, table);
-    ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::Ok);
+    ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::kOk);
     fat::DirListing listing = root.List();
     ASSERT_EQ(listing.entries.size(), 2u);  // the label and the file
     EXPECT_EQ(listing.entries[1].longName, c.longName);
@@ -255,7 +255,7 @@ TEST_F(FatModelTest, NameStartingWithE5IsReadFromItsEscape) {
   fat::BootSector boot = io.Boot();
   fat::AllocationTable table(io, boot);
   fat::Directory root(io, boot, table);
-  ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::Ok);
+  ASSERT_EQ(root.Load(boot.rootCluster), fat::DirLoad::kOk);
   EXPECT_EQ(root.List().entries.at(1).ShortName(),
             "\xE5"
             "ABC.TXT");
@@ -284,7 +284,7 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
          uint32_t cluster = FatImage::SlotCluster(slots[a]);
          im.PutLe16At(at + 26, static_cast<uint16_t>(cluster));
        },
-       FindingKind::CrossLink},
+       FindingKind::kCrossLink},
       {"chain that loops",
        [](FatImage& im) {
          uint32_t c = FatImage::SlotCluster(
@@ -292,29 +292,29 @@ TEST_F(FatModelTest, CheckerFindsWhatIsWrongAndNothingOnAToolMadeCard) {
          im.SetFatEntry(c + 1, c, 0);
          im.SetFatEntry(c + 1, c, 1);
        },
-       FindingKind::BrokenChain},
+       FindingKind::kBrokenChain},
       {"lost cluster",
        [](FatImage& im) {
          im.SetFatEntry(5000, 0x0FFFFFFF, 0);
          im.SetFatEntry(5000, 0x0FFFFFFF, 1);
        },
-       FindingKind::LostClusters},
+       FindingKind::kLostClusters},
       {"FAT copies differ on a used chain",
        [](FatImage& im) {
          uint32_t c = FatImage::SlotCluster(
              im.RootSlots()[im.FindSlot(im.Layout().rootCluster, RawName("A.TXT"))]);
          im.SetFatEntry(c, 0x0FFFFFF8, 1);
        },
-       FindingKind::FatCopiesDiffer},
+       FindingKind::kFatCopiesDiffer},
       {"free count wrong",
        [](FatImage& im) { im.PutLe32At(im.Layout().fsInfoSector * 512ull + 488, 7); },
-       FindingKind::FreeCountWrong},
+       FindingKind::kFreeCountWrong},
       {"two entries of one name in a folder", [](FatImage& im) { PutNameByte(im, 0, 'A'); },
-       FindingKind::BadEntry},
+       FindingKind::kBadEntry},
       {"a character no FAT name may hold", [](FatImage& im) { PutNameByte(im, 1, '?'); },
-       FindingKind::BadEntry},
+       FindingKind::kBadEntry},
       {"a name that starts with a blank", [](FatImage& im) { PutNameByte(im, 0, ' '); },
-       FindingKind::BadEntry},
+       FindingKind::kBadEntry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -384,7 +384,7 @@ TEST_F(FatModelTest, FreeAndLostClustersAreCountedAtSectorEdgesAndTheEndOfTheDat
     EXPECT_EQ(counted, std::optional<uint32_t>(freeBefore - c.taken));
     std::string lost;
     for (const auto& f : findings)
-      if (f.kind == FindingKind::LostClusters) lost = f.text;
+      if (f.kind == FindingKind::kLostClusters) lost = f.text;
     EXPECT_EQ(lost, c.lost == 0 ? "" : std::to_string(c.lost) + " lost clusters")
         << Kinds(findings);
     // fsck.fat counts the same clusters in use.

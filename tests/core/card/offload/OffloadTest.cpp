@@ -332,7 +332,7 @@ TEST_F(DamagedOffloadTest, DamagedFilesAreNamedAndCopiedAsFarAsReadable) {
   for (const auto& e : expected) {
     const OffloadItem* item = Item(summary, e.path);
     ASSERT_NE(item, nullptr) << e.path;
-    EXPECT_EQ(item->result, OffloadResult::Copied) << e.path;
+    EXPECT_EQ(item->result, OffloadResult::kCopied) << e.path;
     EXPECT_TRUE(item->file.damage.starts_with(e.damage)) << e.path << ": " << item->file.damage;
     EXPECT_EQ(item->target, std::string("KORVANEL/damaged") + e.path);
     EXPECT_EQ(ReadText(archive_ + "/" + item->target).size(), e.bytes) << e.path;

@@ -49,7 +49,7 @@ TEST_F(CardWriteCostTest, TidyWritesWhatItFreesNotTheWholeFat) {
     const uint64_t bound = rootBytes + fatBytes + layout.ClusterBytes() + 2 * 512;
 
     auto script = std::make_shared<DeviceScript>();
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     ASSERT_TRUE(ui::TidyCard(Choice(), &pane_, ui_, FaultyOpener(script))) << Pane();
     uint64_t written = 0;
     for (const std::string& entry : script->TraceOf("Write"))

@@ -39,7 +39,7 @@ class DamagedCardTest : public PipelineTest {
     ASSERT_TRUE(image_.Make());
   }
   bool Tidy() {
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     return ui::TidyCard(Choice(), &pane_, ui_);
   }
   void PutSlot(uint32_t dirCluster, size_t index, const Slot& slot) {
@@ -247,7 +247,7 @@ TEST_F(DamagedCardTest, FormatKeepsALabelWithUnsafeBytesMadeSafe) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(image_.Make());
     PutSlot(RootCluster(), 0, ShortSlot(c.onCard, 0x08, 0, 0));
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     ASSERT_TRUE(ui::FormatCard(Choice(), &pane_, ui_)) << Pane();
     auto boot = image_.ReadAt(71, 11);
     EXPECT_EQ(std::string(boot.begin(), boot.end()), c.kept);

@@ -26,7 +26,7 @@ TEST_F(LoopDeviceTransferTest, TransferFileEndToEnd) {
   collection.replace(0, 5, "Night");
   collection.replace(32, 4, "Bats");
   ui_.files = {HostFile("night.kvprof", collection)};
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
 
   EXPECT_TRUE(ui::TransferProfile(Choice(loop.Path()), Chosen(), &pane_, ui_)) << Pane();
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");

@@ -30,7 +30,7 @@ class OneCardSessionTest : public PipelineTest {
     profile_ = HostFile("field.kvprof", std::string(96, 'f'));
   }
   bool Run(const std::string& profile) {
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     return ui::PrepareCard(Choice(), profile, &pane_, ui_, FaultyOpener(script_));
   }
   std::shared_ptr<DeviceScript> script_;
@@ -111,7 +111,7 @@ TEST_F(OneCardSessionTest, CardPulledDuringTheCopyLeavesAFormattedCardAndAFailur
     ASSERT_TRUE(image_.Make());
     FatImage copy(dir_, "copy.img");
     std::filesystem::copy_file(image_.Path(), copy.Path());
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     ASSERT_TRUE(ui::PrepareCard(Choice(copy.Path()), "", &pane_, ui_, FaultyOpener(counting)));
     // The format alone, without the clean stage: its writes end with the boot sector.
     std::vector<int64_t>& offsets = counting->writeOffsets;

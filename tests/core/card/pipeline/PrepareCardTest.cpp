@@ -16,13 +16,13 @@ TEST_F(PrepareCardTest, FormatLeavesOnlyTheLabel) {
   ASSERT_TRUE(image_.MakeDir("::/FOLDER"));
   ASSERT_TRUE(image_.AddFile("::/FOLDER/A long file name.txt", std::string(3000, 'a')));
   ASSERT_TRUE(image_.AddFile("::/REC00001.WAV", std::string(1500, 'r')));
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
 
   EXPECT_TRUE(ui::PrepareCard(Choice(), "", &pane_, ui_));
 
   ASSERT_EQ(ui_.shown.size(), 2u);
   EXPECT_EQ(ui_.shown[0].text, "Format of " + Choice().text + kConfirmTail);
-  EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::kYesNo);
   EXPECT_EQ(ui_.shown[1].text, "Please remove disk/memory card!");
   EXPECT_TRUE(image_.ListAll().empty());
   auto slots = image_.RootSlots();
@@ -49,7 +49,7 @@ TEST_F(PrepareCardTest, TransferFilePutsTheProfileFirstAtClusterThree) {
   collection[10] = 1;
   std::string profile = HostFile("field.kvprof", collection);
   ui_.files = {profile};
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
 
   EXPECT_TRUE(ui::TransferProfile(Choice(), Chosen(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(), "Please remove disk/memory card!");
@@ -74,7 +74,7 @@ TEST_F(PrepareCardTest, AnsweringNoChangesNothing) {
   ASSERT_TRUE(image_.AddFile("::/KEEP.TXT", "keep"));
   WriteText(LogFilePath(), "earlier log");
   auto before = ReadBytes(image_.Path());
-  ui_.answers = {MsgResult::No};
+  ui_.answers = {MsgResult::kNo};
 
   EXPECT_FALSE(ui::PrepareCard(Choice(), "", &pane_, ui_));
 
@@ -94,7 +94,7 @@ TEST_F(PrepareCardTest, GuardMessages) {
                                " holds 15 MiB: too small for FAT32, which the recorder needs (at "
                                "least 33 MiB). Nothing was written; use a larger card.";
   EXPECT_FALSE(ui::PrepareCard(CardChoice{}, "", &pane_, ui_));
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
   EXPECT_FALSE(ui::PrepareCard(Choice(), "", &pane_, ui_));
   ASSERT_EQ(ui_.Texts().size(), 3u);
   EXPECT_EQ(ui_.Texts()[0], "No device selected!");
@@ -130,12 +130,12 @@ TEST_F(PrepareCardTest, Fat16AndBlankCardsAreFormattedAfterTheQuestion) {
     ASSERT_TRUE(image_.Make(options));
     if (blank) image_.WriteAt(0, std::vector<uint8_t>(1 << 20, 0));
     ui_.shown.clear();
-    ui_.answers = {MsgResult::No};
+    ui_.answers = {MsgResult::kNo};
     EXPECT_FALSE(ui::FormatCard(Choice(), &pane_, ui_));
     ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui_.shown[0].buttons, MsgButtons::kYesNo);
     ui_.shown.clear();
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     EXPECT_TRUE(ui::FormatCard(Choice(), &pane_, ui_));
     EXPECT_EQ(GetCardFileSystem(image_.Path()), "FAT32");
     auto fsck = image_.Fsck();
@@ -151,7 +151,7 @@ TEST_F(PrepareCardTest, ProfileThatIsNoReadableFileIsRefusedBeforeTheCardIsTouch
   for (const std::string& path : {dir_.File("deleted.kvprof"), fifo}) {
     SCOPED_TRACE(path);
     ui_.shown.clear();
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     EXPECT_FALSE(ui::PrepareCard(Choice(), path, &pane_, ui_));
     // The quoted words first, then the reason and what to do.
     EXPECT_EQ(ui_.Texts().back().rfind("Unable to read file '" + path + "'! ", 0), 0u)
@@ -175,7 +175,7 @@ TEST_F(PrepareCardTest, PausesComeFromTheEnvironment) {
     ::setenv("TK6200_CLEAN_SLEEP", c.clean, 1);
     pauses_.clear();
     pane_.Clear();
-    ui_.answers = {MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes};
     EXPECT_TRUE(ui::PrepareCard(Choice(), "", &pane_, ui_));
     EXPECT_EQ(pauses_, c.expected);
     EXPECT_NE(Pane().find("Please wait (format) " + std::to_string(c.expected[0]) + " ms"),
@@ -194,7 +194,7 @@ TEST_F(PrepareCardTest, TidyBringsAFilledCardIntoShape) {
   ASSERT_TRUE(image_.Delete("::/GONE.TXT"));
   const std::string profile(64, 'p');
   ASSERT_TRUE(image_.AddFile("::/PROFILE.INI", profile));
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
 
   EXPECT_TRUE(ui::TidyCard(Choice(), &pane_, ui_));
 
@@ -212,7 +212,7 @@ TEST_F(PrepareCardTest, TidyBringsAFilledCardIntoShape) {
 TEST_F(PrepareCardTest, TidyWithoutProfileKeepsOnlyTheLabel) {
   ASSERT_TRUE(image_.Make());
   ASSERT_TRUE(image_.AddFile("::/A.TXT", "a"));
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
   EXPECT_TRUE(ui::TidyCard(Choice(), &pane_, ui_));
   EXPECT_TRUE(image_.ListAll().empty());
   EXPECT_TRUE(image_.Fsck().Clean());
@@ -223,7 +223,7 @@ TEST_F(PrepareCardTest, CardThatCannotBeMountedGivesClearFailed) {
   // mount.
   ASSERT_TRUE(image_.Make());
   image_.SetFatEntry(1, 0, 0);
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
   EXPECT_FALSE(ui::TidyCard(Choice(), &pane_, ui_));
   EXPECT_EQ(ui_.Texts().back(),
             "Clear failed!\r\nThe card's file system cannot be read (see the log): the card may "

@@ -19,13 +19,13 @@ TEST_F(TransferButtonsTest, PlayListIsCopiedAndReplacedOnlyAfterYes) {
 
   WriteText(list, std::string("REC00002.WAV\0\0\0\0", 16));
   ui_.files = {list};
-  ui_.answers = {MsgResult::No};
+  ui_.answers = {MsgResult::kNo};
   EXPECT_FALSE(ui::TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Overwrite existing file on the memory card."}));
   EXPECT_EQ(image_.Type("::/NIGHT.LST").substr(0, 12), "REC00001.WAV");
 
   ui_.files = {list};
-  ui_.answers = {MsgResult::Yes};
+  ui_.answers = {MsgResult::kYes};
   EXPECT_TRUE(ui::TransferPlayList(Choice(), Chosen(), ui_));
   EXPECT_EQ(image_.Type("::/NIGHT.LST").substr(0, 12), "REC00002.WAV");
   EXPECT_TRUE(image_.Fsck().Clean());

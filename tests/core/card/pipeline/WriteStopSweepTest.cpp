@@ -91,7 +91,7 @@ class WriteStopSweepTest : public PipelineTest {
     FreshCard();
     pane_.Clear();
     ui_.shown.clear();
-    ui_.answers = {MsgResult::Yes, MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes, MsgResult::kYes};
     script_ = std::make_shared<DeviceScript>();
     if (stopAt > 0) script_->FailFrom(DeviceOp::Write, stopAt, EIO);
     lastResult_ = operation(FaultyOpener(script_));
@@ -107,7 +107,7 @@ class WriteStopSweepTest : public PipelineTest {
     ASSERT_NE(opened.device, nullptr);
     fat::DeviceSectors io(*opened.device);
     for (const fat::Finding& f :
-         fat::FindingsOtherThan(fat::CheckVolume(io), fat::FindingKind::LostClusters))
+         fat::FindingsOtherThan(fat::CheckVolume(io), fat::FindingKind::kLostClusters))
       ADD_FAILURE() << f.text;
   }
 

@@ -54,7 +54,7 @@ class ReadBackTest : public PipelineTest, public ::testing::WithParamInterface<R
                                std::filesystem::copy_options::overwrite_existing);
     pane_.Clear();
     ui_.shown.clear();
-    ui_.answers = {MsgResult::Yes, MsgResult::Yes};
+    ui_.answers = {MsgResult::kYes, MsgResult::kYes};
     DeviceOpener opener = FaultyOpener(script);
     switch (op) {
       case Op::TransferProfile:
