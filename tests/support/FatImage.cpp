@@ -4,22 +4,33 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "card/operations/VolumeFormatService.h"
 
 namespace tk6200::test {
-namespace {
 
-bool HasTool(const std::string& name) {
-  return RunCommand("command -v " + name + " >/dev/null") == 0;
+std::string FindTool(const std::string& name) {
+  std::string path;
+  if (RunCommand("command -v " + ShellQuote(name), &path) == 0) {
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (!path.empty()) return path;
+  }
+  for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
+    std::string candidate = folder + name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
+  return "";
 }
 
-}  // namespace
-
 bool FatToolsAvailable() {
-  static const bool available = HasTool("mkfs.fat") && HasTool("fsck.fat") && HasTool("mcopy") &&
-                                HasTool("mdir") && HasTool("mtype") && HasTool("mmd") &&
-                                HasTool("mdel");
+  static const bool available = [] {
+    for (const char* tool : {"mkfs.fat", "fsck.fat", "mcopy", "mdir", "mtype", "minfo", "mmd",
+                             "mdel", "mlabel", "mattrib"})
+      if (FindTool(tool).empty()) return false;
+    return true;
+  }();
   return available;
 }
 
@@ -38,7 +49,7 @@ std::string RawName(const std::string& name) {
 FatImage::FatImage(const TempDir& dir, const std::string& name)
     : dir_(dir), path_(dir.File(name)) {}
 
-std::string FatImage::Mtools(const std::string& tool) const {
+std::string FatImage::MtoolsCommand(const std::string& tool) const {
   return "MTOOLS_SKIP_CHECK=1 " + tool + " -i " + ShellQuote(path_) + " ";
 }
 
@@ -105,27 +116,28 @@ void FatImage::MakeNestedFolders(uint32_t depth) {
 bool FatImage::AddFile(const std::string& cardPath, const std::string& content) {
   std::string local = dir_.File("upload-" + std::to_string(++fileCounter_));
   WriteText(local, content);
-  return RunCommand(Mtools("mcopy -o") + ShellQuote(local) + " " + ShellQuote(cardPath)) == 0;
+  return RunCommand(MtoolsCommand("mcopy -o") + ShellQuote(local) + " " + ShellQuote(cardPath)) ==
+         0;
 }
 
 bool FatImage::MakeDir(const std::string& cardPath) {
-  return RunCommand(Mtools("mmd") + ShellQuote(cardPath)) == 0;
+  return RunCommand(MtoolsCommand("mmd") + ShellQuote(cardPath)) == 0;
 }
 
 bool FatImage::Delete(const std::string& cardPath) {
-  return RunCommand(Mtools("mdel") + ShellQuote(cardPath)) == 0;
+  return RunCommand(MtoolsCommand("mdel") + ShellQuote(cardPath)) == 0;
 }
 
 std::string FatImage::Type(const std::string& cardPath, bool* ok) {
   std::string out;
-  int rc = RunCommand(Mtools("mtype") + ShellQuote(cardPath), &out);
+  int rc = RunCommand(MtoolsCommand("mtype") + ShellQuote(cardPath), &out);
   if (ok != nullptr) *ok = rc == 0;
   return rc == 0 ? out : std::string();
 }
 
 std::vector<std::string> FatImage::ListAll() {
   std::string out;
-  RunCommand(Mtools("mdir -/ -b") + "::/", &out);
+  RunCommand(MtoolsCommand("mdir -/ -b") + "::/", &out);
   std::vector<std::string> names;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -135,16 +147,7 @@ std::vector<std::string> FatImage::ListAll() {
 }
 
 FsckResult FatImage::Fsck() {
-  FsckResult result;
-  result.exitCode = RunCommand("(fsck.fat -n " + ShellQuote(path_) + " 2>&1)", &result.output);
-  std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line.rfind("fsck.fat ", 0) == 0) continue;
-    if (line.find(" files, ") != std::string::npos && line.find(" clusters") != std::string::npos)
-      continue;
-    result.complaints.push_back(line);
-  }
-  return result;
+  return FsckImage(path_);
 }
 
 std::vector<uint8_t> FatImage::ReadAt(uint64_t offset, size_t length) {
@@ -178,25 +181,7 @@ uint32_t FatImage::Le32At(uint64_t offset) {
 }
 
 ImageLayout FatImage::Layout() {
-  std::vector<uint8_t> s = ReadAt(0, 512);
-  ImageLayout l;
-  if (s.size() < 512) return l;
-  auto u16 = [&](size_t o) { return static_cast<uint32_t>(s[o] | (s[o + 1] << 8)); };
-  auto u32 = [&](size_t o) {
-    return s[o] | (s[o + 1] << 8) | (s[o + 2] << 16) | (static_cast<uint32_t>(s[o + 3]) << 24);
-  };
-  l.sectorsPerCluster = s[13];
-  l.reservedSectors = u16(14);
-  l.numFats = s[16];
-  l.fatSectors = u16(22) != 0 ? u16(22) : u32(36);
-  l.totalSectors = u16(19) != 0 ? u16(19) : u32(32);
-  l.hiddenSectors = u32(28);
-  l.rootCluster = u32(44);
-  l.fsInfoSector = u16(48);
-  l.firstDataSector = l.reservedSectors + l.numFats * l.fatSectors;
-  if (l.sectorsPerCluster != 0)
-    l.dataClusters = (l.totalSectors - l.firstDataSector) / l.sectorsPerCluster;
-  return l;
+  return ReadImageLayout(path_);
 }
 
 uint32_t FatImage::FatEntry(uint32_t cluster, uint32_t copy) {
@@ -226,6 +211,98 @@ int FatImage::FindSlot(uint32_t dirCluster, const std::string& rawName) {
 
 uint32_t FatImage::SlotCluster(const std::array<uint8_t, 32>& slot) {
   return (static_cast<uint32_t>(slot[20] | (slot[21] << 8)) << 16) | (slot[26] | (slot[27] << 8));
+}
+
+ImageLayout ReadImageLayout(const std::string& image) {
+  ImageLayout l;
+  std::vector<uint8_t> s;
+  try {
+    s = ReadImage(image, 0, 512);
+  } catch (const std::runtime_error&) {
+    return l;
+  }
+  auto u16 = [&](size_t o) { return static_cast<uint32_t>(s[o] | (s[o + 1] << 8)); };
+  auto u32 = [&](size_t o) {
+    return s[o] | (s[o + 1] << 8) | (s[o + 2] << 16) | (static_cast<uint32_t>(s[o + 3]) << 24);
+  };
+  l.bytesPerSector = u16(11);
+  l.sectorsPerCluster = s[13];
+  l.reservedSectors = u16(14);
+  l.numFats = s[16];
+  l.fatSectors = u16(22) != 0 ? u16(22) : u32(36);
+  l.totalSectors = u16(19) != 0 ? u16(19) : u32(32);
+  l.hiddenSectors = u32(28);
+  l.rootCluster = u32(44);
+  l.fsInfoSector = u16(48);
+  l.firstDataSector = l.reservedSectors + l.numFats * l.fatSectors;
+  if (l.sectorsPerCluster != 0 && l.totalSectors > l.firstDataSector)
+    l.dataClusters = (l.totalSectors - l.firstDataSector) / l.sectorsPerCluster;
+  return l;
+}
+
+std::vector<uint8_t> ReadImage(const std::string& image, uint64_t offset, size_t length) {
+  std::ifstream in(image, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::vector<uint8_t> bytes(length);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+  if (!in) throw std::runtime_error("cannot read " + image);
+  return bytes;
+}
+
+uint32_t ReadLe32(const std::string& image, uint64_t offset) {
+  std::vector<uint8_t> b = ReadImage(image, offset, 4);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint32_t ImageFatEntry(const std::string& image, const ImageLayout& layout, uint32_t cluster) {
+  return ReadLe32(image, layout.FatOffset(0) + 4ull * cluster) & 0x0FFFFFFF;
+}
+
+void MakeSparseFile(const std::string& path, uint64_t size) {
+  std::filesystem::remove(path);
+  std::ofstream(path, std::ios::binary).flush();
+  std::filesystem::resize_file(path, size);
+}
+
+int MakeFat(const std::string& path, const std::string& arguments) {
+  return RunCommand(ShellQuote(FindTool("mkfs.fat")) + " " + arguments + " " + ShellQuote(path) +
+                    " >/dev/null");
+}
+
+std::string Mtools(const std::string& tool, const std::string& image, const std::string& arguments,
+                   int* status) {
+  std::string out;
+  int rc = RunCommand("MTOOLS_SKIP_CHECK=1 " + tool + " -i " + ShellQuote(image) + " " + arguments,
+                      &out);
+  if (status != nullptr) *status = rc;
+  return out;
+}
+
+int Mcopy(const std::string& image, const std::string& hostPath, const std::string& cardPath) {
+  int status = 0;
+  Mtools("mcopy", image, "-o " + ShellQuote(hostPath) + " " + ShellQuote("::" + cardPath), &status);
+  return status;
+}
+
+FsckResult FsckImage(const std::string& image) {
+  FsckResult result;
+  result.exitCode =
+      RunCommand("(" + ShellQuote(FindTool("fsck.fat")) + " -n " + ShellQuote(image) + " 2>&1)",
+                 &result.output);
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.rfind("fsck.fat ", 0) == 0) continue;
+    if (line.find(" files, ") != std::string::npos && line.find(" clusters") != std::string::npos)
+      continue;
+    result.complaints.push_back(line);
+  }
+  return result;
+}
+
+std::string FsckProblems(const std::string& image) {
+  FsckResult result = FsckImage(image);
+  if (result.Clean()) return "";
+  return "fsck.fat exit " + std::to_string(result.exitCode) + ":\n" + result.output;
 }
 
 }  // namespace tk6200::test

@@ -9,6 +9,8 @@
 
 namespace tk6200::test {
 
+// The path of a tool (searched in PATH, /usr/sbin and /sbin); empty when missing.
+std::string FindTool(const std::string& name);
 // True when mkfs.fat, fsck.fat and the mtools programs are installed.
 bool FatToolsAvailable();
 
@@ -47,6 +49,7 @@ struct FatImageOptions {
 // The layout of an image as read straight from its boot sector, independent of the
 // engine under test.
 struct ImageLayout {
+  uint32_t bytesPerSector = 0;
   uint32_t sectorsPerCluster = 0;
   uint32_t reservedSectors = 0;
   uint32_t numFats = 0;
@@ -114,11 +117,32 @@ class FatImage {
   static uint32_t SlotCluster(const std::array<uint8_t, 32>& slot);
 
  private:
-  std::string Mtools(const std::string& tool) const;
+  std::string MtoolsCommand(const std::string& tool) const;
   const TempDir& dir_;
   std::string path_;
   int fileCounter_ = 0;
 };
+
+// The same on an image file given by its path, for tests that make images of their own.
+ImageLayout ReadImageLayout(const std::string& image);
+std::vector<uint8_t> ReadImage(const std::string& image, uint64_t offset, size_t length);
+uint32_t ReadLe32(const std::string& image, uint64_t offset);
+// The FAT entry of a cluster in the first FAT, without its reserved top bits.
+uint32_t ImageFatEntry(const std::string& image, const ImageLayout& layout, uint32_t cluster);
+// A sparse file of the given size.
+void MakeSparseFile(const std::string& path, uint64_t size);
+// mkfs.fat with extra arguments on an existing file; its exit status.
+int MakeFat(const std::string& path, const std::string& arguments);
+// Runs an mtools command ("mdir", "mtype", ...) on the image with the arguments given;
+// returns its standard output, and its exit status through status.
+std::string Mtools(const std::string& tool, const std::string& image, const std::string& arguments,
+                   int* status = nullptr);
+// Copies a host file into the image under the given card path (as ::NAME).
+int Mcopy(const std::string& image, const std::string& hostPath, const std::string& cardPath);
+// fsck.fat -n on an image.
+FsckResult FsckImage(const std::string& image);
+// Empty when fsck.fat -n finds nothing to report, else its exit code and whole output.
+std::string FsckProblems(const std::string& image);
 
 // An 11-byte 8.3 name from "NAME.EXT".
 std::string RawName(const std::string& name);

@@ -9,7 +9,7 @@
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
-#include "card/fat/Mountability.h"
+#include "card/fat/MountedVolume.h"
 #include "card/fat/SectorIo.h"
 #include "platform/CardAccess.h"
 #include "platform/CardTargetPolicy.h"
@@ -136,25 +136,29 @@ CardReadiness CheckCardReadiness(BlockDevice& device) {
     return card;
   }
   card.readable = true;
-  const fat::BootSector boot = fat::DecodeBootSector(sector.data());
   std::optional<uint32_t> counted;  // the check's own pass over the FAT counts the free space
   card.findings = fat::CheckVolume(io, &counted, device.Size());
-  card.fat32Fault = fat::CheckMountable(io, boot, device.Size());
-  if (!card.fat32Fault.empty()) {
+  fat::MountedVolume volume;
+  const fat::MountedVolume::Status status = volume.Mount(io, device.Size());
+  card.fat32Fault = volume.Fault();
+  if (volume.Table() == nullptr) {
+    if (card.fat32Fault.empty())
+      card.unreadable = "its first sector cannot be read; the card may be failing";
     Judge(card);
     return card;
   }
+  const fat::BootSector& boot = volume.Boot();
   card.fat32 = true;
   card.clusterBytes = boot.ClusterBytes();
   card.label = TrimmedText(reinterpret_cast<const uint8_t*>(boot.rawBootLabel.data()),
                            boot.rawBootLabel.size());
 
-  fat::AllocationTable table(io, boot);
+  fat::AllocationTable& table = *volume.Table();
   card.freeClusters = counted ? *counted : table.CountFree();
 
-  fat::Directory root(io, boot, table);
   card.onlyOurFiles = true;
-  if (root.Load(boot.rootCluster) == fat::DirLoad::kOk) {
+  if (status == fat::MountedVolume::Status::kMounted) {
+    const fat::Directory& root = *volume.Root();
     std::vector<uint32_t> rootChain = root.Clusters();
     uint32_t lowest = 2;
     while (std::find(rootChain.begin(), rootChain.end(), lowest) != rootChain.end()) ++lowest;

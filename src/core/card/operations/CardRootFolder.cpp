@@ -69,8 +69,7 @@ std::array<uint8_t, 32> ShortEntry(const fat::StoredName& name, const InputFile&
 }  // namespace
 
 CardRootFolder::~CardRootFolder() {
-  root_.reset();
-  table_.reset();
+  volume_.Unmount();
   if (!device_) return;
   if (locked_) device_->Unlock();
   device_->Close();
@@ -89,37 +88,34 @@ int CardRootFolder::Open(const std::string& root, bool readWrite, const DeviceOp
     locked_ = true;
   }
   io_ = std::make_unique<fat::DeviceSectors>(*device_);
-  fat::Sector sector{};
   if (device_->Size() < fat::kSectorBytes) return EINVAL;
-  if (io_->ReadSectors(0, 1, sector.data()) != 0) return Status(*io_);
-  boot_ = fat::DecodeBootSector(sector.data());
-  mountFault_ = fat::CheckMountable(*io_, boot_, device_->Size());
-  if (!mountFault_.empty()) return EINVAL;
-  table_ = std::make_unique<fat::AllocationTable>(*io_, boot_);
-  root_ = std::make_unique<fat::Directory>(*io_, boot_, *table_);
-  switch (root_->Load(boot_.rootCluster)) {
-    case fat::DirLoad::kOk:
+  switch (volume_.Mount(*io_, device_->Size())) {
+    case fat::MountedVolume::Status::kMounted:
       return 0;
-    case fat::DirLoad::kReadFailed:
+    case fat::MountedVolume::Status::kNotFat32:
+      return EINVAL;
+    case fat::MountedVolume::Status::kReadFailed:
       return Status(*io_);
-    default:
-      return EIO;
+    case fat::MountedVolume::Status::kRootDamaged:
+      break;
   }
+  return EIO;
 }
 
 bool CardRootFolder::Has(const std::string& cardName) const {
   fat::Utf16 name = fat::NameToUtf16(cardName);
-  return root_ && fat::IsValidLongName(name) && root_->Find(name).has_value();
+  return volume_.IsMounted() && fat::IsValidLongName(name) &&
+         volume_.Root()->Find(name).has_value();
 }
 
 int CardRootFolder::Copy(const std::string& hostPath, const std::string& cardName) {
   fat::Utf16 name = fat::NameToUtf16(cardName);
   if (!fat::IsValidLongName(name)) return EINVAL;
-  if (!root_) return EINVAL;
+  if (!volume_.IsMounted()) return EINVAL;
   InputFile file;
   if (int rc = file.Open(hostPath); rc != 0) return rc;
-  fat::Directory& dir = *root_;
-  fat::AllocationTable& table = *table_;
+  fat::Directory& dir = *volume_.Root();
+  fat::AllocationTable& table = *volume_.Table();
 
   std::optional<fat::DirEntry> old = dir.Find(name);
   std::vector<uint32_t> oldChain;
@@ -163,7 +159,7 @@ int CardRootFolder::Copy(const std::string& hostPath, const std::string& cardNam
     growClusters = (missing + slotsPerCluster - 1) / slotsPerCluster;
     if (dir.SlotCount() + growClusters * slotsPerCluster > fat::kMaxDirectorySlots) return ENOSPC;
   }
-  const uint64_t clusterBytes = boot_.ClusterBytes();
+  const uint64_t clusterBytes = volume_.Boot().ClusterBytes();
   const auto dataClusters = static_cast<uint32_t>((file.Size() + clusterBytes - 1) / clusterBytes);
   // The old chain is freed only after the new entry is on the card: it is no room here.
   if (uint64_t{growClusters} + dataClusters > table.FreeCount()) return ENOSPC;
@@ -192,7 +188,7 @@ int CardRootFolder::Copy(const std::string& hostPath, const std::string& cardNam
   // yet), the FAT that allocates them, the directory entry, then the old chain freed.
   fat::DeviceSectors& io = *io_;
   if (table.MarkFsInfoUnknown() != 0) return Status(io);
-  if (int rc = WriteFileData(io, boot_, file, data); rc != 0) return rc;
+  if (int rc = WriteFileData(io, volume_.Boot(), file, data); rc != 0) return rc;
   if (dir.WriteChanges(slotsBefore, dir.SlotCount()) != 0) return Status(io);
   if (table.WriteChanges() != 0) return Status(io);
   // The old entry goes first, so that the card never names the file twice.

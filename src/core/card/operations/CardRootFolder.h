@@ -6,6 +6,7 @@
 
 #include "card/fat/AllocationTable.h"
 #include "card/fat/Directory.h"
+#include "card/fat/MountedVolume.h"
 #include "card/fat/SectorIo.h"
 #include "platform/OpenCardDevice.h"
 
@@ -34,16 +35,13 @@ class CardRootFolder {
   // or root directory full; nothing is changed), EIO.
   int Copy(const std::string& hostPath, const std::string& cardName);
   // After Open gave EINVAL for the volume: why it is no FAT32 file system to write.
-  const std::string& MountFault() const { return mountFault_; }
+  const std::string& MountFault() const { return volume_.Fault(); }
 
  private:
-  std::string mountFault_;
   std::unique_ptr<BlockDevice> device_;
   bool locked_ = false;
   std::unique_ptr<fat::DeviceSectors> io_;
-  fat::BootSector boot_;
-  std::unique_ptr<fat::AllocationTable> table_;
-  std::unique_ptr<fat::Directory> root_;
+  fat::MountedVolume volume_;
 };
 
 // One open, one copy (see CardRootFolder::Copy).

@@ -71,8 +71,7 @@ bool CardSession::Open(const std::string& drive, bool lock) {
   PauseMs(CardPauseMs(CardPause::kOpen));
 
   // A second open replaces the first handle.
-  root_.reset();
-  table_.reset();
+  volume_.Unmount();
   device_.reset();
   locked_ = false;
   writeFailed_ = false;
@@ -128,8 +127,7 @@ bool CardSession::Open(const std::string& drive, bool lock) {
 }
 
 bool CardSession::Close() {
-  root_.reset();
-  table_.reset();
+  volume_.Unmount();
   if (device_ != nullptr && verifier_ != nullptr && !writeFailed_)
     readBackFailed_ = !verifier_->Verify(*device_, &log_);
   verifier_ = nullptr;
@@ -227,24 +225,24 @@ uint16_t CardSession::WriteSectors(uint32_t sector, uint32_t count, const void* 
 std::vector<uint8_t> CardSession::ReadCluster(uint32_t cluster) {
   std::vector<uint8_t> bytes;
   // Clusters 0 and 1 and those past the data area would address the FAT or nothing.
-  if (!boot_.IsDataCluster(cluster)) return bytes;
-  bytes.resize(boot_.ClusterBytes());
-  if (ReadSectors(boot_.ClusterFirstSector(cluster), boot_.sectorsPerCluster, bytes.data()) != 0)
+  if (!Boot().IsDataCluster(cluster)) return bytes;
+  bytes.resize(Boot().ClusterBytes());
+  if (ReadSectors(Boot().ClusterFirstSector(cluster), Boot().sectorsPerCluster, bytes.data()) != 0)
     bytes.clear();
   return bytes;
 }
 
 uint16_t CardSession::WriteCluster(uint32_t cluster, const std::vector<uint8_t>& bytes) {
-  if (!boot_.IsDataCluster(cluster)) return 2;
+  if (!Boot().IsDataCluster(cluster)) return 2;
   // A short byte list would write whatever lies behind it in memory.
-  if (bytes.size() < boot_.ClusterBytes()) {
-    uint32_t sector = boot_.ClusterFirstSector(cluster);
+  if (bytes.size() < Boot().ClusterBytes()) {
+    uint32_t sector = Boot().ClusterFirstSector(cluster);
     LogMessage("\nPC_write_sectors: Write failed at sector: %lu count:%lu length:%lu: 0x%08x \n",
                static_cast<unsigned long>(sector),
-               static_cast<unsigned long>(boot_.sectorsPerCluster), 0ul, Code(EINVAL));
+               static_cast<unsigned long>(Boot().sectorsPerCluster), 0ul, Code(EINVAL));
     return 2;
   }
-  return WriteSectors(boot_.ClusterFirstSector(cluster), boot_.sectorsPerCluster, bytes.data());
+  return WriteSectors(Boot().ClusterFirstSector(cluster), Boot().sectorsPerCluster, bytes.data());
 }
 
 }  // namespace tk6200

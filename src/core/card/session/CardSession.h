@@ -10,6 +10,7 @@
 #include "card/fat/AllocationTable.h"
 #include "card/fat/BootSector.h"
 #include "card/fat/Directory.h"
+#include "card/fat/MountedVolume.h"
 #include "card/fat/SectorIo.h"
 #include "card/verify/WriteVerifier.h"
 #include "platform/OpenCardDevice.h"
@@ -48,10 +49,10 @@ class CardSession : public fat::SectorIo {
   std::vector<uint8_t> ReadCluster(uint32_t cluster);
   uint16_t WriteCluster(uint32_t cluster, const std::vector<uint8_t>& bytes);
 
-  const fat::BootSector& Boot() const { return boot_; }
+  const fat::BootSector& Boot() const { return volume_.Boot(); }
   const char* VolumeLabel() const { return volumeLabel_; }
-  fat::AllocationTable* Table() const { return table_.get(); }
-  fat::Directory* Root() const { return root_.get(); }
+  fat::AllocationTable* Table() const { return volume_.Table(); }
+  fat::Directory* Root() const { return volume_.Root(); }
   BlockDevice* Device() const { return device_.get(); }
   bool IsLocked() const { return device_ != nullptr && locked_; }
   OperationLog& Log() const { return log_; }
@@ -80,10 +81,8 @@ class CardSession : public fat::SectorIo {
   WriteVerifier* verifier_ = nullptr;
   bool readBackFailed_ = false;
   std::string failure_;
-  fat::BootSector boot_;
   char volumeLabel_[12] = {};
-  std::unique_ptr<fat::AllocationTable> table_;
-  std::unique_ptr<fat::Directory> root_;
+  fat::MountedVolume volume_;
 };
 
 }  // namespace tk6200

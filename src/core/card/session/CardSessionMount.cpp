@@ -9,7 +9,7 @@
 namespace tk6200 {
 
 int16_t CardSession::CheckBootSector() {
-  boot_ = fat::BootSector{};
+  volume_.SetBoot(fat::BootSector{});
   std::memset(volumeLabel_, 0, sizeof volumeLabel_);
 
   fat::Sector sector{};
@@ -43,12 +43,12 @@ int16_t CardSession::CheckBootSector() {
     b.totalSectors = common.totalSectors;
     b.firstDataSector = common.firstDataSector;
     b.dataClusterCount = common.dataClusterCount;
-    boot_ = b;
+    volume_.SetBoot(b);
     LogMessage("Error dataclusters < 65525\n");
     failure_ = std::string(kNoFat32Advice);
     return -2;
   }
-  boot_ = b;
+  volume_.SetBoot(b);
   if (b.bytesPerSector != fat::kSectorBytes) {
     LogMessage("bpb_is_sane() - Error: sector size is not 512 (%d)\n", b.bytesPerSector);
     LogMessage("Error bpb_is_sane returns false\n");
@@ -76,8 +76,9 @@ int16_t CardSession::CheckBootSector() {
     return -4;
   }
   fat::FsInfo info = fat::DecodeFsInfo(sector.data());
-  boot_.fsInfoFreeCount = info.freeCount;
-  boot_.fsInfoNextFree = info.nextFree;
+  b.fsInfoFreeCount = info.freeCount;
+  b.fsInfoNextFree = info.nextFree;
+  volume_.SetBoot(b);
 
   // The out-of-range marker is read like any sector (and normally fails), but it is
   // refused even on a card large enough to hold that sector. A root cluster below 2
@@ -113,14 +114,11 @@ bool CardSession::Mount(const std::string& drive) {
           "failing. Format it, or use another card.";
     return false;
   }
-  table_ = std::make_unique<fat::AllocationTable>(*this, boot_);
-  root_ = std::make_unique<fat::Directory>(*this, boot_, *table_);
   // The whole root directory, every cluster of its chain; a damaged chain is refused
   // before anything is written.
-  if (root_->Load(boot_.rootCluster) != fat::DirLoad::kOk) {
+  if (volume_.MountChecked(*this, Boot()) != fat::MountedVolume::Status::kMounted) {
     LogMessage("Root directory cannot be read: its cluster chain is damaged.\n");
     failure_ = kDamagedRootAdvice;
-    root_.reset();
     return false;
   }
   return true;

@@ -8,7 +8,7 @@
 
 #include "card/operations/CardRootFolder.h"
 #include "card/operations/VolumeFormatService.h"
-#include "core/card/operations/FatImageTools.h"
+#include "support/FatImage.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -24,7 +24,7 @@ enum class Maker { OurFormat, MkfsFat };
 class CardRootFile : public ::testing::TestWithParam<Maker> {
  protected:
   void SetUp() override {
-    if (!HaveFatTools()) GTEST_SKIP() << "dosfstools or mtools missing";
+    if (!FatToolsAvailable()) GTEST_SKIP() << "dosfstools or mtools missing";
     card = dir.File("card.img");
     // 40 MiB: 512-byte clusters, 16 directory slots per cluster.
     MakeCard(card, 40 * kMiB);
@@ -65,7 +65,7 @@ class CardRootFile : public ::testing::TestWithParam<Maker> {
 
   // The first cluster of the root entry with that 8.3 field (0 when none).
   uint32_t FirstCluster(const std::string& field) {
-    Fat32Geometry g = ReadGeometry(card);
+    ImageLayout g = ReadImageLayout(card);
     auto root = ReadImage(card, g.ClusterOffset(g.rootCluster), g.ClusterBytes());
     for (size_t at = 0; at + 32 <= root.size(); at += 32) {
       if (std::string(root.begin() + static_cast<long>(at),
@@ -79,7 +79,7 @@ class CardRootFile : public ::testing::TestWithParam<Maker> {
   std::vector<uint8_t> WholeCard() { return ReadImage(card, 0, std::filesystem::file_size(card)); }
 
   uint32_t FsInfoFree() {
-    Fat32Geometry g = ReadGeometry(card);
+    ImageLayout g = ReadImageLayout(card);
     return ReadLe32(card, uint64_t{g.fsInfoSector} * g.bytesPerSector + 488);
   }
 
@@ -97,7 +97,7 @@ TEST_P(CardRootFile, ProfileOnAFreshCardTakesClusterThreeAndSlotOne) {
   ASSERT_EQ(CopyFileToCardRoot(card, profile, "PROFILE.INI"), 0);
   EXPECT_EQ(FsckProblems(card), "");
   EXPECT_EQ(Mtype("PROFILE.INI"), ReadText(profile));
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   auto root = ReadImage(card, g.ClusterOffset(g.rootCluster), 96);
   EXPECT_EQ(root[11], 0x08);  // slot 0: the label
   EXPECT_EQ(std::string(root.begin() + 32, root.begin() + 43), "PROFILE INI");
@@ -105,7 +105,7 @@ TEST_P(CardRootFile, ProfileOnAFreshCardTakesClusterThreeAndSlotOne) {
   EXPECT_EQ(root[32 + 26] | (root[32 + 27] << 8) | (root[32 + 20] << 16), 3);
   EXPECT_EQ(ReadLe32(card, g.ClusterOffset(g.rootCluster) + 32 + 28), 320u);
   EXPECT_EQ(root[64], 0x00);  // the directory ends after it
-  EXPECT_EQ(FatEntry(card, g, 3), 0x0FFFFFFFu);
+  EXPECT_EQ(ImageFatEntry(card, g, 3), 0x0FFFFFFFu);
   EXPECT_TRUE(CardRootHasFile(card, "PROFILE.INI"));
   EXPECT_TRUE(CardRootHasFile(card, "profile.ini"));
   EXPECT_FALSE(CardRootHasFile(card, "PROFILE.IN"));
@@ -155,7 +155,7 @@ TEST_P(CardRootFile, LongNamesSharingAPrefixGetTildeOneAndTildeTwo) {
 }
 
 TEST_P(CardRootFile, FileSizesAroundTheClusterSize) {
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   const size_t cluster = g.ClusterBytes();
   struct Case {
     const char* name;
@@ -191,14 +191,14 @@ TEST_P(CardRootFile, ClustersAreTakenFromTheFsInfoHintOnward) {
   ASSERT_EQ(Mcopy(card, HostFile("a", 3 * 512), "A.DAT"), 0);
   ASSERT_EQ(Mcopy(card, HostFile("b", 2 * 512), "B.DAT"), 0);
   ASSERT_EQ(Mcopy(card, HostFile("c", 512), "C.DAT"), 0);
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   ASSERT_EQ(g.ClusterBytes(), 512u);
   ASSERT_EQ(RunCommand("MTOOLS_SKIP_CHECK=1 mdel -i " + ShellQuote(card) + " ::B.DAT"), 0);
   uint32_t hint = ReadLe32(card, uint64_t{g.fsInfoSector} * 512 + 492);
   if (hint < 2) hint = 2;
   std::vector<uint32_t> expected;
   for (uint32_t cluster = hint; expected.size() < 4; ++cluster) {
-    if (FatEntry(card, g, cluster) == 0) expected.push_back(cluster);
+    if (ImageFatEntry(card, g, cluster) == 0) expected.push_back(cluster);
   }
 
   std::string host = HostFile("d", 4 * 512);
@@ -206,8 +206,8 @@ TEST_P(CardRootFile, ClustersAreTakenFromTheFsInfoHintOnward) {
   EXPECT_EQ(Mtype("D.DAT"), ReadText(host));
   EXPECT_EQ(FsckProblems(card), "");
   std::vector<uint32_t> chain = {FirstCluster("D       DAT")};
-  while (chain.size() < 10 && FatEntry(card, g, chain.back()) < 0x0FFFFFF8)
-    chain.push_back(FatEntry(card, g, chain.back()));
+  while (chain.size() < 10 && ImageFatEntry(card, g, chain.back()) < 0x0FFFFFF8)
+    chain.push_back(ImageFatEntry(card, g, chain.back()));
   EXPECT_EQ(chain, expected);
   // FSInfo points past the clusters just taken.
   EXPECT_EQ(ReadLe32(card, uint64_t{g.fsInfoSector} * 512 + 492), expected.back() + 1);
@@ -240,8 +240,8 @@ TEST_P(CardRootFile, RootDirectoryBeyondItsFirstCluster) {
     std::string name = "F" + std::to_string(i) + ".TXT";
     ASSERT_EQ(Mcopy(card, HostFile("h" + std::to_string(i), 30), name), 0);
   }
-  Fat32Geometry g = ReadGeometry(card);
-  ASSERT_NE(FatEntry(card, g, g.rootCluster), 0x0FFFFFFFu) << "root did not grow";
+  ImageLayout g = ReadImageLayout(card);
+  ASSERT_NE(ImageFatEntry(card, g, g.rootCluster), 0x0FFFFFFFu) << "root did not grow";
   // A file found in the second cluster is replaced there; a new one goes at the end.
   EXPECT_TRUE(CardRootHasFile(card, "F19.TXT"));
   std::string host = HostFile("new19", 2000, 'q');
@@ -268,15 +268,16 @@ TEST_P(CardRootFile, RootDirectoryGrowsByAClusterWhenFull) {
   EXPECT_EQ(FsckProblems(card), "");
   EXPECT_EQ(Mtype("File number 39.lst"), ReadText(dir.File("g39")));
   // 122 slots: the root chain has eight clusters of 16 slots.
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   uint32_t clusters = 1;
-  for (uint32_t c = g.rootCluster; FatEntry(card, g, c) < 0x0FFFFFF8; c = FatEntry(card, g, c))
+  for (uint32_t c = g.rootCluster; ImageFatEntry(card, g, c) < 0x0FFFFFF8;
+       c = ImageFatEntry(card, g, c))
     ++clusters;
   EXPECT_EQ(clusters, 8u);
 }
 
 TEST_P(CardRootFile, CardTooFullIsRefusedAndLeftAsItWas) {
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   uint64_t freeBytes = uint64_t{FsInfoFree()} * g.ClusterBytes();
   ASSERT_EQ(Mcopy(card, HostFile("filler", static_cast<size_t>(freeBytes - 10 * 512)), "FILL.BIN"),
             0);
@@ -347,7 +348,7 @@ TEST_P(CardRootFile, RefusalsLeaveTheCardUntouched) {
 }
 
 TEST(CardRootFileVolumes, OnlyFat32CardsAreWritten) {
-  if (!HaveFatTools()) GTEST_SKIP() << "dosfstools or mtools missing";
+  if (!FatToolsAvailable()) GTEST_SKIP() << "dosfstools or mtools missing";
   TempDir dir;
   std::string host = dir.File("host");
   WriteText(host, "data");

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "card/operations/FormatFat32Volume.h"
-#include "core/card/operations/FatImageTools.h"
+#include "support/AllocatedBytes.h"
+#include "support/FatImage.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -16,7 +17,7 @@ constexpr uint64_t kMiB = 1024ull * 1024;
 class FormatStep : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveFatTools()) GTEST_SKIP() << "dosfstools or mtools missing";
+    if (!FatToolsAvailable()) GTEST_SKIP() << "dosfstools or mtools missing";
     card = dir.File("card.img");
     profile = dir.File("Lab profiles.kvprof");
     WriteText(profile, std::string(320, '\x5A'));
@@ -70,7 +71,7 @@ TEST_F(FormatStep, TransferFileSeedsProfileIniAfterTheFormatAndKeepsTheLabel) {
   EXPECT_EQ(Mtools("mtype", card, "::PROFILE.INI"), ReadText(profile));
   EXPECT_NE(Mtools("mdir", card, "::").find("Volume in drive : is REC01"), std::string::npos);
   // The profile is the first entry after the label and starts in the lowest free cluster.
-  Fat32Geometry g = ReadGeometry(card);
+  ImageLayout g = ReadImageLayout(card);
   auto root = ReadImage(card, g.ClusterOffset(2), 64);
   EXPECT_EQ(std::string(root.begin() + 32, root.begin() + 43), "PROFILE INI");
   EXPECT_EQ(root[32 + 26] | (root[32 + 27] << 8), 3);
@@ -99,7 +100,7 @@ TEST_F(FormatStep, NonZeroReturnValueIsLoggedAndFailsWithoutSeedingTheProfile) {
   EXPECT_FALSE(Run(card, profile));
   EXPECT_EQ(pane.Text(),
             Head(card, "") + "\nFormat result code: 1 (volume too small for FAT32)\n ");
-  EXPECT_EQ(AllocatedBytes(card), 0u);
+  EXPECT_EQ(FileAllocatedBytes(card), 0u);
 }
 
 TEST_F(FormatStep, ElevenCharacterLabelIsShownAndKeptWhole) {

@@ -7,7 +7,8 @@
 
 #include "card/fat/VolumeLayout.h"
 #include "card/operations/VolumeFormatService.h"
-#include "core/card/operations/FatImageTools.h"
+#include "support/AllocatedBytes.h"
+#include "support/FatImage.h"
 #include "support/TempDir.h"
 
 namespace tk6200 {
@@ -21,7 +22,7 @@ constexpr uint64_t kGiB = 1024 * kMiB;
 class FormatService : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveFatTools()) GTEST_SKIP() << "dosfstools or mtools missing";
+    if (!FatToolsAvailable()) GTEST_SKIP() << "dosfstools or mtools missing";
   }
   // The label mdir reports ("" for none).
   std::string MdirLabel(const std::string& image) {
@@ -61,9 +62,9 @@ TEST_F(FormatService, SparseImagesOfSeveralSizesComeOutCleanWithTheTableClusterS
     EXPECT_EQ(MdirLabel(image), "KORVANEL");
     // The size is kept exactly.
     EXPECT_EQ(std::filesystem::file_size(image), c.bytes);
-    Fat32Geometry g = ReadGeometry(image);
+    ImageLayout g = ReadImageLayout(image);
     EXPECT_EQ(g.totalSectors, c.bytes / 512);
-    EXPECT_EQ(g.clusterCount, report.layout.clusterCount);
+    EXPECT_EQ(g.dataClusters, report.layout.clusterCount);
   }
 }
 
@@ -71,11 +72,11 @@ TEST_F(FormatService, BootSectorFsInfoBackupsAndFatFollowTheLayout) {
   std::string image = dir.File("card.img");
   MakeSparseFile(image, 100 * kMiB);
   ASSERT_EQ(QuickFormatFat32(image, {}).returnValue, kFormatSuccess);
-  Fat32Geometry g = ReadGeometry(image);
+  ImageLayout g = ReadImageLayout(image);
   auto boot = ReadImage(image, 0, 512);
   EXPECT_EQ(g.bytesPerSector, 512u);
   EXPECT_EQ(g.reservedSectors, 32u);
-  EXPECT_EQ(g.fatCount, 2u);
+  EXPECT_EQ(g.numFats, 2u);
   EXPECT_EQ(g.rootCluster, 2u);
   EXPECT_EQ(g.fsInfoSector, 1u);
   EXPECT_EQ(boot[21], 0xF8);
@@ -89,7 +90,7 @@ TEST_F(FormatService, BootSectorFsInfoBackupsAndFatFollowTheLayout) {
     SCOPED_TRACE(sector);
     EXPECT_EQ(ReadLe32(image, sector * 512), 0x41615252u);
     EXPECT_EQ(ReadLe32(image, sector * 512 + 484), 0x61417272u);
-    EXPECT_EQ(ReadLe32(image, sector * 512 + 488), g.clusterCount - 1);
+    EXPECT_EQ(ReadLe32(image, sector * 512 + 488), g.dataClusters - 1);
     EXPECT_EQ(ReadLe32(image, sector * 512 + 492), 3u);
     EXPECT_EQ(ReadLe32(image, sector * 512 + 508), 0xAA550000u);
   }
@@ -134,7 +135,7 @@ TEST_F(FormatService, ThirtyTwoGibibyteSparseImageStaysSparse) {
   EXPECT_EQ(FsckProblems(image), "");
   EXPECT_EQ(MinfoClusterSectors(image), 32u);
   // Both FATs (8 MiB each) are written whole, the data area not at all.
-  EXPECT_LT(AllocatedBytes(image), 24 * kMiB);
+  EXPECT_LT(FileAllocatedBytes(image), 24 * kMiB);
 
   // Told the image is all zeros, the format writes only the sectors that hold something.
   std::string fresh = dir.File("fresh.img");
@@ -143,7 +144,7 @@ TEST_F(FormatService, ThirtyTwoGibibyteSparseImageStaysSparse) {
   request.volumeIsZeroed = true;
   ASSERT_EQ(QuickFormatFat32(fresh, request).returnValue, kFormatSuccess);
   EXPECT_EQ(FsckProblems(fresh), "");
-  EXPECT_LT(AllocatedBytes(fresh), 256 * 1024u);
+  EXPECT_LT(FileAllocatedBytes(fresh), 256 * 1024u);
 }
 
 TEST_F(FormatService, ProgressRisesToTheReservedAreaFatsAndRootDirectory) {
@@ -170,9 +171,9 @@ TEST_F(FormatService, ProgressRisesToTheReservedAreaFatsAndRootDirectory) {
     EXPECT_EQ(FsckProblems(image), "");
 
     // What the format goes through, from the boot sector it wrote.
-    Fat32Geometry g = ReadGeometry(image);
+    ImageLayout g = ReadImageLayout(image);
     const uint64_t total =
-        (uint64_t{g.reservedSectors} + uint64_t{g.fatCount} * g.fatSectors + g.sectorsPerCluster) *
+        (uint64_t{g.reservedSectors} + uint64_t{g.numFats} * g.fatSectors + g.sectorsPerCluster) *
         512;
     ASSERT_GT(seen.size(), 2u);
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -191,20 +192,20 @@ TEST_F(FormatService, HiddenSectorsAreKeptFromTheOldBootSectorOrTakenFromTheRequ
   ASSERT_EQ(MakeFat(image, "-F 32 -h 2048"), 0);
   EXPECT_EQ(QueryVolume(image).hiddenSectors, 2048u);
   ASSERT_EQ(QuickFormatFat32(image, {}).returnValue, kFormatSuccess);
-  EXPECT_EQ(ReadGeometry(image).hiddenSectors, 2048u);
+  EXPECT_EQ(ReadImageLayout(image).hiddenSectors, 2048u);
   EXPECT_NE(Mtools("minfo", image, "").find("hidden sectors: 2048"), std::string::npos);
 
   FormatRequest request;
   request.hiddenSectors = 63;
   ASSERT_EQ(QuickFormatFat32(image, request).returnValue, kFormatSuccess);
-  EXPECT_EQ(ReadGeometry(image).hiddenSectors, 63u);
+  EXPECT_EQ(ReadImageLayout(image).hiddenSectors, 63u);
 
   // No FAT on the volume and no partition behind it: 0.
   std::string blank = dir.File("blank.img");
   MakeSparseFile(blank, 100 * kMiB);
   EXPECT_EQ(QueryVolume(blank).hiddenSectors, 0u);
   ASSERT_EQ(QuickFormatFat32(blank, {}).returnValue, kFormatSuccess);
-  EXPECT_EQ(ReadGeometry(blank).hiddenSectors, 0u);
+  EXPECT_EQ(ReadImageLayout(blank).hiddenSectors, 0u);
 }
 
 TEST_F(FormatService, QueryReportsTheLabelOfAnyFatVolumeAndNoneForOtherContent) {
@@ -281,7 +282,7 @@ TEST_F(FormatService, RefusesWhatItCannotFormatWithoutTouchingIt) {
   EXPECT_EQ(QuickFormatFat32(image, request).returnValue, kFormatBadLabel);
   request.label = "A*B";
   EXPECT_EQ(QuickFormatFat32(image, request).returnValue, kFormatBadLabel);
-  EXPECT_EQ(AllocatedBytes(image), 0u);
+  EXPECT_EQ(FileAllocatedBytes(image), 0u);
 }
 
 TEST(FormatLabels, LabelFieldAndUsableLabel) {
