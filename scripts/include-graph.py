@@ -6,6 +6,11 @@ A -> B means that a file in A includes a header of B. A folder may use only the 
 below it, so the graph must have no cycle; the output lists every edge with its count, and
 then each cycle with one include that makes it, so the line to change is easy to find.
 
+It also holds the core's libraries to their link lines: a file of one core module
+(tk6200_core_module in src/core/CMakeLists.txt) may include headers only of its own module
+and of the modules its DEPS reach, so a new include across modules needs a new link first,
+where a cycle shows at once.
+
     scripts/include-graph.py [--dot FILE]
 """
 import argparse
@@ -82,6 +87,66 @@ def strongly_connected(nodes, edges):
     return [c for c in result if len(c) > 1]
 
 
+MODULE_CALL = re.compile(r"tk6200_core_module\(([^)]*)\)", re.S)
+
+
+def core_modules(top):
+    """{module: (folder, excluded subfolders, deps)} from the core's build file."""
+    with open(os.path.join(top, "src/core/CMakeLists.txt"), encoding="utf-8") as build:
+        text = build.read()
+    text = re.sub(r"#[^\n]*", "", text)
+    modules = {}
+    for call in MODULE_CALL.findall(text):
+        words = call.split()
+        name, section, folder = words[0], None, words[0]
+        deps, excluded = [], []
+        for word in words[1:]:
+            if word in ("FOLDER", "DEPS", "SYSTEM_LIBS", "EXCLUDE"):
+                section = word
+            elif section == "FOLDER":
+                folder = word
+            elif section == "DEPS" and word.startswith("tk6200_"):
+                deps.append(word[len("tk6200_"):])
+            elif section == "EXCLUDE" and not word.startswith("$"):
+                excluded.append(word)
+        modules[name] = ("core/" + folder, excluded, deps)
+    return modules
+
+
+def module_of(folder, modules):
+    best = None
+    for name, (root, excluded, _) in modules.items():
+        inside = folder == root or folder.startswith(root + "/")
+        if not inside or any(folder == f"{root}/{e}" or folder.startswith(f"{root}/{e}/")
+                             for e in excluded):
+            continue
+        if best is None or len(root) > len(modules[best][0]):
+            best = name
+    return best
+
+
+def link_violations(edges, modules):
+    reach = {}
+
+    def reachable(name, seen=()):
+        if name not in reach:
+            found = set()
+            for dep in modules.get(name, ((), (), ()))[2]:
+                if dep not in seen:
+                    found |= {dep} | reachable(dep, seen + (name,))
+            reach[name] = found
+        return reach[name]
+
+    problems = []
+    for (a, b), uses in sorted(edges.items()):
+        ma, mb = module_of(a, modules), module_of(b, modules)
+        if ma and mb and ma != mb and mb not in reachable(ma):
+            path, name = uses[0]
+            problems.append(f"{path} includes \"{name}\" of tk6200_{mb}, "
+                            f"which tk6200_{ma} does not link")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dot", help="also write the graph in Graphviz form to this file")
@@ -105,9 +170,12 @@ def main():
             if a in members and b in members:
                 path, name = uses[0]
                 print(f"  {a} -> {b}: {path} includes \"{name}\"", file=sys.stderr)
-    if cycles:
+    problems = link_violations(edges, core_modules(top))
+    for problem in problems:
+        print("unlinked: " + problem, file=sys.stderr)
+    if cycles or problems:
         return 1
-    print(f"no cycle among {len(nodes)} folders")
+    print(f"no cycle among {len(nodes)} folders; every core include within its module's links")
     return 0
 
 
