@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const Files before = OtherFiles(card.Volume(), name);
   card.Scratch().Write(name, content.data(), content.size());
-  const bool copied = card.RunJob(CardJobKind::PlayList, card.Scratch().File(name));
+  const bool copied = card.RunJob(CardJobKind::kPlayList, card.Scratch().File(name));
   card.Scratch().Remove(name);
   card.CheckResult(copied);
   if (!copied || !card.WasConsistent()) return 0;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static fuzz::SparseDevice before;
   before.CopyFrom(card.Volume());
   card.Scratch().Write("firmware.bin", image.data(), image.size());
-  const bool written = card.RunJob(CardJobKind::Firmware, card.Scratch().File("firmware.bin"));
+  const bool written = card.RunJob(CardJobKind::kFirmware, card.Scratch().File("firmware.bin"));
 
   std::vector<uint8_t> sector0(512);
   before.Read(0, sector0.data(), sector0.size());

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   bool prepared = false;
   if (records == 0) {
-    prepared = card.RunJob(CardJobKind::Format);
+    prepared = card.RunJob(CardJobKind::kFormat);
   } else {
     card.Scratch().Write("night.kvprof", profile.data(), profile.size());
-    prepared = card.RunJob(CardJobKind::TransferProfile, card.Scratch().File("night.kvprof"));
+    prepared = card.RunJob(CardJobKind::kTransferProfile, card.Scratch().File("night.kvprof"));
   }
   card.CheckResult(prepared, /*anyCard=*/true);
   if (!prepared) return 0;

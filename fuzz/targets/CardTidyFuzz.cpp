@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                    : RootCleanup::IsProfileSlot(entry.shortField.data())))
           profile = before.Content(entry);
   }
-  const bool tidy = card.RunJob(CardJobKind::Tidy);
+  const bool tidy = card.RunJob(CardJobKind::kTidy);
   FUZZ_CHECK(!tidy || card.LoadedMountFault().empty(),
              "tidy writes only to what the card check calls FAT32");
   card.CheckResult(tidy);

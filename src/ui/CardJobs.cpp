@@ -51,12 +51,12 @@ bool AskAndRunCardJob(CardJobKind job, const CardChoice& card, const std::string
 
 bool FormatCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
                 const DeviceOpener& opener) {
-  return AskAndRunCardJob(CardJobKind::Format, card, {}, pane, ui, opener);
+  return AskAndRunCardJob(CardJobKind::kFormat, card, {}, pane, ui, opener);
 }
 
 bool TransferProfile(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
                      UserInteraction& ui, const DeviceOpener& opener) {
-  return AskAndRunCardJob(CardJobKind::TransferProfile, card, profilePath, pane, ui, opener);
+  return AskAndRunCardJob(CardJobKind::kTransferProfile, card, profilePath, pane, ui, opener);
 }
 
 bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusPane* pane,
@@ -67,17 +67,17 @@ bool PrepareCard(const CardChoice& card, const std::string& profilePath, StatusP
 
 bool TidyCard(const CardChoice& card, StatusPane* pane, UserInteraction& ui,
               const DeviceOpener& opener) {
-  return AskAndRunCardJob(CardJobKind::Tidy, card, {}, pane, ui, opener);
+  return AskAndRunCardJob(CardJobKind::kTidy, card, {}, pane, ui, opener);
 }
 
 bool WriteFirmware(const CardChoice& card, const std::string& imagePath, StatusPane* pane,
                    UserInteraction& ui, const DeviceOpener& opener) {
-  return AskAndRunCardJob(CardJobKind::Firmware, card, imagePath, pane, ui, opener);
+  return AskAndRunCardJob(CardJobKind::kFirmware, card, imagePath, pane, ui, opener);
 }
 
 bool TransferPlayList(const CardChoice& card, const std::string& listPath, UserInteraction& ui,
                       const DeviceOpener& opener) {
-  return AskAndRunCardJob(CardJobKind::PlayList, card, listPath, nullptr, ui, opener);
+  return AskAndRunCardJob(CardJobKind::kPlayList, card, listPath, nullptr, ui, opener);
 }
 
 void FormatButton(const CardChoice& card, StatusPane& pane, UserInteraction& ui) {

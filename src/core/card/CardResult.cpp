@@ -28,32 +28,32 @@ std::error_code make_error_code(CardResult result) {
 
 std::string CardResultText(CardResult result) {
   switch (result) {
-    case CardResult::Ok:
+    case CardResult::kOk:
       return "Done.";
-    case CardResult::Declined:
+    case CardResult::kDeclined:
       return "Cancelled: nothing was written.";
-    case CardResult::NoCardSelected:
+    case CardResult::kNoCardSelected:
       return kNoDeviceSelected;
-    case CardResult::NotACard:
+    case CardResult::kNotACard:
       return "This is no memory card: nothing was written.";
-    case CardResult::NoAccess:
+    case CardResult::kNoAccess:
       return "The memory card cannot be opened for writing.";
-    case CardResult::NotFat32:
+    case CardResult::kNotFat32:
       return kNotFat32Transfer;
-    case CardResult::BadInput:
+    case CardResult::kBadInput:
       return "The file is not what it claims to be: nothing was written.";
-    case CardResult::CardChanged:
-      return kCardChanged;
-    case CardResult::FormatFailed:
-      return kFormatFailed;
-    case CardResult::ClearFailed:
-      return kClearFailed;
-    case CardResult::CopyFailed:
-      return kCopyFailed;
-    case CardResult::FirmwareFailed:
+    case CardResult::kCardChanged:
+      return kCardChangedText;
+    case CardResult::kFormatFailed:
+      return kFormatFailedText;
+    case CardResult::kClearFailed:
+      return kClearFailedText;
+    case CardResult::kCopyFailed:
+      return kCopyFailedText;
+    case CardResult::kFirmwareFailed:
       return "Writing the firmware failed.";
-    case CardResult::ReadBackFailed:
-      return kReadBackFailed;
+    case CardResult::kReadBackFailed:
+      return kReadBackFailedText;
   }
   return "Unknown card result " + std::to_string(static_cast<int>(result)) + ".";
 }

@@ -8,19 +8,19 @@ namespace tk6200 {
 // What became of a piece of card work, one set for every card job: the refusal of a plan,
 // the person's No, and how a run ended. Usable as a std::error_code.
 enum class CardResult {
-  Ok = 0,
-  Declined,        // a question was answered No: nothing was written
-  NoCardSelected,  // the selector is empty
-  NotACard,        // a system disk, a partition table or a path that is no card
-  NoAccess,        // the card cannot be opened for writing
-  NotFat32,        // the job needs FAT32 and the card holds something else
-  BadInput,        // the file to put on the card is not what it claims to be
-  CardChanged,     // the card is no longer the one the job was planned for
-  FormatFailed,
-  ClearFailed,
-  CopyFailed,
-  FirmwareFailed,
-  ReadBackFailed,  // the card does not give back what was written
+  kOk = 0,
+  kDeclined,        // a question was answered No: nothing was written
+  kNoCardSelected,  // the selector is empty
+  kNotACard,        // a system disk, a partition table or a path that is no card
+  kNoAccess,        // the card cannot be opened for writing
+  kNotFat32,        // the job needs FAT32 and the card holds something else
+  kBadInput,        // the file to put on the card is not what it claims to be
+  kCardChanged,     // the card is no longer the one the job was planned for
+  kFormatFailed,
+  kClearFailed,
+  kCopyFailed,
+  kFirmwareFailed,
+  kReadBackFailed,  // the card does not give back what was written
 };
 
 const std::error_category& CardResultCategory();
@@ -32,9 +32,9 @@ std::string CardResultText(CardResult result);
 
 // A result and the message that tells it to the person (empty when nothing is shown).
 struct CardOutcome {
-  CardResult result = CardResult::Ok;
+  CardResult result = CardResult::kOk;
   std::string message;
-  bool Succeeded() const { return result == CardResult::Ok; }
+  bool Succeeded() const { return result == CardResult::kOk; }
 };
 
 }  // namespace tk6200

@@ -13,26 +13,26 @@
 namespace tk6200::gui {
 namespace {
 
-enum class Document { None, Collection, SingleProfile, PlayList };
+enum class Document { kNone, kCollection, kSingleProfile, kPlayList };
 
 Document DocumentKind(const std::string& path) {
   const auto dot = path.find_last_of('.');
   const auto slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return Document::None;
+    return Document::kNone;
   std::string extension = path.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (extension == "kvprof") return Document::Collection;
-  if (extension == "kvspro") return Document::SingleProfile;
-  if (extension == "lst") return Document::PlayList;
-  return Document::None;
+  if (extension == "kvprof") return Document::kCollection;
+  if (extension == "kvspro") return Document::kSingleProfile;
+  if (extension == "lst") return Document::kPlayList;
+  return Document::kNone;
 }
 
 // Runs the editor of one document; a file that cannot be read is said so and not edited
 // (saving the empty editor would replace it).
 void EditDocument(Document kind, const std::string& path, UserInteraction& ui) {
-  if (kind == Document::PlayList) {
+  if (kind == Document::kPlayList) {
     PlayListDialog dialog(ui);
     dialog.setWindowIcon(AppIcon());
     if (std::string message = dialog.OpenPlayList(path); !message.empty()) {
@@ -44,8 +44,8 @@ void EditDocument(Document kind, const std::string& path, UserInteraction& ui) {
   }
   ProfileCollectionDialog dialog(ui);
   dialog.setWindowIcon(AppIcon());
-  const std::string message = kind == Document::Collection ? dialog.OpenCollection(path)
-                                                           : dialog.StartWithSavedProfile(path);
+  const std::string message = kind == Document::kCollection ? dialog.OpenCollection(path)
+                                                            : dialog.StartWithSavedProfile(path);
   if (!message.empty()) {
     ui.MessageBox(message);
     return;
@@ -63,7 +63,7 @@ int Application::Run(const std::vector<std::string>& files) {
   bool edited = false;
   for (const std::string& file : files) {
     const Document kind = DocumentKind(file);
-    if (kind == Document::None) {
+    if (kind == Document::kNone) {
       images.push_back(file);
     } else {
       EditDocument(kind, file, ui);

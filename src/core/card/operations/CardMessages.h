@@ -11,14 +11,14 @@ inline constexpr const char* kFormatConfirmation =
 inline constexpr const char* kTidyConfirmation =
     "Tidying %s keeps only PROFILE.INI and removes every other entry of its root "
     "folder!\r\n Start?";
-inline constexpr const char* kFormatFailed = "Format failed!";
-inline constexpr const char* kClearFailed = "Clear failed!";
+inline constexpr const char* kFormatFailedText = "Format failed!";
+inline constexpr const char* kClearFailedText = "Clear failed!";
 inline constexpr const char* kDirectoryClearFailed = "Directory Clear failed (ok if Windows 7)!";
 inline constexpr const char* kRemoveCard = "Please remove disk/memory card!";
 inline constexpr const char* kOverwriteOnCard = "Overwrite existing file on the memory card.";
-inline constexpr const char* kCopyFailed = "Copy failed!";
+inline constexpr const char* kCopyFailedText = "Copy failed!";
 // Between the question and the work the card was changed or swapped for another.
-inline constexpr const char* kCardChanged =
+inline constexpr const char* kCardChangedText =
     "The memory card changed since it was checked: nothing was written. Start again.";
 
 // Said when a write to the card failed part-way: what is on it may be half-changed.

@@ -7,7 +7,7 @@ namespace tk6200 {
 namespace {
 
 bool IsTransfer(CardJobKind job) {
-  return job == CardJobKind::Firmware || job == CardJobKind::PlayList;
+  return job == CardJobKind::kFirmware || job == CardJobKind::kPlayList;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ CardOutcome RunCardJob(const CardPlan& plan, StatusPane* pane, const CardProgres
   // The questions were asked about the card as planned: another card, or one written to
   // in the meantime, could hold what the person did not agree to lose.
   if (TakeCardFingerprint(plan.card.root) != plan.cardFingerprint)
-    return {CardResult::CardChanged, kCardChanged};
+    return {CardResult::kCardChanged, kCardChangedText};
   return IsTransfer(plan.job) ? RunTransferJob(plan, pane, opener)
                               : RunPrepareJob(plan, pane, progress, opener);
 }

@@ -19,11 +19,11 @@ namespace tk6200 {
 // anything; RunCardJob does the planned work, logs on the pane and reports how far it is.
 // The person is asked between the two, by the program's face, never here.
 enum class CardJobKind {
-  Format,           // formats the card FAT32 and removes everything but its label
-  TransferProfile,  // "Transfer file": formats, then the collection as PROFILE.INI first
-  Tidy,             // keeps PROFILE.INI first in the root folder and removes the rest
-  Firmware,         // writes the firmware image raw at card sector 4096
-  PlayList,         // copies the play list into the root folder under its own name
+  kFormat,           // formats the card FAT32 and removes everything but its label
+  kTransferProfile,  // "Transfer file": formats, then the collection as PROFILE.INI first
+  kTidy,             // keeps PROFILE.INI first in the root folder and removes the rest
+  kFirmware,         // writes the firmware image raw at card sector 4096
+  kPlayList,         // copies the play list into the root folder under its own name
 };
 
 struct CardQuestion {
@@ -34,7 +34,7 @@ struct CardQuestion {
 };
 
 struct CardPlan {
-  CardJobKind job = CardJobKind::Format;
+  CardJobKind job = CardJobKind::kFormat;
   CardChoice card;
   std::string inputPath;  // the profile, firmware image or play list; empty for the others
   CardOutcome refusal;    // not Ok: the job must not run; the message says why

@@ -61,8 +61,8 @@ CardOutcome RunFirmware(const CardPlan& plan, StatusPane* pane, const DeviceOpen
   session.VerifyBeforeRelease(&verifier);
   // The transfer closes the session, which reads back what it wrote.
   const bool written = TransferFirmware(session, plan.card.root, plan.inputPath) == 0;
-  if (session.ReadBackFailed()) return {CardResult::ReadBackFailed, kReadBackFailed};
-  if (!written) return {CardResult::FirmwareFailed, {}};
+  if (session.ReadBackFailed()) return {CardResult::kReadBackFailed, kReadBackFailedText};
+  if (!written) return {CardResult::kFirmwareFailed, {}};
   return {};
 }
 
@@ -72,14 +72,14 @@ CardOutcome RunPlayList(const CardPlan& plan, const DeviceOpener& opener) {
   {
     CardRootFolder folder;
     if (int error = folder.Open(plan.card.root, true, verifier.Opener()); error != 0)
-      return {CardResult::CopyFailed,
-              WithReason(kCopyFailed, OpenFailure(plan.card.root, error, folder))};
+      return {CardResult::kCopyFailed,
+              WithReason(kCopyFailedText, OpenFailure(plan.card.root, error, folder))};
     if (int error = folder.Copy(plan.inputPath, name); error != 0)
-      return {CardResult::CopyFailed, WithReason(kCopyFailed, CopyFailure(name, error))};
+      return {CardResult::kCopyFailed, WithReason(kCopyFailedText, CopyFailure(name, error))};
   }
   // The copy flushed and closed the card: what it wrote is read back from the medium.
   if (!verifier.Verify(plan.card.root, nullptr))
-    return {CardResult::ReadBackFailed, verifier.Message()};
+    return {CardResult::kReadBackFailed, verifier.Message()};
   return {};
 }
 
@@ -87,26 +87,26 @@ CardOutcome RunPlayList(const CardPlan& plan, const DeviceOpener& opener) {
 
 void PlanTransferJob(CardPlan& plan, const DeviceOpener& opener) {
   plan.refusal = CheckCardGuard(plan.card, GuardWording::kTransfer);
-  if (plan.Refused() || plan.job != CardJobKind::PlayList) return;
+  if (plan.Refused() || plan.job != CardJobKind::kPlayList) return;
   // The play list is checked before the card is touched, as the card check and
   // `playlist show` read one: a pipe, a folder or a file of another length is no list.
   if (std::string message = CheckPlayListInput(plan.inputPath); !message.empty()) {
-    plan.refusal = {CardResult::BadInput, message};
+    plan.refusal = {CardResult::kBadInput, message};
     return;
   }
   // The root folder is read for the question; the run opens it again to write.
   CardRootFolder folder;
   if (int error = folder.Open(plan.card.root, false, opener); error != 0) {
-    plan.refusal = {CardResult::CopyFailed,
-                    WithReason(kCopyFailed, OpenFailure(plan.card.root, error, folder))};
+    plan.refusal = {CardResult::kCopyFailed,
+                    WithReason(kCopyFailedText, OpenFailure(plan.card.root, error, folder))};
     return;
   }
   if (folder.Has(NameOnCard(plan.inputPath))) plan.questions.push_back({kOverwriteOnCard});
 }
 
 CardOutcome RunTransferJob(const CardPlan& plan, StatusPane* pane, const DeviceOpener& opener) {
-  return plan.job == CardJobKind::Firmware ? RunFirmware(plan, pane, opener)
-                                           : RunPlayList(plan, opener);
+  return plan.job == CardJobKind::kFirmware ? RunFirmware(plan, pane, opener)
+                                            : RunPlayList(plan, opener);
 }
 
 }  // namespace tk6200

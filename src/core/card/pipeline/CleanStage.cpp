@@ -15,14 +15,14 @@ CardOutcome RunCleanStage(const std::string& drive, std::string profilePath, Sta
   bool clean = false;
   CardOutcome outcome;
   auto fail = [&outcome](std::string message) {
-    outcome = {CardResult::ClearFailed, std::move(message)};
+    outcome = {CardResult::kClearFailed, std::move(message)};
   };
   {
     // Dismounts, ejects, flushes, unlocks and closes the card when it goes.
     CardSession session(log, verifier != nullptr ? verifier->Opener() : opener);
     clean = session.Mount(drive);
     if (!clean) {
-      fail(WithReason(kClearFailed, session.Failure()));
+      fail(WithReason(kClearFailedText, session.Failure()));
     } else {
       RootCleanup cleanup(session);
       if (onlyIfPresent && !cleanup.HasProfileFile()) profilePath.clear();
@@ -43,7 +43,7 @@ CardOutcome RunCleanStage(const std::string& drive, std::string profilePath, Sta
         PauseMs(pause);
         // A refusal wrote nothing: the card is damaged, not half-cleaned.
         if (refused)
-          fail(WithReason(kClearFailed, cleanup.Refusal()));
+          fail(WithReason(kClearFailedText, cleanup.Refusal()));
         else if (!clean)
           fail(WithReason(kDirectoryClearFailed, kFormatAgain));
       }
@@ -51,7 +51,7 @@ CardOutcome RunCleanStage(const std::string& drive, std::string profilePath, Sta
     if (clean) session.VerifyBeforeRelease(verifier);
     session.Close();
     if (clean && session.ReadBackFailed()) {
-      outcome = {CardResult::ReadBackFailed, kReadBackFailed};
+      outcome = {CardResult::kReadBackFailed, kReadBackFailedText};
     }
   }
   return outcome;

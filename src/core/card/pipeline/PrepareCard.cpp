@@ -72,15 +72,15 @@ CardOutcome RunTidy(const CardPlan& plan, StatusPane* pane, const DeviceOpener& 
 }  // namespace
 
 void PlanPrepareJob(CardPlan& plan) {
-  const bool tidy = plan.job == CardJobKind::Tidy;
+  const bool tidy = plan.job == CardJobKind::kTidy;
   plan.refusal = CheckCardGuard(plan.card, tidy ? GuardWording::kPipeline : GuardWording::kFormat);
   if (plan.Refused()) return;
   // A profile that is no readable regular file (a pipe, a folder), or no collection the
   // card check would accept as PROFILE.INI, is refused before the card is asked about,
   // let alone formatted.
-  if (plan.job == CardJobKind::TransferProfile) {
+  if (plan.job == CardJobKind::kTransferProfile) {
     if (std::string message = CheckProfileCollectionInput(plan.inputPath); !message.empty()) {
-      plan.refusal = {CardResult::BadInput, message};
+      plan.refusal = {CardResult::kBadInput, message};
       return;
     }
   }
@@ -89,11 +89,11 @@ void PlanPrepareJob(CardPlan& plan) {
 
 CardOutcome RunPrepareJob(const CardPlan& plan, StatusPane* pane, const CardProgress& progress,
                           const DeviceOpener& opener) {
-  if (plan.job == CardJobKind::Tidy) return RunTidy(plan, pane, opener);
+  if (plan.job == CardJobKind::kTidy) return RunTidy(plan, pane, opener);
   const std::string profilePath =
-      plan.job == CardJobKind::TransferProfile ? plan.inputPath : std::string();
+      plan.job == CardJobKind::kTransferProfile ? plan.inputPath : std::string();
   bool formatted = false;
-  CardOutcome clean{CardResult::ClearFailed, {}};
+  CardOutcome clean{CardResult::kClearFailed, {}};
   std::string tooSmall;
   {
     // The card is opened and locked once for the format, the copy of the profile and
@@ -111,7 +111,7 @@ CardOutcome RunPrepareJob(const CardPlan& plan, StatusPane* pane, const CardProg
     if (formatted)
       clean = RunCleanStage(plan.card.root, profilePath, pane, false, held.Opener(), &verifier);
   }
-  if (!formatted) return {CardResult::FormatFailed, WithReason(kFormatFailed, tooSmall)};
+  if (!formatted) return {CardResult::kFormatFailed, WithReason(kFormatFailedText, tooSmall)};
   if (clean.Succeeded()) clean.message = kRemoveCard;
   return clean;
 }

@@ -23,11 +23,11 @@ bool WriteVerifier::Verify(BlockDevice& device, OperationLog* log) {
   } else if (result.readError != 0) {
     message_ = FormatText("Verification FAILED: sector %llu cannot be read back (0x%08x). ", sector,
                           static_cast<unsigned>(result.readError)) +
-               kReadBackFailed;
+               kReadBackFailedText;
   } else {
     message_ =
         FormatText("Verification FAILED: sector %llu reads back other than written. ", sector) +
-        kReadBackFailed;
+        kReadBackFailedText;
   }
   if (log != nullptr) log->WriteLineOnNewLine(message_);
   return result.ok;
@@ -38,7 +38,7 @@ bool WriteVerifier::Verify(const std::string& drive, OperationLog* log) {
   if (opened.device == nullptr) {
     message_ = FormatText("Verification FAILED: the card cannot be opened again (0x%08x). ",
                           static_cast<unsigned>(opened.error)) +
-               kReadBackFailed;
+               kReadBackFailedText;
     if (log != nullptr) log->WriteLineOnNewLine(message_);
     return false;
   }

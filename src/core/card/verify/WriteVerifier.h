@@ -10,7 +10,7 @@
 namespace tk6200 {
 
 // Said when what was written does not read back: the operation has failed.
-inline constexpr const char* kReadBackFailed =
+inline constexpr const char* kReadBackFailedText =
     "The card does not give back what was written to it: it is failing or is not what it "
     "claims to be. Do not use it in the recorder.";
 

@@ -34,13 +34,15 @@ TEST_F(CardJobPlanTest, PlansReadTheCardAndWriteNothing) {
     std::vector<std::string> questions;
   };
   const std::vector<Case> cases = {
-      {CardJobKind::Format, "", {"Format of " + card + " will erase all data on it!\r\n Start format?"}},
-      {CardJobKind::Tidy,
+      {CardJobKind::kFormat,
+       "",
+       {"Format of " + card + " will erase all data on it!\r\n Start format?"}},
+      {CardJobKind::kTidy,
        "",
        {"Tidying " + card +
         " keeps only PROFILE.INI and removes every other entry of its root folder!\r\n Start?"}},
-      {CardJobKind::Firmware, firmware_, {}},
-      {CardJobKind::PlayList, list_, {"Overwrite existing file on the memory card."}},
+      {CardJobKind::kFirmware, firmware_, {}},
+      {CardJobKind::kPlayList, list_, {"Overwrite existing file on the memory card."}},
   };
   const std::vector<uint8_t> before = ReadBytes(image_.Path());
   for (const Case& c : cases) {
@@ -66,10 +68,11 @@ TEST_F(CardJobPlanTest, RefusalsCarryTheirResultAndMessage) {
     CardResult result;
   };
   for (const Case& c : {
-           Case{"nothing selected", CardJobKind::Format, CardChoice{}, "", CardResult::NoCardSelected},
-           Case{"no play list", CardJobKind::PlayList, Choice(), notAList, CardResult::BadInput},
-           Case{"no collection", CardJobKind::TransferProfile, Choice(), notAList,
-                CardResult::BadInput},
+           Case{"nothing selected", CardJobKind::kFormat, CardChoice{}, "",
+                CardResult::kNoCardSelected},
+           Case{"no play list", CardJobKind::kPlayList, Choice(), notAList, CardResult::kBadInput},
+           Case{"no collection", CardJobKind::kTransferProfile, Choice(), notAList,
+                CardResult::kBadInput},
        }) {
     SCOPED_TRACE(c.name);
     const CardPlan plan = PlanCardJob(c.job, c.card, c.input);
@@ -80,22 +83,22 @@ TEST_F(CardJobPlanTest, RefusalsCarryTheirResultAndMessage) {
     EXPECT_EQ(RunCardJob(plan, &pane_).result, c.result);
   }
   ASSERT_TRUE(image_.Make(FatImageOptions::Fat16()));
-  const CardPlan tidy = PlanCardJob(CardJobKind::Tidy, Choice());
-  EXPECT_EQ(tidy.refusal.result, CardResult::NotFat32);
+  const CardPlan tidy = PlanCardJob(CardJobKind::kTidy, Choice());
+  EXPECT_EQ(tidy.refusal.result, CardResult::kNotFat32);
   EXPECT_EQ(tidy.refusal.message.rfind("Memory card must have a file system of type FAT32!", 0), 0u);
 }
 
 TEST_F(CardJobPlanTest, CardChangedBetweenPlanAndRunIsRefusedUntouched) {
-  for (CardJobKind job : {CardJobKind::Format, CardJobKind::Tidy, CardJobKind::PlayList}) {
+  for (CardJobKind job : {CardJobKind::kFormat, CardJobKind::kTidy, CardJobKind::kPlayList}) {
     SCOPED_TRACE(static_cast<int>(job));
     ASSERT_TRUE(image_.Make());
-    const CardPlan plan = PlanCardJob(job, Choice(), job == CardJobKind::PlayList ? list_ : "");
+    const CardPlan plan = PlanCardJob(job, Choice(), job == CardJobKind::kPlayList ? list_ : "");
     ASSERT_FALSE(plan.Refused());
     // The recorder, or another program, wrote a recording after the question was asked.
     ASSERT_TRUE(image_.AddFile("::/REC00009.WAV", std::string(3000, 'r')));
     const std::vector<uint8_t> changed = ReadBytes(image_.Path());
     const CardOutcome outcome = RunCardJob(plan, &pane_);
-    EXPECT_EQ(outcome.result, CardResult::CardChanged);
+    EXPECT_EQ(outcome.result, CardResult::kCardChanged);
     EXPECT_EQ(outcome.message,
               "The memory card changed since it was checked: nothing was written. Start again.");
     EXPECT_EQ(ReadBytes(image_.Path()), changed);
@@ -103,12 +106,12 @@ TEST_F(CardJobPlanTest, CardChangedBetweenPlanAndRunIsRefusedUntouched) {
 }
 
 TEST_F(CardJobPlanTest, RunOfAnUnchangedCardDoesThePlannedWork) {
-  const CardPlan plan = PlanCardJob(CardJobKind::PlayList, Choice(), list_);
+  const CardPlan plan = PlanCardJob(CardJobKind::kPlayList, Choice(), list_);
   ASSERT_FALSE(plan.Refused());
   EXPECT_TRUE(RunCardJob(plan, &pane_).Succeeded());
   EXPECT_EQ(image_.Type("::/NIGHT.LST").substr(0, 12), "REC00002.WAV");
 
-  const CardPlan format = PlanCardJob(CardJobKind::Format, Choice());
+  const CardPlan format = PlanCardJob(CardJobKind::kFormat, Choice());
   std::vector<std::pair<uint64_t, uint64_t>> progress;
   const CardOutcome formatted = RunCardJob(
       format, &pane_, [&progress](uint64_t done, uint64_t total) { progress.emplace_back(done, total); });
@@ -121,24 +124,31 @@ TEST_F(CardJobPlanTest, RunOfAnUnchangedCardDoesThePlannedWork) {
 }
 
 TEST(CardResultTest, EveryResultHasItsOwnTextAsAnErrorCode) {
-  const std::vector<CardResult> all = {
-      CardResult::Ok,          CardResult::Declined,     CardResult::NoCardSelected,
-      CardResult::NotACard,    CardResult::NoAccess,     CardResult::NotFat32,
-      CardResult::BadInput,    CardResult::CardChanged,  CardResult::FormatFailed,
-      CardResult::ClearFailed, CardResult::CopyFailed,   CardResult::FirmwareFailed,
-      CardResult::ReadBackFailed};
+  const std::vector<CardResult> all = {CardResult::kOk,
+                                       CardResult::kDeclined,
+                                       CardResult::kNoCardSelected,
+                                       CardResult::kNotACard,
+                                       CardResult::kNoAccess,
+                                       CardResult::kNotFat32,
+                                       CardResult::kBadInput,
+                                       CardResult::kCardChanged,
+                                       CardResult::kFormatFailed,
+                                       CardResult::kClearFailed,
+                                       CardResult::kCopyFailed,
+                                       CardResult::kFirmwareFailed,
+                                       CardResult::kReadBackFailed};
   std::vector<std::string> texts;
   for (CardResult result : all) {
     const std::error_code code = result;
     EXPECT_EQ(code.category().name(), std::string("tk6200.card"));
     EXPECT_EQ(code.message(), CardResultText(result));
-    EXPECT_EQ(static_cast<bool>(code), result != CardResult::Ok);
+    EXPECT_EQ(static_cast<bool>(code), result != CardResult::kOk);
     texts.push_back(CardResultText(result));
   }
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
-  EXPECT_EQ(CardResultText(CardResult::FormatFailed), "Format failed!");
-  EXPECT_EQ(CardResultText(CardResult::NoCardSelected), "No device selected!");
+  EXPECT_EQ(CardResultText(CardResult::kFormatFailed), "Format failed!");
+  EXPECT_EQ(CardResultText(CardResult::kNoCardSelected), "No device selected!");
 }
 
 }  // namespace

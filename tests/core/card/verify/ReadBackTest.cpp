@@ -99,7 +99,7 @@ TEST_P(ReadBackTest, TheFirstSectorThatDiffersFailsTheOperation) {
   EXPECT_NE(told.find("failing or is not what it claims"), std::string::npos) << told;
   EXPECT_EQ(told.find("Verified: "), std::string::npos) << told;
   if (c.op != Op::TransferList) {
-    EXPECT_NE(ui_.Texts().back().find(kReadBackFailed), std::string::npos);
+    EXPECT_NE(ui_.Texts().back().find(kReadBackFailedText), std::string::npos);
     EXPECT_EQ(Pane().find("performed without errors"), std::string::npos) << Pane();
   }
 }
