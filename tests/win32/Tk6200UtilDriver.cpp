@@ -1,0 +1,242 @@
+// Drives tk6200-util.exe from outside, as a person would: finds its windows by caption
+// and its controls by id, chooses a card image, presses Format and "Transfer file",
+// answers the questions and the file dialog, and exits. It prints every box it answered
+// and the status pane's text; the calling script judges the card image afterwards.
+//
+// Usage: tk6200-util-driver PROGRAM IMAGE PROFILE
+//        tk6200-util-driver --resources PROGRAM   (prints the version and the manifest)
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "win32/res/ResourceIds.h"
+
+namespace {
+
+constexpr wchar_t kMainCaption[] = L"Orvanet TK6200 Utility";
+constexpr wchar_t kBoxCaption[] = L"tk6200-util";
+constexpr DWORD kStepTimeoutMs = 60000;
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                      nullptr, nullptr);
+  return result;
+}
+
+std::wstring Text(HWND window) {
+  const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(copied));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::printf("FAIL: %s\n", what.c_str());
+  std::fflush(stdout);
+  ExitProcess(1);
+}
+
+struct Search {
+  DWORD process;
+  const wchar_t* caption;
+  HWND found = nullptr;
+};
+
+// A visible top-level window of the program with this caption.
+HWND FindWindowOf(DWORD process, const wchar_t* caption) {
+  Search search{process, caption};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->process || !IsWindowVisible(window) || Text(window) != s->caption)
+          return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD process, const wchar_t* caption) {
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < kStepTimeoutMs) {
+    if (HWND window = FindWindowOf(process, caption)) return window;
+    Sleep(100);
+  }
+  Fail("no window \"" + Narrow(caption) + "\"");
+}
+
+// The texts of a message box's static controls (its message), joined.
+std::string BoxText(HWND box) {
+  std::wstring text;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == L"Static") text += Text(child);
+  return Narrow(text);
+}
+
+void Click(HWND button) {
+  if (button == nullptr) Fail("no button to click");
+  PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Answers the program's boxes until the work started last is done: Yes to a question,
+// OK to a message. Returns the boxes' texts.
+std::vector<std::string> AnswerUntilIdle(DWORD process, HWND main, int watchedButton) {
+  std::vector<std::string> texts;
+  const ULONGLONG start = GetTickCount64();
+  ULONGLONG idleSince = 0;
+  while (GetTickCount64() - start < kStepTimeoutMs) {
+    Sleep(100);
+    if (HWND box = FindWindowOf(process, kBoxCaption)) {
+      idleSince = 0;
+      const std::string text = BoxText(box);
+      HWND yes = GetDlgItem(box, IDYES);
+      std::printf("box: %s -> %s\n", text.c_str(), yes != nullptr ? "Yes" : "OK");
+      texts.push_back(text);
+      Click(yes != nullptr ? yes : GetDlgItem(box, IDOK));
+      // The box is gone before the next one is looked for.
+      for (int i = 0; i < 50 && IsWindow(box); ++i) Sleep(100);
+      continue;
+    }
+    if (IsWindowEnabled(GetDlgItem(main, watchedButton)) &&
+        IsWindowEnabled(GetDlgItem(main, IDC_EXIT))) {
+      if (idleSince == 0) idleSince = GetTickCount64();
+      if (GetTickCount64() - idleSince > 1500) return texts;
+    } else {
+      idleSince = 0;
+    }
+  }
+  Fail("the work did not end");
+}
+
+// The open dialog: the file name typed into its name field, then Open.
+void ChooseInOpenDialog(DWORD process, const std::wstring& path) {
+  HWND dialog = WaitForWindow(process, L"Open");
+  HWND name = GetDlgItem(dialog, 0x47c);                  // the file name combo box
+  if (name == nullptr) name = GetDlgItem(dialog, 0x480);  // the file name edit field
+  if (name == nullptr) Fail("no file name field in the open dialog");
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  Click(GetDlgItem(dialog, IDOK));
+  std::printf("open dialog: %s\n", Narrow(path).c_str());
+}
+
+void SelectCard(HWND main, const std::wstring& image) {
+  HWND cards = GetDlgItem(main, IDC_CARD_SELECTOR);
+  const LRESULT count = SendMessageW(cards, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring item(static_cast<size_t>(SendMessageW(cards, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    SendMessageW(cards, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    std::printf("card: %s\n", Narrow(item.c_str()).c_str());
+    if (item.find(image) != 0) continue;
+    SendMessageW(cards, CB_SETCURSEL, i, 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_CARD_SELECTOR, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(cards));
+    return;
+  }
+  Fail("the image is not in the card selector");
+}
+
+bool SystemOlderThan62() {
+  OSVERSIONINFOEXW wanted{};
+  wanted.dwOSVersionInfoSize = sizeof(wanted);
+  wanted.dwMajorVersion = 6;
+  wanted.dwMinorVersion = 2;
+  DWORDLONG mask = VerSetConditionMask(0, VER_MAJORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_MINORVERSION, VER_GREATER_EQUAL);
+  mask = VerSetConditionMask(mask, VER_SERVICEPACKMAJOR, VER_GREATER_EQUAL);
+  return !VerifyVersionInfoW(&wanted, VER_MAJORVERSION | VER_MINORVERSION | VER_SERVICEPACKMAJOR,
+                             mask);
+}
+
+int PrintResources(const wchar_t* program) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program, &handle);
+  std::vector<char> info(size);
+  if (size == 0 || !GetFileVersionInfoW(program, 0, size, info.data())) Fail("no version resource");
+  for (const wchar_t* key :
+       {L"FileVersion", L"ProductVersion", L"FileDescription", L"OriginalFilename"}) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + key;
+    if (VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
+      std::printf("%s: %s\n", Narrow(key).c_str(), Narrow(value).c_str());
+  }
+  HMODULE module = LoadLibraryExW(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC manifest = module != nullptr
+                       ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))
+                       : nullptr;
+  if (manifest == nullptr) Fail("no manifest resource");
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+  std::printf("manifest:\n%.*s\n", static_cast<int>(SizeofResource(module, manifest)), bytes);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
+  if (argc != 4) {
+    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE\n");
+    return 2;
+  }
+  const std::wstring image = argv[2];
+  const std::wstring profile = argv[3];
+  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" \"" + image + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    Fail("the program does not start");
+  const DWORD id = process.dwProcessId;
+
+  // An older system is warned of first; the main window follows.
+  if (SystemOlderThan62()) {
+    HWND warning = WaitForWindow(id, L"Version Not Supported");
+    std::printf("version warning: %s\n", BoxText(warning).c_str());
+    Click(GetDlgItem(warning, IDOK));
+  }
+  HWND main = WaitForWindow(id, kMainCaption);
+  std::printf("main window: found\n");
+  if (IsWindowEnabled(GetDlgItem(main, IDC_TRANSFER_FILE)))
+    Fail("Transfer file enabled with no card");
+
+  SelectCard(main, image);
+  AnswerUntilIdle(id, main, IDC_FORMAT);
+  if (!IsWindowEnabled(GetDlgItem(main, IDC_TRANSFER_FILE)))
+    Fail("Transfer file disabled for a FAT32 card");
+
+  std::printf("-- Format\n");
+  Click(GetDlgItem(main, IDC_FORMAT));
+  AnswerUntilIdle(id, main, IDC_FORMAT);
+
+  std::printf("-- Transfer file\n");
+  Click(GetDlgItem(main, IDC_TRANSFER_FILE));
+  ChooseInOpenDialog(id, profile);
+  AnswerUntilIdle(id, main, IDC_FORMAT);
+
+  std::printf("-- status pane\n%s\n-- end of status pane\n",
+              Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());
+  Click(GetDlgItem(main, IDC_EXIT));
+  if (WaitForSingleObject(process.hProcess, kStepTimeoutMs) != WAIT_OBJECT_0)
+    Fail("Exit did not end the program");
+  std::printf("exit: the program ended\n");
+  return 0;
+}
