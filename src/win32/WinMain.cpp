@@ -1,9 +1,10 @@
 // The Windows desktop program: prepares the process, warns on an older system, and runs
 // the main window until it is closed.
+#include <windows.h>
+// After windows.h, which they build on.
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
