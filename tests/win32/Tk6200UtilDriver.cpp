@@ -5,6 +5,8 @@
 //
 // Usage: tk6200-util-driver PROGRAM IMAGE PROFILE
 //        tk6200-util-driver --resources PROGRAM   (prints the version and the manifest)
+//        tk6200-util-driver --select PROGRAM IMAGE  (chooses the card, says "ready" and
+//                                                    waits for the program to end)
 #include <windows.h>
 
 #include <cstdio>
@@ -190,24 +192,17 @@ int PrintResources(const wchar_t* program) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
-  if (argc != 4) {
-    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE\n");
-    return 2;
-  }
-  const std::wstring image = argv[2];
-  const std::wstring profile = argv[3];
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\" \"" + image + L"\"";
+// Starts the program with the image, answers the version warning where the system is
+// older, and chooses the image in the card selector.
+HWND StartWithCard(const wchar_t* program, const std::wstring& image,
+                   PROCESS_INFORMATION& process) {
+  std::wstring command = L"\"" + std::wstring(program) + L"\" \"" + image + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[1], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
     Fail("the program does not start");
   const DWORD id = process.dwProcessId;
-
-  // An older system is warned of first; the main window follows.
   if (SystemOlderThan62()) {
     HWND warning = WaitForWindow(id, L"Version Not Supported");
     std::printf("version warning: %s\n", BoxText(warning).c_str());
@@ -222,6 +217,26 @@ int wmain(int argc, wchar_t** argv) {
   AnswerUntilIdle(id, main, IDC_FORMAT);
   if (!IsWindowEnabled(GetDlgItem(main, IDC_TRANSFER_FILE)))
     Fail("Transfer file disabled for a FAT32 card");
+  return main;
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
+  PROCESS_INFORMATION process{};
+  if (argc == 4 && std::wstring(argv[1]) == L"--select") {
+    StartWithCard(argv[2], argv[3], process);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    return 0;
+  }
+  if (argc != 4) {
+    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE\n");
+    return 2;
+  }
+  const std::wstring profile = argv[3];
+  HWND main = StartWithCard(argv[1], argv[2], process);
+  const DWORD id = process.dwProcessId;
 
   std::printf("-- Format\n");
   Click(GetDlgItem(main, IDC_FORMAT));
