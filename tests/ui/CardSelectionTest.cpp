@@ -39,7 +39,9 @@ TEST(CardSelectionTest, ChosenCardsAreJudgedByTheirFileSystem) {
     EXPECT_EQ(check.Fat32(), c.fat32);
     EXPECT_EQ(check.formattable, c.formattable);
     EXPECT_EQ(check.problem.rfind(c.problemStart, 0), 0u) << check.problem;
-    if (!c.fat32) EXPECT_NE(check.problem.find(c.root), std::string::npos) << check.problem;
+    if (!c.fat32) {
+      EXPECT_NE(check.problem.find(c.root), std::string::npos) << check.problem;
+    }
   }
 }
 
@@ -64,15 +66,12 @@ TEST(CardSelectionTest, CardCheckNamesLabelAndPath) {
   TempDir dir;
   FatImage labelled(dir, "labelled.img");
   ASSERT_TRUE(labelled.Make());
-  FatImageOptions bare;
-  bare.label.clear();
-  FatImage unlabelled(dir, "bare.img");
-  ASSERT_TRUE(unlabelled.Make(bare));
-  for (const auto& [image, label] :
-       {std::pair{&labelled, "KORVANEL"}, std::pair{&unlabelled, "no label"}}) {
-    const std::string line = ui::CardCheckLines(CheckCardReadiness(image->Path()), image->Path());
-    EXPECT_EQ(line.rfind(std::string("Card check of ") + label + " (" + image->Path() + "): ", 0),
-              0u)
+  // A card that cannot be read has no label to name.
+  const std::string gone = dir.File("gone.img");
+  for (const auto& [root, label] :
+       {std::pair{labelled.Path(), "KORVANEL"}, std::pair{gone, "no label"}}) {
+    const std::string line = ui::CardCheckLines(CheckCardReadiness(root), root);
+    EXPECT_EQ(line.rfind(std::string("Card check of ") + label + " (" + root + "): ", 0), 0u)
         << line;
   }
 }
