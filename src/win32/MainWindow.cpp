@@ -11,6 +11,7 @@
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "win32/ProfileCollectionDialog.h"
 #include "win32/res/ResourceIds.h"
 
 namespace tk6200::win32 {
@@ -174,10 +175,10 @@ void MainWindow::OnCommand(int id, int code) {
       StartCardJob(ui::TransferListButton);
       return;
     case IDC_EDIT_FILE:
-      NotInThisProgram("Edit file", "tk6200 profile");
+      OnEditFile();
       return;
     case IDC_NEW_FILE:
-      NotInThisProgram("New file", "tk6200 profile add");
+      OnNewFile();
       return;
     case IDC_EDIT_LIST:
       NotInThisProgram("Edit list", "tk6200 playlist");
@@ -346,6 +347,29 @@ void MainWindow::ShowProgress() {
 
 void MainWindow::AddStatusLine(const std::string& text) {
   pane_->Append("\n" + TimeOfDayText() + " " + text);
+}
+
+void MainWindow::OnEditFile() {
+  // An open dialog: the file is chosen to be edited (a new name may be created).
+  FileDialogRequest request;
+  request.defaultExtension = "kvprof";
+  request.filters = ParseFilter(kProfileCollectionFilter);
+  request.options = kHideReadOnly | kCreatePrompt;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  ProfileCollectionDialog dialog(instance_, ui_);
+  if (std::string message = dialog.OpenCollection(chosen->path); !message.empty()) {
+    // A collection that could not be read is not edited: saving would replace the file.
+    ui_.MessageBox(message);
+    return;
+  }
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnNewFile() {
+  ProfileCollectionDialog dialog(instance_, ui_);
+  dialog.OpenCollection(std::string());
+  dialog.Run(dialog_);
 }
 
 void MainWindow::NotInThisProgram(const char* button, const char* command) {

@@ -50,6 +50,8 @@ class MainWindow {
   void SetBusy(bool busy);
   void ShowProgress();
   void AddStatusLine(const std::string& text);
+  void OnEditFile();
+  void OnNewFile();
   // A button whose dialog this program does not have yet says so, and what does the job.
   void NotInThisProgram(const char* button, const char* command);
   void ShowHelpMenu();

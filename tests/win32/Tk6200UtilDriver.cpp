@@ -3,10 +3,12 @@
 // answers the questions and the file dialog, and exits. It prints every box it answered
 // and the status pane's text; the calling script judges the card image afterwards.
 //
-// Usage: tk6200-util-driver PROGRAM IMAGE PROFILE
+// Usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION
 //        tk6200-util-driver --resources PROGRAM   (prints the version and the manifest)
 //        tk6200-util-driver --select PROGRAM IMAGE  (chooses the card, says "ready" and
 //                                                    waits for the program to end)
+//        tk6200-util-driver --editor PROGRAM IMAGE  (the same with the profile editor of
+//                                                    a new collection open)
 #include <windows.h>
 
 #include <cstdio>
@@ -192,6 +194,39 @@ int PrintResources(const wchar_t* program) {
 
 }  // namespace
 
+// "New file", "Add new", the editor's name field and "Save", then "Save file" under
+// the given name: a collection with one default profile of that name.
+void MakeCollection(DWORD process, HWND main, const std::wstring& name, const std::wstring& path) {
+  Click(GetDlgItem(main, IDC_NEW_FILE));
+  HWND collection = WaitForWindow(process, L"TK6200 recording profile file");
+  if (IsWindowEnabled(GetDlgItem(collection, IDC_EDIT_PROFILE)))
+    Fail("Edit enabled in an empty collection");
+  Click(GetDlgItem(collection, IDC_ADD_NEW));
+  HWND editor = WaitForWindow(process, L"TK6200 recording profile");
+  SendMessageW(GetDlgItem(editor, IDC_PROFILE_NAME), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(name.c_str()));
+  Click(GetDlgItem(editor, IDOK));
+  for (int i = 0; i < 100 && IsWindow(editor); ++i) Sleep(100);
+  if (IsWindow(editor)) Fail("the editor did not close on Save");
+  if (SendMessageW(GetDlgItem(collection, IDC_PROFILE_LIST), LB_GETCOUNT, 0, 0) != 1)
+    Fail("the collection does not list the new profile");
+  Click(GetDlgItem(collection, IDOK));
+  HWND save = WaitForWindow(process, L"Save As");
+  HWND field = GetDlgItem(save, 0x47c);
+  if (field == nullptr) field = GetDlgItem(save, 0x480);
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  Click(GetDlgItem(save, IDOK));
+  for (int i = 0; i < 100 && IsWindow(collection); ++i) {
+    if (HWND box = FindWindowOf(process, kBoxCaption)) {
+      std::printf("box: %s -> %s\n", BoxText(box).c_str(), GetDlgItem(box, IDYES) ? "Yes" : "OK");
+      Click(GetDlgItem(box, GetDlgItem(box, IDYES) ? IDYES : IDOK));
+    }
+    Sleep(100);
+  }
+  if (IsWindow(collection)) Fail("the collection dialog did not close on Save file");
+  std::printf("collection saved: %s\n", Narrow(path).c_str());
+}
+
 // Starts the program with the image, answers the version warning where the system is
 // older, and chooses the image in the card selector.
 HWND StartWithCard(const wchar_t* program, const std::wstring& image,
@@ -223,15 +258,22 @@ HWND StartWithCard(const wchar_t* program, const std::wstring& image,
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
   PROCESS_INFORMATION process{};
-  if (argc == 4 && std::wstring(argv[1]) == L"--select") {
-    StartWithCard(argv[2], argv[3], process);
+  const bool editor = argc == 4 && std::wstring(argv[1]) == L"--editor";
+  if (argc == 4 && (std::wstring(argv[1]) == L"--select" || editor)) {
+    HWND main = StartWithCard(argv[2], argv[3], process);
+    if (editor) {
+      Click(GetDlgItem(main, IDC_NEW_FILE));
+      Click(GetDlgItem(WaitForWindow(process.dwProcessId, L"TK6200 recording profile file"),
+                       IDC_ADD_NEW));
+      WaitForWindow(process.dwProcessId, L"TK6200 recording profile");
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     WaitForSingleObject(process.hProcess, INFINITE);
     return 0;
   }
-  if (argc != 4) {
-    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE\n");
+  if (argc != 5) {
+    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION\n");
     return 2;
   }
   const std::wstring profile = argv[3];
@@ -246,6 +288,9 @@ int wmain(int argc, wchar_t** argv) {
   Click(GetDlgItem(main, IDC_TRANSFER_FILE));
   ChooseInOpenDialog(id, profile);
   AnswerUntilIdle(id, main, IDC_FORMAT);
+
+  std::printf("-- New file\n");
+  MakeCollection(id, main, L"WINE2", argv[4]);
 
   std::printf("-- status pane\n%s\n-- end of status pane\n",
               Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());

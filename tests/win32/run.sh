@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows desktop program under Wine, worked from outside: tk6200-util-driver.exe
 # starts tk6200-util.exe with a card image, chooses it, presses Format and "Transfer
-# file" (answering the questions and the open dialog) and exits. fsck.fat -n, mdir and
+# file" (answering the questions and the open dialog), makes a profile collection with
+# "New file" and the profile editor, and exits. fsck.fat -n, mdir and
 # mtype judge the image afterwards, beside an image that the Linux command line prepared
 # from the same start with the same profile. Also reads back the version resources and
 # manifests of both programs.
@@ -59,7 +60,7 @@ cp "$work/start.img" "$work/linux.img"
 (cd "$work" && "$lin" profile add P.kvprof --name WINE >/dev/null)
 
 if (cd "$work" && timeout 300 wine "$driver" "$(winepath -w "$util")" "$(winepath -w "$work/card.img")" \
-  "$(winepath -w "$work/P.kvprof")") >"$work/drive.log" 2>&1; then
+  "$(winepath -w "$work/P.kvprof")" "$(winepath -w "$work/NEW.kvprof")") >"$work/drive.log" 2>&1; then
   ok "the driver prepared the card through the window"
 else
   fail "the driver"
@@ -79,6 +80,11 @@ grep -q OLD.TXT "$work/win.dir" && fail "OLD.TXT is still on the card" || ok "OL
 mdir -i "$work/linux.img" -b :: >"$work/lin.dir" 2>/dev/null || true
 diff "$work/win.dir" "$work/lin.dir" >/dev/null && ok "the same root folder as the Linux command line's: $(tr '\n' ' ' <"$work/win.dir")" ||
   { fail "root folders differ"; diff "$work/win.dir" "$work/lin.dir" || true; }
+# The collection made in the window: the same bytes as the command line's for a default
+# profile of the same name.
+(cd "$work" && "$lin" profile add CLI.kvprof --name WINE2 >/dev/null)
+cmp -s "$work/NEW.kvprof" "$work/CLI.kvprof" && ok "New file: the collection equals tk6200 profile add's" ||
+  { fail "New file: the collection differs from tk6200 profile add's"; xxd "$work/NEW.kvprof" 2>/dev/null | head -4 || true; }
 "$lin" check "$work/card.img" >"$work/check" 2>&1 && ok "tk6200 check: ready for the recorder" ||
   { fail "tk6200 check"; cat "$work/check"; }
 

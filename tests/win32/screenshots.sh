@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows desktop program's main window under Wine, with a card image chosen, as
-# docs/screenshots/windows-main-window.png. The window runs in a Wine desktop of its own
+# docs/screenshots/windows-main-window.png, and its profile editor as
+# docs/screenshots/windows-profile-editor.png. The window runs in a Wine desktop of its own
 # (Wine draws the frame) on a private Xvfb display.
 # Usage: tests/win32/screenshots.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
@@ -44,3 +45,19 @@ sleep 1
 desktop=$(xdotool search --name 'TK6200' | head -1)
 import -window "$desktop" docs/screenshots/windows-main-window.png
 echo "docs/screenshots/windows-main-window.png"
+
+# The profile editor of a new collection, over the collection dialog and the main window,
+# in a second Wine desktop (the first program stays until the end).
+wine explorer /desktop=TK6200E,640x560 "$win/tests/win32/tk6200-util-driver.exe" --editor \
+  "$(winepath -w "$win/src/win32/tk6200-util.exe")" "$(winepath -w "$work/cards/card.img")" \
+  >"$work/editor.log" 2>&1 &
+driver=$!
+for _ in $(seq 1 120); do
+  grep -q '^ready' "$work/editor.log" 2>/dev/null && break
+  sleep 0.5
+done
+grep -q '^ready' "$work/editor.log" || { echo "FAIL: the profile editor did not open"; cat "$work/editor.log"; exit 1; }
+sleep 1
+desktop=$(xdotool search --name 'TK6200E' | head -1)
+import -window "$desktop" docs/screenshots/windows-profile-editor.png
+echo "docs/screenshots/windows-profile-editor.png"
