@@ -7,6 +7,7 @@
 //        tk6200-util-driver --resources PROGRAM   (prints the version and the manifest)
 //        tk6200-util-driver --select PROGRAM IMAGE  (chooses the card, says "ready" and
 //                                                    waits for the program to end)
+//        tk6200-util-driver --start PROGRAM IMAGE   (chooses the card and exits)
 //        tk6200-util-driver --editor PROGRAM IMAGE  (the same with the profile editor of
 //                                                    a new collection open)
 #include <windows.h>
@@ -258,6 +259,14 @@ HWND StartWithCard(const wchar_t* program, const std::wstring& image,
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
   PROCESS_INFORMATION process{};
+  if (argc == 4 && std::wstring(argv[1]) == L"--start") {
+    HWND main = StartWithCard(argv[2], argv[3], process);
+    Click(GetDlgItem(main, IDC_EXIT));
+    if (WaitForSingleObject(process.hProcess, kStepTimeoutMs) != WAIT_OBJECT_0)
+      Fail("Exit did not end the program");
+    std::printf("exit: the program ended\n");
+    return 0;
+  }
   const bool editor = argc == 4 && std::wstring(argv[1]) == L"--editor";
   if (argc == 4 && (std::wstring(argv[1]) == L"--select" || editor)) {
     HWND main = StartWithCard(argv[2], argv[3], process);

@@ -88,6 +88,26 @@ cmp -s "$work/NEW.kvprof" "$work/CLI.kvprof" && ok "New file: the collection equ
 "$lin" check "$work/card.img" >"$work/check" 2>&1 && ok "tk6200 check: ready for the recorder" ||
   { fail "tk6200 check"; cat "$work/check"; }
 
+# The version warning: shown first where the system reports a version before 6.2 (this
+# Wine prefix says Windows 7), and not where it says Windows 10.
+version_text="version warning: This application is for use on Windows 10 or later."
+system_version=$(wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+if [ "$system_version" = 6.1 ] || [ "$system_version" = 6.0 ]; then
+  grep -q "^$version_text" <(tr -d '\r' <"$work/drive.log") &&
+    ok "Version Not Supported shown first where the system says version $system_version" ||
+    fail "no Version Not Supported warning where the system says version $system_version"
+fi
+wine reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1
+if (timeout 180 wine "$driver" --start "$(winepath -w "$util")" "$(winepath -w "$work/card.img")") \
+  >"$work/win10.log" 2>&1 && ! grep -q "^version warning" "$work/win10.log"; then
+  ok "no version warning on Windows 10; the main window opens and Exit ends the program"
+else
+  fail "start on Windows 10"
+  sed 's/^/  | /' "$work/win10.log"
+fi
+wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of the Windows desktop program failed"
   exit 1
