@@ -11,6 +11,7 @@
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
 #include "win32/res/ResourceIds.h"
 
@@ -181,11 +182,13 @@ void MainWindow::OnCommand(int id, int code) {
       OnNewFile();
       return;
     case IDC_EDIT_LIST:
-      NotInThisProgram("Edit list", "tk6200 playlist");
+      OnEditList();
       return;
-    case IDC_NEW_LIST:
-      NotInThisProgram("New list", "tk6200 playlist add");
+    case IDC_NEW_LIST: {
+      PlayListDialog dialog(instance_, ui_);
+      dialog.Run(dialog_);
       return;
+    }
     case IDC_INFO:
       NotInThisProgram("Info", "tk6200 info");
       return;
@@ -369,6 +372,23 @@ void MainWindow::OnEditFile() {
 void MainWindow::OnNewFile() {
   ProfileCollectionDialog dialog(instance_, ui_);
   dialog.OpenCollection(std::string());
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnEditList() {
+  FileDialogRequest request;
+  request.defaultExtension = "LST";
+  request.filters = ParseFilter(kPlayListOpenFilter);
+  request.options = kHideReadOnly | kCreatePrompt;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  PlayListDialog dialog(instance_, ui_);
+  if (std::string message = dialog.OpenPlayList(chosen->path); !message.empty()) {
+    // A list that could not be read is not edited: saving the empty editor would replace
+    // the file.
+    ui_.MessageBox(message);
+    return;
+  }
   dialog.Run(dialog_);
 }
 

@@ -52,6 +52,7 @@ class MainWindow {
   void AddStatusLine(const std::string& text);
   void OnEditFile();
   void OnNewFile();
+  void OnEditList();
   // A button whose dialog this program does not have yet says so, and what does the job.
   void NotInThisProgram(const char* button, const char* command);
   void ShowHelpMenu();

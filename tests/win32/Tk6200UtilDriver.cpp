@@ -3,7 +3,7 @@
 // answers the questions and the file dialog, and exits. It prints every box it answered
 // and the status pane's text; the calling script judges the card image afterwards.
 //
-// Usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION
+// Usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION WAV NEW_LIST
 //        tk6200-util-driver --resources PROGRAM   (prints the version and the manifest)
 //        tk6200-util-driver --select PROGRAM IMAGE  (chooses the card, says "ready" and
 //                                                    waits for the program to end)
@@ -195,6 +195,42 @@ int PrintResources(const wchar_t* program) {
 
 }  // namespace
 
+// The save dialog of "Save file": the name typed in, then Save; questions answered until
+// the dialog that asked for it has closed.
+void SaveAs(DWORD process, HWND owner, const std::wstring& path) {
+  HWND save = WaitForWindow(process, L"Save As");
+  HWND field = GetDlgItem(save, 0x47c);
+  if (field == nullptr) field = GetDlgItem(save, 0x480);
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  Click(GetDlgItem(save, IDOK));
+  for (int i = 0; i < 100 && IsWindow(owner); ++i) {
+    if (HWND box = FindWindowOf(process, kBoxCaption)) {
+      std::printf("box: %s -> %s\n", BoxText(box).c_str(), GetDlgItem(box, IDYES) ? "Yes" : "OK");
+      Click(GetDlgItem(box, GetDlgItem(box, IDYES) ? IDYES : IDOK));
+    }
+    Sleep(100);
+  }
+  if (IsWindow(owner)) Fail("the dialog did not close on Save file");
+}
+
+// "New list", "Add" of one recording through the open dialog, then "Save file".
+void MakePlayList(DWORD process, HWND main, const std::wstring& recording,
+                  const std::wstring& path) {
+  Click(GetDlgItem(main, IDC_NEW_LIST));
+  HWND dialog = WaitForWindow(process, L"TK6200 Play list file");
+  if (IsWindowEnabled(GetDlgItem(dialog, IDC_PLAY_DELETE))) Fail("Delete enabled in an empty list");
+  Click(GetDlgItem(dialog, IDC_PLAY_ADD));
+  ChooseInOpenDialog(process, recording);
+  for (int i = 0; i < 50 && SendMessageW(GetDlgItem(dialog, IDC_PLAY_LIST), LB_GETCOUNT, 0, 0) != 1;
+       ++i)
+    Sleep(100);
+  if (SendMessageW(GetDlgItem(dialog, IDC_PLAY_LIST), LB_GETCOUNT, 0, 0) != 1)
+    Fail("the play list does not show the added file");
+  Click(GetDlgItem(dialog, IDOK));
+  SaveAs(process, dialog, path);
+  std::printf("play list saved: %s\n", Narrow(path).c_str());
+}
+
 // "New file", "Add new", the editor's name field and "Save", then "Save file" under
 // the given name: a collection with one default profile of that name.
 void MakeCollection(DWORD process, HWND main, const std::wstring& name, const std::wstring& path) {
@@ -212,19 +248,7 @@ void MakeCollection(DWORD process, HWND main, const std::wstring& name, const st
   if (SendMessageW(GetDlgItem(collection, IDC_PROFILE_LIST), LB_GETCOUNT, 0, 0) != 1)
     Fail("the collection does not list the new profile");
   Click(GetDlgItem(collection, IDOK));
-  HWND save = WaitForWindow(process, L"Save As");
-  HWND field = GetDlgItem(save, 0x47c);
-  if (field == nullptr) field = GetDlgItem(save, 0x480);
-  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  Click(GetDlgItem(save, IDOK));
-  for (int i = 0; i < 100 && IsWindow(collection); ++i) {
-    if (HWND box = FindWindowOf(process, kBoxCaption)) {
-      std::printf("box: %s -> %s\n", BoxText(box).c_str(), GetDlgItem(box, IDYES) ? "Yes" : "OK");
-      Click(GetDlgItem(box, GetDlgItem(box, IDYES) ? IDYES : IDOK));
-    }
-    Sleep(100);
-  }
-  if (IsWindow(collection)) Fail("the collection dialog did not close on Save file");
+  SaveAs(process, collection, path);
   std::printf("collection saved: %s\n", Narrow(path).c_str());
 }
 
@@ -281,8 +305,8 @@ int wmain(int argc, wchar_t** argv) {
     WaitForSingleObject(process.hProcess, INFINITE);
     return 0;
   }
-  if (argc != 5) {
-    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION\n");
+  if (argc != 7) {
+    std::printf("usage: tk6200-util-driver PROGRAM IMAGE PROFILE NEW_COLLECTION WAV NEW_LIST\n");
     return 2;
   }
   const std::wstring profile = argv[3];
@@ -300,6 +324,8 @@ int wmain(int argc, wchar_t** argv) {
 
   std::printf("-- New file\n");
   MakeCollection(id, main, L"WINE2", argv[4]);
+  std::printf("-- New list\n");
+  MakePlayList(id, main, argv[5], argv[6]);
 
   std::printf("-- status pane\n%s\n-- end of status pane\n",
               Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());

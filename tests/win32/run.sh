@@ -2,7 +2,7 @@
 # The Windows desktop program under Wine, worked from outside: tk6200-util-driver.exe
 # starts tk6200-util.exe with a card image, chooses it, presses Format and "Transfer
 # file" (answering the questions and the open dialog), makes a profile collection with
-# "New file" and the profile editor, and exits. fsck.fat -n, mdir and
+# "New file" and the profile editor and a play list with "New list", and exits. fsck.fat -n, mdir and
 # mtype judge the image afterwards, beside an image that the Linux command line prepared
 # from the same start with the same profile. Also reads back the version resources and
 # manifests of both programs.
@@ -58,9 +58,11 @@ mcopy -i "$work/start.img" "$work/old.txt" ::OLD.TXT
 cp "$work/start.img" "$work/card.img"
 cp "$work/start.img" "$work/linux.img"
 (cd "$work" && "$lin" profile add P.kvprof --name WINE >/dev/null)
+touch "$work/one.wav"
 
 if (cd "$work" && timeout 300 wine "$driver" "$(winepath -w "$util")" "$(winepath -w "$work/card.img")" \
-  "$(winepath -w "$work/P.kvprof")" "$(winepath -w "$work/NEW.kvprof")") >"$work/drive.log" 2>&1; then
+  "$(winepath -w "$work/P.kvprof")" "$(winepath -w "$work/NEW.kvprof")" \
+  "$(winepath -w "$work/one.wav")" "$(winepath -w "$work/NEW.LST")") >"$work/drive.log" 2>&1; then
   ok "the driver prepared the card through the window"
 else
   fail "the driver"
@@ -85,6 +87,9 @@ diff "$work/win.dir" "$work/lin.dir" >/dev/null && ok "the same root folder as t
 (cd "$work" && "$lin" profile add CLI.kvprof --name WINE2 >/dev/null)
 cmp -s "$work/NEW.kvprof" "$work/CLI.kvprof" && ok "New file: the collection equals tk6200 profile add's" ||
   { fail "New file: the collection differs from tk6200 profile add's"; xxd "$work/NEW.kvprof" 2>/dev/null | head -4 || true; }
+(cd "$work" && "$lin" playlist add CLI.LST one.wav >/dev/null)
+cmp -s "$work/NEW.LST" "$work/CLI.LST" && ok "New list: the play list equals tk6200 playlist add's" ||
+  fail "New list: the play list differs from tk6200 playlist add's"
 "$lin" check "$work/card.img" >"$work/check" 2>&1 && ok "tk6200 check: ready for the recorder" ||
   { fail "tk6200 check"; cat "$work/check"; }
 

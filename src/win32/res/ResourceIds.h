@@ -67,3 +67,11 @@
 #define IDC_DELETE_PROFILE 5
 #define IDC_SAVE_PROFILE 6
 #define IDC_EDIT_PROFILE 7
+
+// The play list dialog (dialog 132).
+#define IDD_PLAY_LIST 132
+#define IDC_PLAY_LIST 1008
+#define IDC_PLAY_ADD 3
+#define IDC_PLAY_DELETE 5
+#define IDC_PLAY_MOVE_UP 6
+#define IDC_PLAY_MOVE_DOWN 7
