@@ -5,7 +5,7 @@
 add_compile_definitions(_FILE_OFFSET_BITS=64 _POSIX_THREAD_SAFE_FUNCTIONS=200112L _USE_MATH_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                         _WIN32_WINNT=0x0A00)
 # The few POSIX names the shared code uses that the Windows C library lacks.
-add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/src/core/platform/windows/PosixCompat.h")
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/core/platform/windows/PosixCompat.h>")
 # Files are opened in binary mode unless a caller asks for text: no line-end translation.
 find_file(TK6200_BINMODE_OBJECT binmode.o PATHS /usr/${TK6200_MINGW_PREFIX}/lib NO_DEFAULT_PATH)
 if(NOT TK6200_BINMODE_OBJECT)
@@ -31,7 +31,19 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
-# The command line as a ZIP: tk6200.exe and the README.
+# Resources (icon, dialogs, version, manifest) through MinGW's windres.
+enable_language(RC)
+set(TK6200_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
+set(TK6200_RESOURCE_DIR ${CMAKE_BINARY_DIR}/generated/resources)
+configure_file(${PROJECT_SOURCE_DIR}/src/win32/res/tk6200-util.manifest
+  ${TK6200_RESOURCE_DIR}/tk6200-util.manifest @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/cli/res/tk6200.manifest ${TK6200_RESOURCE_DIR}/tk6200.manifest
+  @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/ProgramVersionResource.h.in
+  ${TK6200_RESOURCE_DIR}/ProgramVersionResource.h @ONLY)
+
+# The command line and the desktop program as a ZIP: tk6200.exe, tk6200-util.exe and the
+# README.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tk6200)
 set(CPACK_SYSTEM_NAME windows-x86_64)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Windows stage of the tests, run on Linux: installs MinGW-w64 and Wine, cross-builds
-# the command line and the core and command-line tests into build/windows, runs the tests
-# under Wine, and compares what tk6200.exe writes with what the Linux build writes
-# (scripts/windows-compare.sh; the Linux build in build/test is made when missing).
+# the command line, the desktop program and the core and command-line tests into
+# build/windows, runs the tests under Wine, compares what tk6200.exe writes with what the
+# Linux build writes (scripts/windows-compare.sh; the Linux build in build/test is made
+# when missing), and works the desktop program's window from outside (tests/win32/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine wine64 googletest libcli11-dev \
-  dosfstools mtools unzip
+  dosfstools mtools unzip xvfb
 
 # A Wine prefix of our own, made without asking anything (no Mono or Gecko installer).
 export WINEDEBUG=-all
@@ -34,6 +35,8 @@ zip=$(ls -t "$PWD"/build/windows/tk6200-*-windows-x86_64.zip | head -1)
 (cd "$package" && unzip -q "$zip")
 wine "$package"/tk6200-*/bin/tk6200.exe --help >/dev/null
 echo "ok: the ZIP's tk6200.exe starts under Wine"
+ls "$package"/tk6200-*/bin/tk6200-util.exe >/dev/null
+echo "ok: the ZIP holds the desktop program tk6200-util.exe"
 
 # The Linux side of the comparison.
 if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-data ]; then
@@ -44,3 +47,4 @@ if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-dat
 fi
 scripts/windows-compare.sh build/test build/windows
 scripts/windows-raw-drive.sh build/windows build/test
+tests/win32/run.sh build/windows build/test

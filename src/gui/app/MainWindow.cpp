@@ -24,7 +24,6 @@
 #include "datafiles/RecordedFileList.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/AppIcon.h"
-#include "ui/CardJobs.h"
 #include "gui/app/HelpPage.h"
 #include "gui/app/HelpTexts.h"
 #include "gui/app/StatusPaneView.h"
@@ -40,6 +39,8 @@
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "platform/CardAccess.h"
+#include "ui/CardJobs.h"
+#include "ui/CardSelection.h"
 
 namespace tk6200::gui {
 namespace {
@@ -57,16 +58,6 @@ QWidget* MakeCustomControl(const controls::TemplateControl& control, QWidget* pa
 bool IsSameFile(const std::string& a, const std::string& b) {
   const QString first = QFileInfo(controls::PathToQString(a)).canonicalFilePath();
   return !first.isEmpty() && first == QFileInfo(controls::PathToQString(b)).canonicalFilePath();
-}
-
-// The card check names the card it is about: its label and its path.
-std::string CardCheckLines(const CardReadiness& card, const std::string& root) {
-  std::string summary = ReadinessSummary(card);
-  const std::string lead = "Card check: ";
-  const std::string label = card.label.empty() ? std::string("no label") : card.label;
-  if (summary.rfind(lead, 0) == 0)
-    summary.replace(0, lead.size(), "Card check of " + label + " (" + root + "): ");
-  return summary;
 }
 
 }  // namespace
@@ -234,30 +225,14 @@ void MainWindow::ShowCardReadiness() {
   SetBusy(true);
   RunInBackground([&] { card = CheckCardReadiness(root); });
   SetBusy(false);
-  AddStatusLine(CardCheckLines(card, root));
-}
-
-MainWindow::SelectionCheck MainWindow::CheckSelectedCard(const std::string& root) {
-  // The same texts as the command line: the path, the system's reason, what to do.
-  if (const int error = CheckCardAccess(root, false); error != 0)
-    return {DescribeCardAccessFailure(root, error), false};
-  const std::string fileSystem = GetCardFileSystem(root);
-  if (fileSystem == "FAT32") return {};
-  const CardReadiness card = CheckCardReadiness(root);
-  // Cards of up to 2 GB come FAT16 from the shop, and a new or wiped card holds nothing:
-  // Format is what makes them cards for the recorder.
-  const bool formattable = fileSystem == "FAT16" || fileSystem == "FAT12" || fileSystem.empty();
-  return {std::string(kNotFat32OnSelection) + "\n" + root + ": " +
-              (card.reason.empty() ? std::string("no FAT32 file system") : card.reason) +
-              ".\nFormat it with \"Format\" or choose another card.",
-          formattable};
+  AddStatusLine(ui::CardCheckLines(card, root));
 }
 
 void MainWindow::CheckSelection() {
   bool fat32 = false;
   if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
-    const SelectionCheck check = CheckSelectedCard(SelectedCard().root);
-    fat32 = check.problem.empty();
+    const ui::CardSelectionCheck check = ui::CheckCardSelection(SelectedCard().root);
+    fat32 = check.Fat32();
     if (!fat32) {
       workUi_.MessageBox(check.problem);
       // A card that Format can take stays chosen for Format and "Transfer file".
@@ -265,8 +240,10 @@ void MainWindow::CheckSelection() {
     }
   }
   const bool selected = cards_->currentIndex() >= 0 && cards_->count() > 0;
-  Control(kIdTransferFile)->setEnabled(selected);
-  for (int id : {kIdTransferFirmware, kIdTransferList}) Control(id)->setEnabled(selected && fat32);
+  const ui::CardButtonStates states = ui::ButtonStatesFor(selected, fat32);
+  Control(kIdTransferFile)->setEnabled(states.transferFile);
+  Control(kIdTransferFirmware)->setEnabled(states.transferFirmware);
+  Control(kIdTransferList)->setEnabled(states.transferList);
   for (int id : {kIdInfo, kIdCleanFile}) Control(id)->setEnabled(true);
 }
 

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "app/StatusPane.h"
-#include "ui/UserInteraction.h"
 #include "card/CardGuard.h"
 #include "datafiles/Guano.h"
 #include "gui/common/GuiThreadInteraction.h"
 #include "gui/controls/TemplateDialog.h"
+#include "ui/CardSelection.h"
+#include "ui/UserInteraction.h"
 
 class QMenu;
 class QProgressBar;
@@ -50,8 +51,7 @@ enum MainControl : int {
 
 inline constexpr const char* kAboutMenuText = "&About TK6200...";
 inline constexpr const char* kPrepareHelpMenuText = "&How to prepare a card";
-inline constexpr const char* kNotFat32OnSelection =
-    "Memory card must have a filesystem of type FAT32!";
+inline constexpr const char* kNotFat32OnSelection = ui::kNotFat32OnSelection;
 
 // The program's main window: the card selector, one button per operation and the status
 // pane into which the card operations log. Card work and long file work run on a working
@@ -127,14 +127,6 @@ class MainWindow : public controls::TemplateDialog {
   void ShowProgress();
   // Card images named on the command line that are not there are told, not listed.
   std::vector<std::string> ExistingImages();
-  // The error to show when the selected card cannot be used; empty when it can.
-  // What keeps the card from the transfers (empty when nothing does), and whether Format
-  // can still make it a card for the recorder.
-  struct SelectionCheck {
-    std::string problem;
-    bool formattable = false;
-  };
-  SelectionCheck CheckSelectedCard(const std::string& root);
   void UpdateCardToolTip();
 
   UserInteraction& ui_;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "card/check/CardReadiness.h"
+
+namespace tk6200::ui {
+
+inline constexpr const char* kNotFat32OnSelection =
+    "Memory card must have a filesystem of type FAT32!";
+
+// What the main window learns when a card is chosen in its selector.
+struct CardSelectionCheck {
+  // What keeps the card from the transfers (empty when nothing does): the text of the
+  // message box.
+  std::string problem;
+  // Whether Format can still make it a card for the recorder (a FAT16 card from the
+  // shop, a wiped one); such a card stays chosen.
+  bool formattable = false;
+  bool Fat32() const { return problem.empty(); }
+};
+CardSelectionCheck CheckCardSelection(const std::string& root);
+
+// Which buttons a selection leaves enabled. "Transfer file" formats first, so a card that
+// is not yet FAT32 may take it; the firmware and play-list transfers want FAT32.
+struct CardButtonStates {
+  bool transferFile = false;
+  bool transferFirmware = false;
+  bool transferList = false;
+};
+CardButtonStates ButtonStatesFor(bool selected, bool fat32);
+
+// The status pane's card check after a selection or a job, naming the card's label and
+// path.
+std::string CardCheckLines(const CardReadiness& card, const std::string& root);
+
+}  // namespace tk6200::ui

@@ -1,0 +1,429 @@
+#include "win32/MainWindow.h"
+
+#include <commctrl.h>
+
+#include <cerrno>
+
+#include "app/OperationLog.h"
+#include "card/CardList.h"
+#include "card/check/CardReadiness.h"
+#include "platform/CardAccess.h"
+#include "platform/windows/WideText.h"
+#include "ui/CardJobs.h"
+#include "ui/CardSelection.h"
+#include "win32/PlayListDialog.h"
+#include "win32/ProfileCollectionDialog.h"
+#include "win32/res/ResourceIds.h"
+
+namespace tk6200::win32 {
+namespace {
+
+constexpr UINT kWorkDoneMessage = WM_APP + 2;
+constexpr UINT_PTR kProgressTimer = 1;
+// Short work shows no progress; longer work a bar or, of an unknown amount, a moving one.
+constexpr ULONGLONG kProgressDelayMs = 400;
+constexpr int kProgressSteps = 1000;
+
+std::string WindowText(HWND window) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return Utf8FromWide(text);
+}
+
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, Win32UserInteraction& ui,
+                       std::vector<std::string> images)
+    : instance_(instance), ui_(ui), images_(std::move(images)) {}
+
+MainWindow::~MainWindow() {
+  if (worker_.joinable()) worker_.join();
+  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+}
+
+int MainWindow::Run() {
+  dialog_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_MAIN), nullptr, DialogProc,
+                               reinterpret_cast<LPARAM>(this));
+  if (dialog_ == nullptr) return 1;
+  ShowWindow(dialog_, SW_SHOW);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (dialog_ != nullptr && IsDialogMessageW(dialog_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
+
+INT_PTR CALLBACK MainWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<MainWindow*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    self->dialog_ = dialog;
+    self->OnInitDialog();
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kRunOnGuiThreadMessage:
+      (*reinterpret_cast<const std::function<void()>*>(lParam))();
+      return TRUE;
+    case kWorkDoneMessage:
+      OnWorkDone();
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == kProgressTimer) ShowProgress();
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == IDM_ABOUT) {
+        ShowAbout();
+        return TRUE;
+      }
+      return FALSE;
+    case WM_SETCURSOR:
+      if (ui_.Waiting()) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        SetWindowLongPtrW(dialog_, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CLOSE:
+      Close();
+      return TRUE;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return TRUE;
+    default:
+      (void)lParam;
+      return FALSE;
+  }
+}
+
+void MainWindow::OnInitDialog() {
+  cards_ = GetDlgItem(dialog_, IDC_CARD_SELECTOR);
+  progress_ = GetDlgItem(dialog_, IDC_PROGRESS);
+  pane_ = std::make_unique<StatusPaneControl>(dialog_, GetDlgItem(dialog_, IDC_STATUS_PANE));
+  workUi_ = std::make_unique<GuiThreadInteraction>(ui_, dialog_);
+  workUi_->SetStatusSink([this](const std::string& line) { AddStatusLine(line); });
+  ui_.SetMainWindow(dialog_);
+  SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressSteps);
+
+  // The About entry in the system menu.
+  wchar_t about[64] = {};
+  if (LoadStringW(instance_, IDS_ABOUT, about, 64) > 0) {
+    HMENU menu = GetSystemMenu(dialog_, FALSE);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, IDM_ABOUT, about);
+  }
+  bigIcon_ =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+  SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  FillCardList();
+  CheckSelection();
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (id == IDC_CARD_SELECTOR) {
+    if (code == CBN_SELCHANGE) OnCardSelected();
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  switch (id) {
+    case IDCANCEL:  // Escape and the close box
+    case IDC_EXIT:
+      Close();
+      return;
+    case IDC_REFRESH:
+      FillCardList();
+      return;
+    case IDC_HELP_BUTTON:
+      ShowHelpMenu();
+      return;
+    case IDC_FORMAT:
+      StartCardJob(ui::FormatButton);
+      return;
+    case IDC_TRANSFER_FILE:
+      StartCardJob(ui::TransferFileButton);
+      return;
+    case IDC_TRANSFER_FIRMWARE:
+      StartCardJob(ui::TransferFirmwareButton);
+      return;
+    case IDC_TRANSFER_LIST:
+      StartCardJob(ui::TransferListButton);
+      return;
+    case IDC_EDIT_FILE:
+      OnEditFile();
+      return;
+    case IDC_NEW_FILE:
+      OnNewFile();
+      return;
+    case IDC_EDIT_LIST:
+      OnEditList();
+      return;
+    case IDC_NEW_LIST: {
+      PlayListDialog dialog(instance_, ui_);
+      dialog.Run(dialog_);
+      return;
+    }
+    case IDC_INFO:
+      NotInThisProgram("Info", "tk6200 info");
+      return;
+    case IDC_CLEAN_FILE:
+      NotInThisProgram("Clean file", "tk6200 clean");
+      return;
+    case IDC_FILE_MANAGEMENT:
+      NotInThisProgram("File management", "tk6200 list and tk6200 rename");
+      return;
+    case IDC_SURVEY_FIELDS:
+      NotInThisProgram("Survey...", "tk6200 clean and tk6200 guano");
+      return;
+    case IDC_OFFLOAD:
+      NotInThisProgram("Offload", "tk6200 offload");
+      return;
+    default:
+      // Enter outside a button (IDOK) does nothing: no default button writes to a card.
+      return;
+  }
+}
+
+void MainWindow::Close() {
+  // The work must finish first.
+  if (busy_) return;
+  DestroyWindow(dialog_);
+}
+
+int MainWindow::FillCardList() {
+  SendMessageW(cards_, CB_RESETCONTENT, 0, 0);
+  roots_.clear();
+  for (const CardItem& card : ListCards(ExistingImages())) {
+    const LRESULT index = SendMessageW(cards_, CB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(WideFromUtf8(card.Text()).c_str()));
+    if (index < 0) continue;
+    SendMessageW(cards_, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                 static_cast<LPARAM>(roots_.size()));
+    roots_.push_back(card.root);
+  }
+  return static_cast<int>(roots_.size());
+}
+
+std::vector<std::string> MainWindow::ExistingImages() {
+  std::vector<std::string> existing;
+  for (const std::string& image : images_) {
+    const int error = CheckCardAccess(image, false);
+    if (error == ENOENT || error == ENOTDIR) {
+      AddStatusLine(DescribeCardAccessFailure(image, error));
+      continue;
+    }
+    existing.push_back(image);
+  }
+  return existing;
+}
+
+CardChoice MainWindow::SelectedCard() const {
+  const LRESULT index = SendMessageW(cards_, CB_GETCURSEL, 0, 0);
+  if (index < 0) return CardChoice{};
+  const auto item = static_cast<size_t>(SendMessageW(cards_, CB_GETITEMDATA, index, 0));
+  if (item >= roots_.size()) return CardChoice{};
+  return CardChoice{WindowText(cards_), roots_[item]};
+}
+
+void MainWindow::OnCardSelected() {
+  CheckSelection();
+  ShowCardReadiness();
+}
+
+void MainWindow::CheckSelection() {
+  bool fat32 = false;
+  if (SendMessageW(cards_, CB_GETCURSEL, 0, 0) >= 0) {
+    const ui::CardSelectionCheck check = ui::CheckCardSelection(SelectedCard().root);
+    fat32 = check.Fat32();
+    if (!fat32) {
+      ui_.MessageBox(check.problem);
+      // A card that Format can take stays chosen for Format and "Transfer file".
+      if (!check.formattable) SendMessageW(cards_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+  }
+  const bool selected = SendMessageW(cards_, CB_GETCURSEL, 0, 0) >= 0;
+  const ui::CardButtonStates states = ui::ButtonStatesFor(selected, fat32);
+  EnableControl(IDC_TRANSFER_FILE, states.transferFile);
+  EnableControl(IDC_TRANSFER_FIRMWARE, states.transferFirmware);
+  EnableControl(IDC_TRANSFER_LIST, states.transferList);
+  EnableControl(IDC_INFO, true);
+  EnableControl(IDC_CLEAN_FILE, true);
+}
+
+void MainWindow::ShowCardReadiness() {
+  if (busy_) return;
+  const CardChoice card = SelectedCard();
+  if (card.Empty()) return;
+  CardReadiness readiness;
+  {
+    WaitCursor wait(ui_);
+    readiness = CheckCardReadiness(card.root);
+  }
+  AddStatusLine(ui::CardCheckLines(readiness, card.root));
+}
+
+void MainWindow::StartCardJob(CardJob job) {
+  if (busy_) return;
+  const CardChoice card = SelectedCard();
+  SetBusy(true);
+  workUi_->SetBoxEcho(true);
+  worker_ = std::thread([this, job, card] {
+    job(card, *pane_, *workUi_);
+    PostMessageW(dialog_, kWorkDoneMessage, 0, 0);
+  });
+}
+
+void MainWindow::OnWorkDone() {
+  if (worker_.joinable()) worker_.join();
+  workUi_->SetBoxEcho(false);
+  SetBusy(false);
+  // What the card holds now: a job may have made it ready or left it not ready.
+  ShowCardReadiness();
+}
+
+void MainWindow::SetBusy(bool busy) {
+  busy_ = busy;
+  if (busy) {
+    // Every button and the card selector wait for the work.
+    enabledBefore_.clear();
+    for (HWND child = GetWindow(dialog_, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t kind[32] = {};
+      GetClassNameW(child, kind, 32);
+      const bool button = lstrcmpiW(kind, L"Button") == 0 &&
+                          (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX;
+      if (!button && child != cards_) continue;
+      enabledBefore_.emplace_back(child, IsWindowEnabled(child) != FALSE);
+      EnableWindow(child, FALSE);
+    }
+    workUi_->ResetProgress();
+    busySince_ = GetTickCount64();
+    SetTimer(dialog_, kProgressTimer, 100, nullptr);
+  } else {
+    KillTimer(dialog_, kProgressTimer);
+    SendMessageW(progress_, PBM_SETPOS, 0, 0);
+    for (const auto& [window, enabled] : enabledBefore_) EnableWindow(window, enabled);
+    enabledBefore_.clear();
+  }
+}
+
+void MainWindow::ShowProgress() {
+  const GuiThreadInteraction::Progress amount = workUi_->CurrentProgress();
+  int position = 0;
+  if (GetTickCount64() - busySince_ >= kProgressDelayMs && !workUi_->QuestionOpen()) {
+    if (amount.total > 0) {
+      position = static_cast<int>(std::min<uint64_t>(amount.done, amount.total) * kProgressSteps /
+                                  amount.total);
+    } else {
+      // An unknown amount: the bar runs through and starts again.
+      position = static_cast<int>(((GetTickCount64() - busySince_) / 20) % kProgressSteps);
+    }
+  }
+  SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void MainWindow::AddStatusLine(const std::string& text) {
+  pane_->Append("\n" + TimeOfDayText() + " " + text);
+}
+
+void MainWindow::OnEditFile() {
+  // An open dialog: the file is chosen to be edited (a new name may be created).
+  FileDialogRequest request;
+  request.defaultExtension = "kvprof";
+  request.filters = ParseFilter(kProfileCollectionFilter);
+  request.options = kHideReadOnly | kCreatePrompt;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  ProfileCollectionDialog dialog(instance_, ui_);
+  if (std::string message = dialog.OpenCollection(chosen->path); !message.empty()) {
+    // A collection that could not be read is not edited: saving would replace the file.
+    ui_.MessageBox(message);
+    return;
+  }
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnNewFile() {
+  ProfileCollectionDialog dialog(instance_, ui_);
+  dialog.OpenCollection(std::string());
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnEditList() {
+  FileDialogRequest request;
+  request.defaultExtension = "LST";
+  request.filters = ParseFilter(kPlayListOpenFilter);
+  request.options = kHideReadOnly | kCreatePrompt;
+  auto chosen = ui_.ChooseFile(request);
+  if (!chosen) return;
+  PlayListDialog dialog(instance_, ui_);
+  if (std::string message = dialog.OpenPlayList(chosen->path); !message.empty()) {
+    // A list that could not be read is not edited: saving the empty editor would replace
+    // the file.
+    ui_.MessageBox(message);
+    return;
+  }
+  dialog.Run(dialog_);
+}
+
+void MainWindow::NotInThisProgram(const char* button, const char* command) {
+  AddStatusLine(std::string("\"") + button +
+                "\" is not in the Windows program yet; the command line does it: " + command +
+                " (tk6200 --help).");
+}
+
+void MainWindow::ShowHelpMenu() {
+  HMENU menu = CreatePopupMenu();
+  wchar_t about[64] = {};
+  LoadStringW(instance_, IDS_ABOUT, about, 64);
+  AppendMenuW(menu, MF_STRING, IDM_ABOUT, about);
+  RECT help{};
+  GetWindowRect(GetDlgItem(dialog_, IDC_HELP_BUTTON), &help);
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, help.left,
+                                    help.bottom, 0, dialog_, nullptr);
+  DestroyMenu(menu);
+  if (chosen == IDM_ABOUT) ShowAbout();
+}
+
+void MainWindow::ShowAbout() {
+  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUT), dialog_, AboutProc, 0);
+}
+
+void MainWindow::EnableControl(int id, bool enabled) {
+  HWND control = GetDlgItem(dialog_, id);
+  if (busy_) {
+    // Restored when the work is done.
+    for (auto& [window, before] : enabledBefore_)
+      if (window == control) before = enabled;
+    return;
+  }
+  EnableWindow(control, enabled ? TRUE : FALSE);
+}
+
+}  // namespace tk6200::win32

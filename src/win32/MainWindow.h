@@ -1,0 +1,80 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "card/CardGuard.h"
+#include "win32/GuiThreadInteraction.h"
+#include "win32/StatusPaneControl.h"
+#include "win32/Win32UserInteraction.h"
+
+namespace tk6200::win32 {
+
+// The program's main window, a modeless dialog from its template: the card selector, one
+// button per operation, the status pane and the progress bar. Card work runs on a working
+// thread; the window keeps painting, shows the log lines as they come, and keeps its
+// buttons and card selector disabled until the work is done.
+class MainWindow {
+ public:
+  using CardJob = void (*)(const CardChoice&, StatusPane&, UserInteraction&);
+
+  // images: card images named on the command line, listed beside the removable drives.
+  MainWindow(HINSTANCE instance, Win32UserInteraction& ui, std::vector<std::string> images);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Shows the window and runs the program's message loop until the window is closed.
+  int Run();
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void OnCommand(int id, int code);
+  void Close();
+
+  int FillCardList();
+  std::vector<std::string> ExistingImages();
+  CardChoice SelectedCard() const;
+  void OnCardSelected();
+  void CheckSelection();
+  void ShowCardReadiness();
+  void StartCardJob(CardJob job);
+  void OnWorkDone();
+  void SetBusy(bool busy);
+  void ShowProgress();
+  void AddStatusLine(const std::string& text);
+  void OnEditFile();
+  void OnNewFile();
+  void OnEditList();
+  // A button whose dialog this program does not have yet says so, and what does the job.
+  void NotInThisProgram(const char* button, const char* command);
+  void ShowHelpMenu();
+  void ShowAbout();
+  void EnableControl(int id, bool enabled);
+
+  HINSTANCE instance_;
+  Win32UserInteraction& ui_;
+  std::vector<std::string> images_;
+  HWND dialog_ = nullptr;
+  HWND cards_ = nullptr;
+  HWND progress_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::unique_ptr<StatusPaneControl> pane_;
+  std::unique_ptr<GuiThreadInteraction> workUi_;
+  // The roots of the listed cards; each selector item's data is its index here.
+  std::vector<std::string> roots_;
+  std::thread worker_;
+  bool busy_ = false;
+  ULONGLONG busySince_ = 0;
+  std::vector<std::pair<HWND, bool>> enabledBefore_;
+};
+
+}  // namespace tk6200::win32
