@@ -1,8 +1,7 @@
-# The Windows packages, made by `cmake --build build/windows --target package`: a ZIP to unpack
-# anywhere, and an installer (NSIS, when makensis is found) that puts the programs into
-# Program Files, registers the uninstaller and, with the desktop program, adds its Start menu
-# shortcut and file types. Included last, when every program's target exists.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# The Windows installer beside the ZIP (cmake/Windows.cmake), when makensis is found: it puts
+# the programs into Program Files, registers the uninstaller and, with the desktop program,
+# adds its Start menu shortcut and file types. Included last, when every program's target
+# exists.
 if(TARGET tk6200-util)
   # The same rule may exist beside the target; a second copy of a file is harmless.
   install(TARGETS tk6200-util RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -10,17 +9,11 @@ if(TARGET tk6200-util)
   set(CPACK_TK6200_DESKTOP_NAME "TK6200 Utility")
 endif()
 
-set(CPACK_GENERATOR ZIP)
 find_program(TK6200_MAKENSIS makensis)
 if(TK6200_MAKENSIS)
   list(APPEND CPACK_GENERATOR NSIS)
 endif()
-set(CPACK_PACKAGE_NAME tk6200)
 set(CPACK_PACKAGE_VENDOR "The tk6200 developers")
-set(CPACK_SYSTEM_NAME windows-x86_64)
-# Without the debugging information the programs are a few MB, not tens.
-set(CPACK_STRIP_FILES ON)
-
 set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
 set(CPACK_NSIS_PACKAGE_NAME "TK6200 Utility")
 set(CPACK_NSIS_DISPLAY_NAME "TK6200 Utility ${PROJECT_VERSION}")

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # The Windows stage of the tests, run on Linux: installs MinGW-w64 and Wine, cross-builds
 # the command line and the core and command-line tests into build/windows, runs the tests
-# under Wine, tries the ZIP and the installer (scripts/windows-installer-test.sh), and compares
-# what tk6200.exe writes with what the Linux build writes (scripts/windows-compare.sh; the
-# Linux build in build/test is made when missing).
+# under Wine, and compares what tk6200.exe writes with what the Linux build writes
+# (scripts/windows-compare.sh; the Linux build in build/test is made when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh g++-mingw-w64-x86-64-posix wine wine64 googletest libcli11-dev \
-  dosfstools mtools unzip nsis
+  dosfstools mtools unzip
 
 # A Wine prefix of our own, made without asking anything (no Mono or Gecko installer).
 export WINEDEBUG=-all
@@ -23,20 +22,22 @@ fi
 flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
        -DTK6200_GUI=OFF)
 if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# The installer's compiler, found when configuring.
+scripts/install-packages.sh nsis
 cmake -S . -B build/windows "${flags[@]}"
 cmake --build build/windows -j"$(nproc)"
 (cd build/windows && ctest --output-on-failure -j"$(nproc)")
 
-# The packages: the ZIP's program starts from the unpacked folder; the installer installs,
-# registers and uninstalls.
+# The packages: the installer installs, registers and uninstalls; the ZIP's program starts
+# from the unpacked folder.
 cmake --build build/windows --target package >/dev/null
+scripts/windows-installer-test.sh build/windows
 package=$(mktemp -d)
 trap 'rm -rf "$package"' EXIT
 zip=$(ls -t "$PWD"/build/windows/tk6200-*-windows-x86_64.zip | head -1)
 (cd "$package" && unzip -q "$zip")
 wine "$package"/tk6200-*/bin/tk6200.exe --help >/dev/null
 echo "ok: the ZIP's tk6200.exe starts under Wine"
-scripts/windows-installer-test.sh build/windows
 
 # The Linux side of the comparison.
 if [ ! -x build/test/src/cli/tk6200 ] || [ ! -x build/test/tools/tk6200-demo-data ]; then
