@@ -47,7 +47,6 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/ProgramVersionResource.h.in
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tk6200)
 set(CPACK_SYSTEM_NAME windows-x86_64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Without the debugging information the program is a few MB, not tens.
 set(CPACK_STRIP_FILES ON)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)

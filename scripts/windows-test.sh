@@ -23,12 +23,16 @@ fi
 flags=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
        -DTK6200_GUI=OFF)
 if command -v ccache >/dev/null 2>&1; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# The installer's compiler, found when configuring.
+scripts/install-packages.sh nsis
 cmake -S . -B build/windows "${flags[@]}"
 cmake --build build/windows -j"$(nproc)"
 (cd build/windows && ctest --output-on-failure -j"$(nproc)")
 
-# The ZIP of the command line: its program starts from the unpacked folder.
+# The packages: the installer installs, registers and uninstalls; the ZIP's program starts
+# from the unpacked folder.
 cmake --build build/windows --target package >/dev/null
+scripts/windows-installer-test.sh build/windows
 package=$(mktemp -d)
 trap 'rm -rf "$package"' EXIT
 zip=$(ls -t "$PWD"/build/windows/tk6200-*-windows-x86_64.zip | head -1)
