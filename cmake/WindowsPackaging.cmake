@@ -3,8 +3,7 @@
 # adds its Start menu shortcut and file types. Included last, when every program's target
 # exists.
 if(TARGET tk6200-util)
-  # The same rule may exist beside the target; a second copy of a file is harmless.
-  install(TARGETS tk6200-util RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Installed by the rule beside its target (src/win32).
   set(CPACK_TK6200_DESKTOP_PROGRAM tk6200-util${CMAKE_EXECUTABLE_SUFFIX})
   set(CPACK_TK6200_DESKTOP_NAME "TK6200 Utility")
 endif()
