@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/UserInteraction.h"
-#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "playlist/PlayList.h"
+#include "ui/UnsavedChanges.h"
+#include "ui/UserInteraction.h"
 
 class QListWidget;
 
@@ -57,7 +57,7 @@ class PlayListDialog : public controls::TemplateDialog {
   UserInteraction& ui_;
   PlayList playList_;
   QListWidget* list_ = nullptr;
-  controls::UnsavedChanges unsaved_;
+  ui::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui

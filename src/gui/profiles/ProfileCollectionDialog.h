@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "ui/UserInteraction.h"
-#include "gui/controls/UnsavedChanges.h"
 #include "gui/controls/TemplateDialog.h"
 #include "profiles/ProfileCollection.h"
+#include "ui/UnsavedChanges.h"
+#include "ui/UserInteraction.h"
 
 class QListWidget;
 
@@ -64,7 +64,7 @@ class ProfileCollectionDialog : public controls::TemplateDialog {
   UserInteraction& ui_;
   ProfileCollection collection_;
   QListWidget* list_ = nullptr;
-  controls::UnsavedChanges unsaved_;
+  ui::UnsavedChanges unsaved_;
 };
 
 }  // namespace tk6200::gui
