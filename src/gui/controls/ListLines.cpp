@@ -11,6 +11,9 @@ QListWidget* NewLineList(const QString& accessibleName, QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setFocusPolicy(Qt::StrongFocus);
   list->setAccessibleName(accessibleName);
+  // Room for a few names even at the dialog's smallest size.
+  const QFontMetrics metrics(parent != nullptr ? parent->font() : list->font());
+  list->setMinimumSize(metrics.averageCharWidth() * 20, metrics.height() * 6);
   return list;
 }
 
