@@ -66,6 +66,7 @@ class PlayListTest : public QObject {
 
  private slots:
   void newListOffersOnlyAdd();
+  void everyControlHasAnAccessibleName();
   void addedNamesAreSavedAsEntries();
   void deleteThenSave();
   void moveRules();
@@ -92,6 +93,13 @@ void PlayListTest::newListOffersOnlyAdd() {
   QCOMPARE(add.options, unsigned(kFileMustExist | kAllowMultiSelect | kEnableSizing));
   QCOMPARE(add.filters.at(0).first, std::string("Wave Files (*.WAV)"));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
+}
+
+// A screen reader (and the live suite) finds each control by its text.
+void PlayListTest::everyControlHasAnAccessibleName() {
+  Dialog d;
+  QCOMPARE(test::UnnamedControls(d.dialog), QStringList());
+  QCOMPARE(d.dialog.MoveDownButton()->accessibleName(), QStringLiteral("Move Down"));
 }
 
 void PlayListTest::addedNamesAreSavedAsEntries() {

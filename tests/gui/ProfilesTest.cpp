@@ -108,6 +108,7 @@ class ProfilesTest : public QObject {
   void recordingModeSwitchesAutoGroup();
   void storedCodesWithoutEntryStayUnselected();
   void namesInTheRecordersCodePage();
+  void everyControlHasAnAccessibleName();
 
   void newCollectionButtons();
   void addNewAppendsUnselectedLine();
@@ -166,6 +167,19 @@ void ProfilesTest::namesInTheRecordersCodePage() {
            std::vector<std::string>{"A profile name can not hold the character 'Ł' (the recorder "
                                     "stores names in Windows-1252)!"});
   QVERIFY(typed.record == DefaultProfile());
+}
+
+// A screen reader (and the live suite) finds each control by its label or its text.
+void ProfilesTest::everyControlHasAnAccessibleName() {
+  Editor e(Named("BATS"));
+  QCOMPARE(test::UnnamedControls(e.dialog), QStringList());
+  QCOMPARE(e.List(ProfileField::kTimeExpansion)->accessibleName(),
+           QStringLiteral("Time expansion"));
+  QCOMPARE(e.dialog.NameField()->accessibleName(), QStringLiteral("Name"));
+  test::ScriptedInteraction ui;
+  ProfileCollectionDialog collection(ui);
+  QCOMPARE(test::UnnamedControls(collection), QStringList());
+  QCOMPARE(collection.AddNewButton()->accessibleName(), QStringLiteral("Add new"));
 }
 
 void ProfilesTest::triggerTimeLists_data() {
