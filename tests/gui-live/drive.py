@@ -20,12 +20,10 @@ PROGRAM, CLI, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 ONLY = sys.argv[4:]
 MAIN_TITLE = "Orvanet TK6200 Utility"
 BOX_TITLE = os.path.basename(PROGRAM)
-# Template sizes (dialog units) of the windows clicked into; a click goes to the same
-# fraction of the window as the control has of the template.
+# Template sizes (dialog units) of the windows still clicked into by template places; a
+# click goes to the same fraction of the window as the control has of the template. The
+# dialogs laid out by layouts are clicked where accessibility shows their controls.
 MAIN = (320, 297)
-COLLECTION = (241, 172)
-PLAYLIST = (241, 172)
-EDITOR = None
 FILELIST = (411, 221)
 COPY = (316, 183)
 
@@ -121,13 +119,14 @@ def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False, fixed_y=Fa
 
 
 def accessible_windows():
-    """The program's top-level windows as accessibility shows them (the program runs with
-    accessibility on)."""
+    """The top-level windows of every running copy of the program as accessibility shows
+    them (the program runs with accessibility on)."""
     import pyatspi
+    windows = []
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name == BOX_TITLE:
-            return [app.getChildAtIndex(i) for i in range(app.childCount)]
-    return []
+            windows += [app.getChildAtIndex(i) for i in range(app.childCount)]
+    return windows
 
 
 def walk(node, depth=0):
@@ -141,6 +140,46 @@ def walk(node, depth=0):
 def showing(node):
     import pyatspi
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+# Roles that name a control without being one: a click goes to the control itself.
+NOT_CLICKABLE = ("label", "frame", "dialog", "window", "panel", "filler", "unknown")
+
+
+def control_rect(wid, name, roles=None, limit=5):
+    """Where a control of a window is on the screen (x, y, width, height), found as a screen
+    reader finds it: by its accessible name (its label or its text) among the showing
+    controls of the window with that window's title; `roles` narrows the kinds asked for
+    (e.g. ("text",) for an edit field, ("list item",) for a line of a list)."""
+    import pyatspi
+    title = xdo("getwindowname", wid)
+
+    def find():
+        for top in accessible_windows():
+            if top is None or top.name != title or not showing(top):
+                continue
+            for node in walk(top):
+                role = node.getRoleName()
+                if node.name != name or not showing(node):
+                    continue
+                if (role not in roles) if roles else (role in NOT_CLICKABLE):
+                    continue
+                x, y, w, h = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                if w > 0 and h > 0:
+                    return (x, y, w, h)
+        return None
+    return wait_for("the control %r in the window %r" % (name, title), find, limit)
+
+
+def click_control(wid, name, roles=None, button=1, repeat=1):
+    """Clicks the middle of a control found by its accessible name (control_rect) with
+    real input, as a person clicks what the screen shows."""
+    x, y, w, h = control_rect(wid, name, roles)
+    activate(wid)
+    xdo("mousemove", x + w // 2, y + h // 2)
+    time.sleep(0.05)
+    xdo("click", "--repeat", repeat, "--delay", 80, button)
+    time.sleep(0.2)
 
 
 def box_text(wid=None):
@@ -507,19 +546,19 @@ def step_profiles():
     click(main, MAIN, 209, 62, 37, 16)  # New file
     collection = window("^TK6200 recording profile file$")
     remember_windows()
-    click(collection, COLLECTION, 176, 20, 50, 14)  # Add new
+    click_control(collection, "Add new")
     editor = window("^TK6200 recording profile$")
-    click(editor, (295, 217), 92, 14, 49, 12)
+    click_control(editor, "Name", roles=("text",))
     key(editor, "ctrl+a")
     type_text(editor, "Pipistrellus")  # longer than the recorder's 8 characters
-    click(editor, (295, 217), 175, 194, 50, 14)  # Save
+    click_control(editor, "Save")
     gone(editor, "the profile editor")
     # Escape with an unsaved profile asks; Enter keeps the editor open.
     key(collection, "Escape")
     answer_boxes([("are not saved", ["Return"])], until=lambda: True)
     expect(collection in visible_windows(), "Enter on the unsaved-changes question closed the editor")
     remember_windows()
-    click(collection, COLLECTION, 123, 151, 50, 14)  # Save file
+    click_control(collection, "Save file")
     choose_path(PROFILES, create=True)
     gone(collection, "the collection editor")
     shown = run(CLI, "profile", "show", PROFILES, check=False).stdout
@@ -530,11 +569,11 @@ def step_profiles():
     click(main, MAIN, 165, 62, 37, 16)  # Edit file
     choose_path(PROFILES)
     collection = window("^TK6200 recording profile file - .*bats\\.kvprof$")
-    click(collection, COLLECTION, 7, 7, 155, 12)  # the first profile
-    click(collection, COLLECTION, 176, 74, 50, 14)  # Delete
+    click_control(collection, "Pipistre", roles=("list item",))
+    click_control(collection, "Delete")
     answer_boxes([("Delete the profile Pipistre", ["alt+n"])], until=lambda: True)
     before = open(PROFILES, "rb").read()
-    click(collection, COLLECTION, 184, 151, 50, 14)  # Cancel: nothing changed, no question
+    click_control(collection, "Cancel")  # nothing changed: no question
     gone(collection, "the collection editor")
     expect(open(PROFILES, "rb").read() == before, "the collection changed")
 
@@ -545,7 +584,7 @@ def step_playlist():
     click(main, MAIN, 209, 98, 37, 16)  # New list
     editor = window("^TK6200 Play list file$")
     remember_windows()
-    click(editor, PLAYLIST_T, 176, 20, 50, 14)  # Add
+    click_control(editor, "Add")
     dialog = wait_for("the file dialog", lambda: next(iter(file_dialogs()), None))
     type_text(dialog, REC + "/")
     key(dialog, "Return")
@@ -554,7 +593,7 @@ def step_playlist():
     key(dialog, "Return")
     gone(dialog, "the file dialog")
     remember_windows()
-    click(editor, PLAYLIST_T, 123, 151, 50, 14)  # Save file
+    click_control(editor, "Save file")
     choose_path(PLAYLIST, create=True)
     gone(editor, "the play-list editor")
     shown = run(CLI, "playlist", "show", PLAYLIST, check=False).stdout
@@ -575,9 +614,9 @@ def step_playlist():
 
 def step_open_documents():
     # What a double click in the file manager starts: the program with the file alone.
-    for path, title, template in [
-        (PROFILES, "^TK6200 recording profile file - .*bats\\.kvprof$", COLLECTION),
-        (PLAYLIST, "^TK6200 Play list file", PLAYLIST_T),
+    for path, title in [
+        (PROFILES, "^TK6200 recording profile file - .*bats\\.kvprof$"),
+        (PLAYLIST, "^TK6200 Play list file"),
     ]:
         before = open(path, "rb").read()
         log = open(os.path.join(WORK, "documents.out"), "a")
@@ -587,7 +626,7 @@ def step_open_documents():
             # The suite's own program has the one main window; the editor comes alone.
             expect(list(visible_windows().values()).count(MAIN_TITLE) == 1,
                    "a second main window opened beside the editor")
-            click(editor, template, 184, 151, 50, 14)  # Cancel
+            click_control(editor, "Cancel")
             gone(editor, "the editor of " + os.path.basename(path))
             started.wait(STEP_LIMIT)
         except subprocess.TimeoutExpired:
@@ -734,14 +773,16 @@ def step_big_format():
 
 def step_dialog_resize():
     """The play-list editor dragged larger by its frame's corner with the mouse: the
-    buttons keep their places at the right and bottom edges (they answer clicks there),
-    and the editor does not shrink below its opening size."""
+    buttons move with the right and bottom edges they belong to (and answer clicks there);
+    dragged smaller it stops where its controls still fit side by side."""
     title = "TK6200 Play list file"
     main = main_window()
     remember_windows()
     click(main, MAIN, 209, 98, 37, 16)  # New list
     editor = window("^" + re.escape(title) + "$")
     width, height = geometry(editor)
+    add_before = control_rect(editor, "Add")
+    cancel_before = control_rect(editor, "Cancel")
     drag_corner(editor, 30, 20)
     grown = geometry(editor)
     expect(grown[0] >= width + 200 and grown[1] >= height + 130,
@@ -749,20 +790,42 @@ def step_dialog_resize():
     dx, dy = grown[0] - width, grown[1] - height
     screenshot("play-list-enlarged.png", editor, framed=True)
     # "Add" stays beside the list's top right corner: a file dialog opens.
+    wait_for("Add to follow the right edge",
+             lambda: control_rect(editor, "Add") == moved(add_before, dx, 0), 5)
     remember_windows()
-    click_moved(editor, (176, 20, 50, 14), dx, 0)
+    click_control(editor, "Add")
     dialog = wait_for("the file dialog", lambda: next(iter(file_dialogs()), None))
     key(dialog, "Escape")
     gone(dialog, "the file dialog")
-    # Shrunk by the same corner, it stops at its opening size.
+    # Shrunk by the same corner, it stops where the list and the buttons still fit.
     drag_corner(editor, -60, -40)
-    expect(geometry(editor) == (width, height),
-           "the editor shrank below its size: %s" % (geometry(editor),))
+    expect_controls_fit(editor, ["Play list", "Add", "Move Down", "Save file", "Cancel"])
     drag_corner(editor, 30, 20)
     dx, dy = geometry(editor)[0] - width, geometry(editor)[1] - height
     # Cancel is at the bottom-right corner: a click there closes the editor.
-    click_moved(editor, (184, 151, 50, 14), dx, dy)
+    wait_for("Cancel to follow the bottom-right corner",
+             lambda: control_rect(editor, "Cancel") == moved(cancel_before, dx, dy), 5)
+    click_control(editor, "Cancel")
     gone(editor, "the play-list editor")
+
+
+def expect_controls_fit(wid, names):
+    """The named controls lie inside the window and none covers another."""
+    wx, wy, ww, wh = client_rect(wid)
+    rects = {name: control_rect(wid, name) for name in names}
+    for name, (x, y, w, h) in rects.items():
+        expect(x >= wx and y >= wy and x + w <= wx + ww and y + h <= wy + wh,
+               "%s leaves the window at %s" % (name, geometry(wid)))
+    for a in names:
+        for b in names[names.index(a) + 1:]:
+            (ax, ay, aw, ah), (bx, by, bw, bh) = rects[a], rects[b]
+            expect(ax + aw <= bx or bx + bw <= ax or ay + ah <= by or by + bh <= ay,
+                   "%s covers %s at %s" % (a, b, geometry(wid)))
+
+
+def moved(rect, dx, dy):
+    x, y, w, h = rect
+    return (x + dx, y + dy, w, h)
 
 
 def drag_corner(wid, step_x, step_y):
@@ -777,18 +840,6 @@ def drag_corner(wid, step_x, step_y):
         time.sleep(0.05)
     xdo("mouseup", 1)
     time.sleep(0.5)
-
-
-def click_moved(wid, rect, dx, dy):
-    """Clicks a control of a window at its opening size's place moved by dx, dy pixels."""
-    x, y, w, h = rect
-    px = int((x + w / 2) * UNIT["x"]) + dx
-    py = int((y + h / 2) * UNIT["y"]) + dy
-    activate(wid)
-    xdo("mousemove", "--window", wid, px, py)
-    time.sleep(0.05)
-    xdo("click", 1)
-    time.sleep(0.2)
 
 
 def step_resize():
@@ -806,7 +857,6 @@ def step_resize():
     xdo("windowsize", "--sync", main, width, height)
 
 
-PLAYLIST_T = (241, 172)
 MISSING = os.path.join(WORK, "missing.img")
 JUNK = os.path.join(WORK, "junk.img")
 BIG = os.path.join(WORK, "big.img")

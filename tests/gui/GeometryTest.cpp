@@ -1,5 +1,6 @@
-// Every dialog reproduces its template: each control's pixel rectangle is its template
-// rectangle converted with the dialog font's average character width and height.
+// Every dialog built from a template reproduces it: each control's pixel rectangle is its
+// template rectangle converted with the dialog font's average character width and height.
+// The dialogs laid out by Qt's layouts are checked for their font only.
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -21,6 +22,10 @@ using namespace tk6200;
 using namespace tk6200::gui;
 
 namespace {
+
+// MakeDialog's first dialogs are built from templates; the others from layouts.
+constexpr int kTemplateDialogs = 5;
+constexpr int kAllDialogs = 8;
 
 using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
 
@@ -56,31 +61,37 @@ class GeometryTest : public QObject {
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   QTest::addColumn<int>("which");
-  const char* names[] = {"main window",     "About box",      "profile editor",
-                         "profile file",    "play list",      "data file information",
-                         "file management", "copy and rename"};
-  for (int i = 0; i < 8; ++i) QTest::newRow(names[i]) << i;
+  const char* names[] = {"main window", "About box", "data file information", "file management",
+                         "copy and rename"};
+  for (int i = 0; i < kTemplateDialogs; ++i) QTest::newRow(names[i]) << i;
 }
 
-static std::unique_ptr<controls::TemplateDialog> MakeDialog(int which, UserInteraction& ui) {
+static std::unique_ptr<QDialog> MakeDialog(int which, UserInteraction& ui) {
+  static ProfileRec record = DefaultProfile();
   switch (which) {
     case 0:
       return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
     case 1:
       return std::make_unique<AboutDialog>();
     case 2:
-      return std::make_unique<ProfileEditorDialog>(ui);
-    case 3:
-      return std::make_unique<ProfileCollectionDialog>(ui);
-    case 4:
-      return std::make_unique<PlayListDialog>(ui);
-    case 5:
       return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
-    case 6:
+    case 3:
       return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
-    default:
+    case 4:
       return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
+    case 5:
+      return std::make_unique<ProfileEditorDialog>(ui, record);
+    case 6:
+      return std::make_unique<ProfileCollectionDialog>(ui);
+    default:
+      return std::make_unique<PlayListDialog>(ui);
   }
+}
+
+static std::unique_ptr<controls::TemplateDialog> MakeTemplateDialog(int which,
+                                                                    UserInteraction& ui) {
+  return std::unique_ptr<controls::TemplateDialog>(
+      qobject_cast<controls::TemplateDialog*>(MakeDialog(which, ui).release()));
 }
 
 void GeometryTest::Check(controls::TemplateDialog& dialog) {
@@ -117,7 +128,8 @@ void GeometryTest::Check(controls::TemplateDialog& dialog) {
 void GeometryTest::controlsSitAtTheirTemplateRects() {
   QFETCH(int, which);
   test::ScriptedInteraction ui;
-  auto dialog = MakeDialog(which, ui);
+  auto dialog = MakeTemplateDialog(which, ui);
+  QVERIFY(dialog != nullptr);
   Check(*dialog);
 }
 
@@ -127,17 +139,17 @@ void GeometryTest::layoutFollowsTheFont() {
   const QFont original = QApplication::font();
   QFont other(QStringLiteral("DejaVu Serif"));
   QApplication::setFont(other);
-  auto dialog = MakeDialog(0, ui);
-  auto editor = MakeDialog(2, ui);
+  auto dialog = MakeTemplateDialog(0, ui);
+  auto copy = MakeTemplateDialog(4, ui);
   QApplication::setFont(original);
   QCOMPARE(dialog->font().family(), other.family());
   Check(*dialog);
-  Check(*editor);
+  Check(*copy);
 }
 
 void GeometryTest::dialogFontIsEightPoints() {
   test::ScriptedInteraction ui;
-  for (int which = 0; which < 8; ++which) {
+  for (int which = 0; which < kAllDialogs; ++which) {
     auto dialog = MakeDialog(which, ui);
     QCOMPARE(dialog->font().pointSize(), 8);
     QCOMPARE(dialog->font().family(), QApplication::font().family());

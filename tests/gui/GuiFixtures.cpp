@@ -1,6 +1,9 @@
 #include "GuiFixtures.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <cstring>
 
@@ -70,6 +73,28 @@ bool MakeFatImage(const std::string& path, const std::string& fatBits, int kilob
 
 void Click(QWidget* button) {
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList UnnamedControls(const QWidget& window) {
+  // A drop-down list's own parts (its popup list) are named by the list.
+  auto insideDropDown = [&window](const QWidget* widget) {
+    for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window;
+         at = at->parentWidget())
+      if (qobject_cast<const QComboBox*>(at) != nullptr) return true;
+    return false;
+  };
+  QStringList unnamed;
+  for (QWidget* child : window.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(child) != nullptr ||
+                         qobject_cast<QComboBox*>(child) != nullptr ||
+                         qobject_cast<QLineEdit*>(child) != nullptr ||
+                         qobject_cast<QAbstractItemView*>(child) != nullptr;
+    if (!control || insideDropDown(child) || !child->accessibleName().trimmed().isEmpty())
+      continue;
+    unnamed << QString::fromUtf8(child->metaObject()->className()) + QLatin1Char(' ') +
+                   child->property("text").toString();
+  }
+  return unnamed;
 }
 
 }  // namespace tk6200::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,5 +34,9 @@ bool MakeFatImage(const std::string& path, const std::string& fatBits, int kilob
 
 // Clicks a button the way a user does.
 void Click(QWidget* button);
+
+// The controls of a window (buttons, lists, edit fields) that a screen reader could not
+// name: no accessible name of their own; each as its class and text.
+QStringList UnnamedControls(const QWidget& window);
 
 }  // namespace tk6200::test

@@ -74,12 +74,13 @@ struct Harness {
   MainWindow window;
   std::vector<QString> opened;  // captions of the dialogs that were run
   std::vector<bool> initialised;
-  std::function<void(controls::TemplateDialog&)> onRun;
+  std::function<void(QDialog&)> onRun;
 
   explicit Harness(std::vector<std::string> images = {}) : window(ui, std::move(images)) {
-    window.SetModalRunner([this](controls::TemplateDialog& dialog) {
+    window.SetModalRunner([this](QDialog& dialog) {
       opened.push_back(dialog.windowTitle());
-      bool ok = dialog.InitDialog();
+      auto* made = qobject_cast<controls::TemplateDialog*>(&dialog);
+      bool ok = made == nullptr || made->InitDialog();
       initialised.push_back(ok);
       if (ok && onRun) onRun(dialog);
       return int(QDialog::Rejected);
@@ -334,7 +335,7 @@ void MainWindowTest::newFileAndNewListOpenEmptyDialogs() {
   Harness h;
   int profileLines = -1;
   int playLines = -1;
-  h.onRun = [&](controls::TemplateDialog& dialog) {
+  h.onRun = [&](QDialog& dialog) {
     if (auto* profiles = dynamic_cast<ProfileCollectionDialog*>(&dialog)) {
       profileLines = profiles->ProfileList()->count();
       QVERIFY(profiles->Collection().IsNew());
@@ -426,8 +427,9 @@ void MainWindowTest::infoShowsRecording() {
   test::WriteBytes(path, test::RecordingBytes());
   h.ui.files.push_back(path);
   QString shownPath;
-  h.onRun = [&](controls::TemplateDialog& dialog) {
-    shownPath = dialog.ControlAs<QLineEdit>(kIdInfoPath)->text();
+  h.onRun = [&](QDialog& dialog) {
+    shownPath =
+        dynamic_cast<controls::TemplateDialog&>(dialog).ControlAs<QLineEdit>(kIdInfoPath)->text();
   };
   Click(h.Ctl(kIdInfo));
   QCOMPARE(h.initialised, std::vector<bool>{true});
@@ -499,7 +501,7 @@ void MainWindowTest::cleanFileRefusesItsOwnSource() {
 void MainWindowTest::fileManagementUsesChosenOrFallbackFolder() {
   Harness h;
   std::vector<std::string> folders;
-  h.onRun = [&](controls::TemplateDialog& dialog) {
+  h.onRun = [&](QDialog& dialog) {
     folders.push_back(dynamic_cast<FileManagementDialog&>(dialog).Folder());
   };
   h.ui.folders.push_back(dir_.Path().string());
@@ -518,10 +520,10 @@ void MainWindowTest::aboutBoxFromContextMenu() {
   QCOMPARE(menu->actions().size(), 1);
   QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("&About TK6200..."));
   QStringList texts;
-  h.onRun = [&](controls::TemplateDialog& dialog) {
+  h.onRun = [&](QDialog& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>())
       if (!label->text().isEmpty()) texts << label->text();
-    texts << dialog.ControlAs<QAbstractButton>(1)->text();
+    texts << dynamic_cast<controls::TemplateDialog&>(dialog).ControlAs<QAbstractButton>(1)->text();
   };
   menu->actions().at(0)->trigger();
   QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("About TK6200")});
@@ -834,7 +836,9 @@ void MainWindowTest::infoSaveAddsStatusLine() {
   const std::string text = dir_.File("REC009.txt");
   test::WriteBytes(path, test::RecordingBytes());
   h.ui.files = {path, text};
-  h.onRun = [](controls::TemplateDialog& dialog) { Click(dialog.Control(kIdInfoSave)); };
+  h.onRun = [](QDialog& dialog) {
+    Click(dynamic_cast<controls::TemplateDialog&>(dialog).Control(kIdInfoSave));
+  };
   Click(h.Ctl(kIdInfo));
   QVERIFY(h.ui.shown.empty());
   QVERIFY(std::filesystem::exists(text));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "GuiFixtures.h"
@@ -16,15 +17,6 @@ using test::Click;
 
 namespace {
 
-enum PlayListId : int {
-  kSaveFile = 1,
-  kCancel = 2,
-  kAdd = 3,
-  kDelete = 5,
-  kMoveUp = 6,
-  kMoveDown = 7
-};
-
 QStringList Lines(const QListWidget* list) {
   QStringList lines;
   for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
@@ -34,8 +26,9 @@ QStringList Lines(const QListWidget* list) {
 // The enabled state of Add, Delete, Move Up and Move Down.
 QString States(const PlayListDialog& dialog) {
   QString states;
-  for (int id : {kAdd, kDelete, kMoveUp, kMoveDown})
-    states += dialog.Control(id)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+  for (QPushButton* button :
+       {dialog.AddButton(), dialog.DeleteButton(), dialog.MoveUpButton(), dialog.MoveDownButton()})
+    states += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
   return states;
 }
 
@@ -57,12 +50,11 @@ struct Dialog {
       std::string read = dialog.OpenPlayList(path);
       if (message != nullptr) *message = read;
     }
-    dialog.InitDialog();
     dialog.show();
   }
   void Add(const std::string& path) {
     ui.files.push_back(path);
-    Click(dialog.Control(kAdd));
+    Click(dialog.AddButton());
   }
   void Select(int row) { dialog.FileList()->setCurrentRow(row); }
 };
@@ -74,6 +66,7 @@ class PlayListTest : public QObject {
 
  private slots:
   void newListOffersOnlyAdd();
+  void everyControlHasAnAccessibleName();
   void addedNamesAreSavedAsEntries();
   void deleteThenSave();
   void moveRules();
@@ -92,7 +85,7 @@ void PlayListTest::newListOffersOnlyAdd() {
   Dialog d;
   QCOMPARE(d.dialog.windowTitle(), QStringLiteral("TK6200 Play list file"));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
-  Click(d.dialog.Control(kAdd));  // cancelled: nothing added, states set again
+  Click(d.dialog.AddButton());  // cancelled: nothing added, states set again
   QCOMPARE(d.dialog.FileList()->count(), 0);
   const FileDialogRequest& add = d.ui.fileRequests.at(0);
   QCOMPARE(add.defaultExtension, std::string("WAV"));
@@ -100,6 +93,13 @@ void PlayListTest::newListOffersOnlyAdd() {
   QCOMPARE(add.options, unsigned(kFileMustExist | kAllowMultiSelect | kEnableSizing));
   QCOMPARE(add.filters.at(0).first, std::string("Wave Files (*.WAV)"));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
+}
+
+// A screen reader (and the live suite) finds each control by its text.
+void PlayListTest::everyControlHasAnAccessibleName() {
+  Dialog d;
+  QCOMPARE(test::UnnamedControls(d.dialog), QStringList());
+  QCOMPARE(d.dialog.MoveDownButton()->accessibleName(), QStringLiteral("Move Down"));
 }
 
 void PlayListTest::addedNamesAreSavedAsEntries() {
@@ -110,7 +110,7 @@ void PlayListTest::addedNamesAreSavedAsEntries() {
     QCOMPARE(Lines(d.dialog.FileList()), (QStringList{"A001.WAV", "NIGHT_02.WAV", "C.WAV"}));
     QVERIFY(d.dialog.FileList()->selectedItems().isEmpty());
     d.ui.files.push_back(path);
-    Click(d.dialog.Control(kSaveFile));
+    Click(d.dialog.SaveFileButton());
     const FileDialogRequest& save = d.ui.fileRequests.back();
     QVERIFY(save.save);
     QCOMPARE(save.defaultExtension, std::string("LST"));
@@ -129,11 +129,11 @@ void PlayListTest::deleteThenSave() {
   for (const char* name : {"A.WAV", "B.WAV", "C.WAV"}) d.Add(dir_.File(name));
   d.Select(1);
   QCOMPARE(States(d.dialog), QStringLiteral("1111"));
-  Click(d.dialog.Control(kDelete));
+  Click(d.dialog.DeleteButton());
   QCOMPARE(Lines(d.dialog.FileList()), (QStringList{"A.WAV", "C.WAV"}));
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
   d.ui.files.push_back(path);
-  Click(d.dialog.Control(kSaveFile));
+  Click(d.dialog.SaveFileButton());
   QCOMPARE(test::ReadBytes(path), Entries({"A.WAV", "C.WAV"}));
 }
 
@@ -142,18 +142,18 @@ void PlayListTest::moveRules() {
   for (const char* name : {"A.WAV", "B.WAV", "C.WAV"}) d.Add(dir_.File(name));
   d.Select(0);
   QCOMPARE(States(d.dialog), QStringLiteral("1101"));  // first line: no Move Up
-  Click(d.dialog.Control(kMoveDown));
+  Click(d.dialog.MoveDownButton());
   QCOMPARE(Lines(d.dialog.FileList()), (QStringList{"B.WAV", "A.WAV", "C.WAV"}));
   QCOMPARE(d.dialog.FileList()->currentRow(), 1);
   QCOMPARE(d.dialog.FileList()->selectedItems().size(), 1);
   QCOMPARE(States(d.dialog), QStringLiteral("1111"));
-  Click(d.dialog.Control(kMoveDown));
+  Click(d.dialog.MoveDownButton());
   QCOMPARE(Lines(d.dialog.FileList()), (QStringList{"B.WAV", "C.WAV", "A.WAV"}));
   QCOMPARE(States(d.dialog), QStringLiteral("1110"));  // last line: no Move Down
-  Click(d.dialog.Control(kMoveDown));                  // disabled: nothing moves
+  Click(d.dialog.MoveDownButton());                    // disabled: nothing moves
   QCOMPARE(d.dialog.FileList()->item(2)->text(), QStringLiteral("A.WAV"));
-  Click(d.dialog.Control(kMoveUp));
-  Click(d.dialog.Control(kMoveUp));
+  Click(d.dialog.MoveUpButton());
+  Click(d.dialog.MoveUpButton());
   QCOMPARE(Lines(d.dialog.FileList()), (QStringList{"A.WAV", "B.WAV", "C.WAV"}));
   QCOMPARE(d.dialog.FileList()->selectedItems().at(0)->text(), QStringLiteral("A.WAV"));
   QCOMPARE(States(d.dialog), QStringLiteral("1101"));
@@ -171,7 +171,7 @@ void PlayListTest::limitOf250Lines() {
   QCOMPARE(d.ui.fileRequests.size(), size_t{250});
   d.ui.files.clear();
   d.Select(249);
-  Click(d.dialog.Control(kDelete));
+  Click(d.dialog.DeleteButton());
   QCOMPARE(States(d.dialog), QStringLiteral("1000"));
 }
 
@@ -216,7 +216,7 @@ void PlayListTest::openedFiles() {
   // An opened file, even a refused one, is saved in place without asking; a full list
   // takes no more.
   d.Add(dir_.File("NEW.WAV"));
-  Click(d.dialog.Control(kSaveFile));
+  Click(d.dialog.SaveFileButton());
   const bool full = lines == 250;
   QCOMPARE(d.ui.fileRequests.size(), size_t{full ? 0u : 1u});
   QCOMPARE(test::ReadBytes(path).size(), size_t(16 * (full ? lines : lines + 1)));
@@ -227,7 +227,7 @@ void PlayListTest::saveFileFailureKeepsDialogOpen() {
   d.Add(dir_.File("A.WAV"));
   const std::string bad = dir_.File("missing/list.LST");
   d.ui.files.push_back(bad);
-  Click(d.dialog.Control(kSaveFile));
+  Click(d.dialog.SaveFileButton());
   QCOMPARE(d.ui.Texts(), std::vector<std::string>{"Can not write to file " + bad + " !"});
   QVERIFY(d.dialog.isVisible());
   QCOMPARE(Lines(d.dialog.FileList()), QStringList{"A.WAV"});
@@ -236,7 +236,7 @@ void PlayListTest::saveFileFailureKeepsDialogOpen() {
 void PlayListTest::saveFileCancelledWritesNothing() {
   Dialog d;
   d.Add(dir_.File("A.WAV"));
-  Click(d.dialog.Control(kSaveFile));
+  Click(d.dialog.SaveFileButton());
   // The editor stays open with its list: nothing is lost and nothing written.
   QVERIFY(d.dialog.isVisible());
   QCOMPARE(Lines(d.dialog.FileList()), QStringList{"A.WAV"});
@@ -251,7 +251,7 @@ void PlayListTest::saveFileCancelledWritesNothing() {
   QCOMPARE(d.dialog.result(), int(QDialog::Rejected));
   Dialog cancelled;
   cancelled.Add(dir_.File("B.WAV"));
-  Click(cancelled.dialog.Control(kCancel));
+  Click(cancelled.dialog.CancelButton());
   QCOMPARE(cancelled.dialog.result(), int(QDialog::Rejected));
   QVERIFY(cancelled.ui.fileRequests.size() == 1);
 }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <deque>
 #include <optional>
@@ -50,15 +51,11 @@ ProfileRec Named(const char* name) {
 struct Editor {
   test::ScriptedInteraction ui;
   ProfileRec record;
-  ProfileEditorDialog dialog{ui};
-  explicit Editor(const ProfileRec& start) : record(start) {
-    dialog.SetProfile(&record);
-    dialog.InitDialog();
-    dialog.show();
-  }
+  ProfileEditorDialog dialog;
+  explicit Editor(const ProfileRec& start) : record(start), dialog(ui, record) { dialog.show(); }
   controls::ComboBox* List(ProfileField field) { return dialog.List(field); }
   QString Shown(ProfileField field) { return List(field)->currentText(); }
-  void Save() { Click(dialog.Control(1)); }
+  void Save() { Click(dialog.SaveButton()); }
 };
 
 // The collection dialog with the nested editor replaced: each run takes the next
@@ -80,16 +77,6 @@ class ScriptedCollection : public ProfileCollectionDialog {
     editorAnswers.pop_front();
     return true;
   }
-};
-
-enum CollectionId : int {
-  kSaveFile = 1,
-  kCancel = 2,
-  kAddNew = 3,
-  kAddSaved = 4,
-  kDelete = 5,
-  kSave = 6,
-  kEdit = 7
 };
 
 QStringList Lines(const QListWidget* list) {
@@ -121,6 +108,7 @@ class ProfilesTest : public QObject {
   void recordingModeSwitchesAutoGroup();
   void storedCodesWithoutEntryStayUnselected();
   void namesInTheRecordersCodePage();
+  void everyControlHasAnAccessibleName();
 
   void newCollectionButtons();
   void addNewAppendsUnselectedLine();
@@ -181,6 +169,19 @@ void ProfilesTest::namesInTheRecordersCodePage() {
   QVERIFY(typed.record == DefaultProfile());
 }
 
+// A screen reader (and the live suite) finds each control by its label or its text.
+void ProfilesTest::everyControlHasAnAccessibleName() {
+  Editor e(Named("BATS"));
+  QCOMPARE(test::UnnamedControls(e.dialog), QStringList());
+  QCOMPARE(e.List(ProfileField::kTimeExpansion)->accessibleName(),
+           QStringLiteral("Time expansion"));
+  QCOMPARE(e.dialog.NameField()->accessibleName(), QStringLiteral("Name"));
+  test::ScriptedInteraction ui;
+  ProfileCollectionDialog collection(ui);
+  QCOMPARE(test::UnnamedControls(collection), QStringList());
+  QCOMPARE(collection.AddNewButton()->accessibleName(), QStringLiteral("Add new"));
+}
+
 void ProfilesTest::triggerTimeLists_data() {
   QTest::addColumn<int>("samplingCode");
   QTest::addColumn<Entries>("pre");
@@ -216,13 +217,8 @@ void ProfilesTest::saveChecks_data() {
   QTest::addColumn<int>("post");  // -1: no selection
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("message");
-  // At 300 kHz the first consistent index is 3; 1 and 2 are forced into the lists.
-  QTest::newRow("pre below the first index")
-      << 1 << 13 << "BATS"
-      << "Pre trigger time not consistent with sampling frequency!";
-  QTest::newRow("post below the first index")
-      << 3 << 2 << "BATS"
-      << "Post trigger time not consistent with sampling frequency!";
+  // The lists offer only times consistent with the frequency; the consistency checks
+  // themselves are the core's (ProfileEditorModelTest).
   QTest::newRow("no pre-trigger") << -1 << 13 << "BATS"
                                   << "A Pre trigger time must be selected!";
   QTest::newRow("no post-trigger") << 3 << -1 << "BATS"
@@ -231,9 +227,8 @@ void ProfilesTest::saveChecks_data() {
                             << "Post trigger time and Pre trigger time may not both be OFF!";
   QTest::newRow("no name") << 0 << 13 << ""
                            << "Please enter a name for the profile!";
-  QTest::newRow("consistency before the name")
-      << 1 << 13 << ""
-      << "Pre trigger time not consistent with sampling frequency!";
+  QTest::newRow("selection before the name") << -1 << 13 << ""
+                                             << "A Pre trigger time must be selected!";
   QTest::newRow("selection before both-off") << -1 << 0 << "BATS"
                                              << "A Pre trigger time must be selected!";
   QTest::newRow("off and manual accepted") << 0 << 13 << "BATS"
@@ -250,17 +245,12 @@ void ProfilesTest::saveChecks() {
   Editor e(DefaultProfile());
   const ProfileRec before = e.record;
   e.dialog.NameField()->setText(name);
+  // The frequency chosen again (300 kHz, as it was) leaves both times without a selection.
+  ChooseCode(e.List(ProfileField::kSamplingFrequency), 8);
   const std::pair<ProfileField, int> times[] = {{ProfileField::kPreTriggerTime, pre},
                                                 {ProfileField::kPostTriggerTime, post}};
-  for (const auto& [field, code] : times) {
-    controls::ComboBox* list = e.List(field);
-    if (code < 0) {
-      list->setCurrentIndex(-1);
-      continue;
-    }
-    if (list->findData(code) < 0) list->AddEntry(QStringLiteral("forced"), code);
-    list->setCurrentIndex(list->findData(code));
-  }
+  for (const auto& [field, code] : times)
+    if (code >= 0) ChooseCode(e.List(field), code);
   e.Save();
   if (message.isEmpty()) {
     QVERIFY(e.ui.shown.empty());
@@ -323,7 +313,7 @@ void ProfilesTest::cancelLeavesRecordUntouched() {
     if (escape)
       QTest::keyClick(&e.dialog, Qt::Key_Escape);
     else
-      Click(e.dialog.Control(2));
+      Click(e.dialog.CancelButton());
     QCOMPARE(e.dialog.result(), int(QDialog::Rejected));
     QVERIFY(!e.dialog.isVisible());
     QVERIFY(ToBytes(e.record) == before);
@@ -366,61 +356,59 @@ void ProfilesTest::newCollectionButtons() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   QCOMPARE(dialog.OpenCollection(""), std::string());
-  dialog.InitDialog();
   QCOMPARE(dialog.windowTitle(), QStringLiteral("TK6200 recording profile file"));
-  QVERIFY(dialog.Control(kAddNew)->isEnabled());
-  QVERIFY(dialog.Control(kAddSaved)->isEnabled());
-  for (int id : {kEdit, kDelete, kSave}) QVERIFY(!dialog.Control(id)->isEnabled());
+  QVERIFY(dialog.AddNewButton()->isEnabled());
+  QVERIFY(dialog.AddSavedButton()->isEnabled());
+  for (QWidget* button : {dialog.EditButton(), dialog.DeleteButton(), dialog.SaveButton()})
+    QVERIFY(!button->isEnabled());
 }
 
 void ProfilesTest::addNewAppendsUnselectedLine() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
-  dialog.InitDialog();
   dialog.show();
   dialog.editorAnswers = {std::string("FIRST"), std::nullopt, std::string("SECOND")};
-  Click(dialog.Control(kAddNew));
-  Click(dialog.Control(kAddNew));  // cancelled in the editor
-  Click(dialog.Control(kAddNew));
+  Click(dialog.AddNewButton());
+  Click(dialog.AddNewButton());  // cancelled in the editor
+  Click(dialog.AddNewButton());
   QCOMPARE(dialog.editorSaw, (std::vector<std::string>{"", "", ""}));  // the default record
   QCOMPARE(Lines(dialog.ProfileList()), (QStringList{"FIRST", "SECOND"}));
   QVERIFY(dialog.ProfileList()->selectedItems().isEmpty());
   QCOMPARE(dialog.Collection().Count(), size_t{2});
-  QVERIFY(!dialog.Control(kEdit)->isEnabled());
+  QVERIFY(!dialog.EditButton()->isEnabled());
 }
 
 void ProfilesTest::limitOfTen() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
-  dialog.InitDialog();
   dialog.show();
   for (int i = 0; i < 10; ++i) {
-    QVERIFY(dialog.Control(kAddNew)->isEnabled());
+    QVERIFY(dialog.AddNewButton()->isEnabled());
     dialog.editorAnswers.push_back("P" + std::to_string(i));
-    Click(dialog.Control(kAddNew));
+    Click(dialog.AddNewButton());
   }
   QCOMPARE(dialog.ProfileList()->count(), 10);
-  QVERIFY(!dialog.Control(kAddNew)->isEnabled());
-  QVERIFY(!dialog.Control(kAddSaved)->isEnabled());
+  QVERIFY(!dialog.AddNewButton()->isEnabled());
+  QVERIFY(!dialog.AddSavedButton()->isEnabled());
   dialog.editorAnswers.push_back("P10");
-  Click(dialog.Control(kAddNew));  // disabled: nothing happens
+  Click(dialog.AddNewButton());  // disabled: nothing happens
   QCOMPARE(dialog.editorSaw.size(), size_t{10});
 
   dialog.ProfileList()->setCurrentRow(4);
-  QVERIFY(dialog.Control(kDelete)->isEnabled());
+  QVERIFY(dialog.DeleteButton()->isEnabled());
   // Delete asks; No keeps the profile.
   ui.answers.push_back(MsgResult::kNo);
-  Click(dialog.Control(kDelete));
+  Click(dialog.DeleteButton());
   QCOMPARE(dialog.ProfileList()->count(), 10);
   QCOMPARE(ui.shown.back().buttons, MsgButtons::kYesNo);
   QVERIFY(ui.shown.back().text.find("from the collection?") != std::string::npos);
   ui.answers.push_back(MsgResult::kYes);
-  Click(dialog.Control(kDelete));
+  Click(dialog.DeleteButton());
   QCOMPARE(dialog.ProfileList()->count(), 9);
   QCOMPARE(dialog.ProfileList()->item(4)->text(), QStringLiteral("P5"));
-  QVERIFY(dialog.Control(kAddNew)->isEnabled());
-  QVERIFY(dialog.Control(kAddSaved)->isEnabled());
-  QVERIFY(!dialog.Control(kDelete)->isEnabled());
+  QVERIFY(dialog.AddNewButton()->isEnabled());
+  QVERIFY(dialog.AddSavedButton()->isEnabled());
+  QVERIFY(!dialog.DeleteButton()->isEnabled());
 }
 
 void ProfilesTest::editKeepsPositionAndSaveFileReplaces() {
@@ -432,18 +420,17 @@ void ProfilesTest::editKeepsPositionAndSaveFileReplaces() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   QCOMPARE(dialog.OpenCollection(path), std::string());
-  dialog.InitDialog();
   dialog.show();
   dialog.ProfileList()->setCurrentRow(2);
   dialog.editorAnswers = {std::string("RENAMED"), std::string("NEW")};
-  Click(dialog.Control(kEdit));
+  Click(dialog.EditButton());
   QCOMPARE(dialog.editorSaw, std::vector<std::string>{"C"});
   QCOMPARE(Lines(dialog.ProfileList()), (QStringList{"A", "B", "RENAMED", "D", "E"}));
   QVERIFY(dialog.ProfileList()->selectedItems().isEmpty());
-  Click(dialog.Control(kEdit));  // nothing selected: nothing happens
+  Click(dialog.EditButton());  // nothing selected: nothing happens
   QCOMPARE(dialog.editorSaw.size(), size_t{1});
-  Click(dialog.Control(kAddNew));
-  Click(dialog.Control(kSaveFile));
+  Click(dialog.AddNewButton());
+  Click(dialog.SaveFileButton());
   QVERIFY(ui.fileRequests.empty());  // a collection with a file is saved without asking
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(NamesInFile(path), (std::vector<std::string>{"A", "B", "RENAMED", "D", "E", "NEW"}));
@@ -456,7 +443,6 @@ void ProfilesTest::doubleClickEdits() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   dialog.OpenCollection(path);
-  dialog.InitDialog();
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QListWidget* list = dialog.ProfileList();
@@ -495,10 +481,9 @@ void ProfilesTest::addSaved() {
   }
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
-  dialog.InitDialog();
   dialog.show();
   ui.files.push_back(path);
-  Click(dialog.Control(kAddSaved));
+  Click(dialog.AddSavedButton());
   const FileDialogRequest& request = ui.fileRequests.at(0);
   QVERIFY(!request.save);
   QCOMPARE(request.defaultExtension, std::string("kvspro"));
@@ -522,12 +507,11 @@ void ProfilesTest::saveSelectedProfile() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   dialog.OpenCollection(collection);
-  dialog.InitDialog();
   dialog.show();
   const std::string single = dir_.File("two.kvspro");
   ui.files = {single, dir_.File("missing-folder/x.kvspro")};
   dialog.ProfileList()->setCurrentRow(1);
-  Click(dialog.Control(kSave));
+  Click(dialog.SaveButton());
   const FileDialogRequest& request = ui.fileRequests.at(0);
   QVERIFY(request.save);
   QCOMPARE(request.options, unsigned(kOverwritePrompt | kHideReadOnly));
@@ -535,7 +519,7 @@ void ProfilesTest::saveSelectedProfile() {
   QCOMPARE(bytes.size(), size_t{32});
   QCOMPARE(std::string(reinterpret_cast<const char*>(bytes.data())), std::string("TWO"));
   QCOMPARE(dialog.ProfileList()->currentRow(), 1);  // selection stays
-  Click(dialog.Control(kSave));
+  Click(dialog.SaveButton());
   QCOMPARE(ui.Texts(), std::vector<std::string>{"Can not write to file " +
                                                 dir_.File("missing-folder/x.kvspro") + " !"});
   QCOMPARE(dialog.Collection().FileName(), collection);
@@ -545,13 +529,12 @@ void ProfilesTest::saveFileOfNewCollection() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   dialog.OpenCollection("");
-  dialog.InitDialog();
   dialog.show();
   dialog.editorAnswers = {std::string("NEWONE")};
-  Click(dialog.Control(kAddNew));
+  Click(dialog.AddNewButton());
   const std::string path = dir_.File("new.kvprof");
   ui.files.push_back(path);
-  Click(dialog.Control(kSaveFile));
+  Click(dialog.SaveFileButton());
   const FileDialogRequest& request = ui.fileRequests.at(0);
   QVERIFY(request.save);
   QCOMPARE(request.initialName, std::string());
@@ -563,10 +546,9 @@ void ProfilesTest::saveFileOfNewCollection() {
 
   // An empty collection gives a file of length 0.
   ScriptedCollection empty(ui);
-  empty.InitDialog();
   const std::string emptyPath = dir_.File("empty.kvprof");
   ui.files.push_back(emptyPath);
-  Click(empty.Control(kSaveFile));
+  Click(empty.SaveFileButton());
   QVERIFY(std::filesystem::exists(emptyPath));
   QCOMPARE(test::ReadBytes(emptyPath).size(), size_t{0});
 }
@@ -574,11 +556,10 @@ void ProfilesTest::saveFileOfNewCollection() {
 void ProfilesTest::saveFileCancelledClosesWithoutWriting() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
-  dialog.InitDialog();
   dialog.show();
   dialog.editorAnswers = {std::string("LOST")};
-  Click(dialog.Control(kAddNew));
-  Click(dialog.Control(kSaveFile));  // the file dialog is cancelled
+  Click(dialog.AddNewButton());
+  Click(dialog.SaveFileButton());  // the file dialog is cancelled
   QCOMPARE(ui.fileRequests.size(), size_t{1});
   // The editor stays open with the unsaved profile; Escape then asks before dropping it.
   QVERIFY(dialog.isVisible());
@@ -597,13 +578,12 @@ void ProfilesTest::saveFileCancelledClosesWithoutWriting() {
 void ProfilesTest::saveFileFailureKeepsDialogOpen() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
-  dialog.InitDialog();
   dialog.show();
   dialog.editorAnswers = {std::string("KEPT")};
-  Click(dialog.Control(kAddNew));
+  Click(dialog.AddNewButton());
   const std::string bad = dir_.File("no-such-folder/set.kvprof");
   ui.files.push_back(bad);
-  Click(dialog.Control(kSaveFile));
+  Click(dialog.SaveFileButton());
   QCOMPARE(ui.Texts(), std::vector<std::string>{"Can not write to file " + bad + " !"});
   QVERIFY(dialog.isVisible());
   QCOMPARE(Lines(dialog.ProfileList()), QStringList{"KEPT"});
@@ -616,10 +596,9 @@ void ProfilesTest::wrongFormatCollectionIsReplacedWithoutAsking() {
   test::ScriptedInteraction ui;
   ScriptedCollection dialog(ui);
   QCOMPARE(dialog.OpenCollection(path), "Unable to read file " + path + " - wrong format!");
-  dialog.InitDialog();
   dialog.show();
   QCOMPARE(dialog.ProfileList()->count(), 0);
-  Click(dialog.Control(kSaveFile));
+  Click(dialog.SaveFileButton());
   QVERIFY(ui.fileRequests.empty());
   QCOMPARE(test::ReadBytes(path).size(), size_t{0});
 }

@@ -3,6 +3,8 @@
 // buttons keep their places relative to the edges they belong to, and the window does not
 // get smaller than the size at which all of that holds.
 #include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -25,11 +27,21 @@ using namespace tk6200::gui;
 
 namespace {
 
-using Dialog = controls::TemplateDialog;
+using Dialog = QDialog;
 using Finder = std::function<QWidget*(const Dialog&)>;
 
+// A control of a dialog built from a template, by its id.
 Finder ById(int id) {
-  return [id](const Dialog& dialog) { return dialog.Control(id); };
+  return [id](const Dialog& dialog) {
+    auto* made = qobject_cast<const controls::TemplateDialog*>(&dialog);
+    return made != nullptr ? made->Control(id) : nullptr;
+  };
+}
+
+// A control of a dialog laid out by layouts, by its accessor.
+template <class D>
+Finder Named(QWidget* (*get)(const D&)) {
+  return [get](const Dialog& dialog) { return get(dynamic_cast<const D&>(dialog)); };
 }
 
 // How a dialog is expected to follow its size.
@@ -43,62 +55,106 @@ struct ResizeCase {
   bool buttonFollowsBottom;
 };
 
-constexpr int kListId = 1008;  // the list of the profile file and play-list editors
-
-const std::vector<ResizeCase>& Cases(){
-    static const std::vector<ResizeCase> cases = {
-        {"main window",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
-         },
-         ById(kIdStatusPane), true, ById(kIdExit), false, false},
-        {"About box",
-         [](UserInteraction&, const std::string&) { return std::make_unique<AboutDialog>(); },
-         [](const Dialog& d) { return d.ControlAt(1); }, false, ById(1), true, false},
-        {"profile editor",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<ProfileEditorDialog>(ui);
-         },
-         nullptr, false, ById(1), true, true},
-        {"profile file",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<ProfileCollectionDialog>(ui);
-         },
-         ById(kListId), true, ById(1), true, true},
-        {"play list",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<PlayListDialog>(ui);
-         },
-         ById(kListId), true, ById(1), true, true},
-        {"data file information",
-         [](UserInteraction& ui, const std::string& recording) {
-           auto dialog = std::make_unique<FileInfoDialog>(recording, ui);
-           dialog->InitDialog();
-           return dialog;
-         },
+const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> cases =
+                                           {
+                                               {"main window",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<MainWindow>(
+                                                      ui, std::vector<std::string>{});
+                                                },
+                                                ById(kIdStatusPane), true, ById(kIdExit), false,
+                                                false},
+                                               {"About box",
+                                                [](UserInteraction&, const std::string&) {
+                                                  return std::make_unique<AboutDialog>();
+                                                },
+                                                [](const Dialog& d) {
+                                                  return dynamic_cast<
+                                                             const controls::TemplateDialog&>(d)
+                                                      .ControlAt(1);
+                                                },
+                                                false, ById(1), true, false},
+                                               {"profile editor",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  static ProfileRec record = DefaultProfile();
+                                                  return std::make_unique<ProfileEditorDialog>(
+                                                      ui, record);
+                                                },
+                                                nullptr, false,
+                                                Named<ProfileEditorDialog>(
+                                                    [](const ProfileEditorDialog& d) -> QWidget* {
+                                                      return d.SaveButton();
+                                                    }),
+                                                true, true},
+                                               {"profile file",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<ProfileCollectionDialog>(
+                                                      ui);
+                                                },
+                                                Named<ProfileCollectionDialog>(
+                                                    [](const ProfileCollectionDialog& d)
+                                                        -> QWidget* { return d.ProfileList(); }),
+                                                true,
+                                                Named<ProfileCollectionDialog>(
+                                                    [](const ProfileCollectionDialog& d)
+                                                        -> QWidget* { return d.SaveFileButton(); }),
+                                                true, true},
+                                               {"play list",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<PlayListDialog>(ui);
+                                                },
+                                                Named<PlayListDialog>(
+                                                    [](const PlayListDialog& d) -> QWidget* {
+                                                      return d.FileList();
+                                                    }),
+                                                true,
+                                                Named<PlayListDialog>(
+                                                    [](const PlayListDialog& d) -> QWidget* {
+                                                      return d.SaveFileButton();
+                                                    }),
+                                                true, true},
+                                               {"data file information",
+                                                [](UserInteraction& ui,
+                                                   const std::string& recording) {
+                                                  auto dialog = std::make_unique<FileInfoDialog>(
+                                                      recording, ui);
+                                                  dialog->InitDialog();
+                                                  return dialog;
+                                                },
 #ifdef TK6200_HAVE_SPECTROGRAM
-         // The spectrogram below the buttons takes the room; the buttons stay above it.
-         [](const Dialog& d) { return d.findChild<QWidget*>(QStringLiteral("spectrogram")); }, true,
-         ById(kIdInfoClose), true, false},
+                                                // The spectrogram below the buttons takes the room;
+                                                // the buttons stay above it.
+                                                [](const Dialog& d) {
+                                                  return d.findChild<QWidget*>(
+                                                      QStringLiteral("spectrogram"));
+                                                },
+                                                true, ById(kIdInfoClose), true, false},
 #else
-         ById(kIdInfoPath), false, ById(kIdInfoClose), true, true},
+                                                ById(kIdInfoPath), false, ById(kIdInfoClose), true,
+                                                true},
 #endif
-        {"file management",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
-         },
-         ById(kIdListView), true, ById(kIdListClose), true, true},
-        {"copy and rename",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
-         },
-         ById(kIdCopyDestination), false, ById(kIdCopyOk), true, true},
-        {"offload",
-         [](UserInteraction& ui, const std::string&) {
-           return std::make_unique<OffloadDialog>("/tmp", ui);
-         },
-         ById(kIdOffloadArchive), false, ById(kIdOffloadOk), true, true},
-    };
+                                               {"file management",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<FileManagementDialog>(
+                                                      "/nonexistent-folder", ui);
+                                                },
+                                                ById(kIdListView), true, ById(kIdListClose), true,
+                                                true},
+                                               {"copy and rename",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<CopyAndRenameDialog>(
+                                                      std::vector<std::string>{}, "/tmp", ui);
+                                                },
+                                                ById(kIdCopyDestination), false, ById(kIdCopyOk),
+                                                true, true},
+                                               {"offload",
+                                                [](UserInteraction& ui, const std::string&) {
+                                                  return std::make_unique<OffloadDialog>("/tmp",
+                                                                                         ui);
+                                                },
+                                                ById(kIdOffloadArchive), false, ById(kIdOffloadOk),
+                                                true, true},
+                                           };
 return cases;
 }  // namespace
 
@@ -111,12 +167,23 @@ struct Placed {
   }
 };
 
-// The visible controls and the group boxes of a dialog, where they are now.
+// Where a control of a dialog is, in the dialog's coordinates.
+QRect PlaceIn(const Dialog& dialog, const QWidget* widget) {
+  return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+}
+
+// The visible controls and the group boxes of a dialog, where they are now in the
+// dialog; a group box laid out by a layout holds its controls as its children.
 void Collect(const Dialog& dialog, std::vector<Placed>& controls, std::vector<Placed>& groups) {
   for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!child->isVisibleTo(&dialog)) continue;
-    (qobject_cast<QGroupBox*>(child) != nullptr ? groups : controls)
-        .push_back({child, child->geometry()});
+    if (qobject_cast<QGroupBox*>(child) == nullptr) {
+      controls.push_back({child, child->geometry()});
+      continue;
+    }
+    groups.push_back({child, child->geometry()});
+    for (QWidget* inner : child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (inner->isVisibleTo(&dialog)) controls.push_back({inner, PlaceIn(dialog, inner)});
   }
 }
 
@@ -145,7 +212,7 @@ QString LayoutFault(const Dialog& dialog, const Framing& framing) {
         return controls[i].Name() + " covers " + controls[j].Name();
   }
   for (const auto& [group, control] : framing)
-    if (!group->geometry().contains(control->geometry()))
+    if (!group->geometry().contains(PlaceIn(dialog, control)))
       return Placed{control, {}}.Name() + " leaves its group box " +
              group->property("title").toString();
   return {};

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -109,9 +110,7 @@ int main(int argc, char** argv) {
 
   ProfileRec record = DefaultProfile();
   SetProfileName(record, "NIGHT");
-  ProfileEditorDialog editor(ui);
-  editor.SetProfile(&record);
-  editor.InitDialog();
+  ProfileEditorDialog editor(ui, record);
   Save(editor, out, "profile-editor");
 
   const std::string collection = dir.File("set.kvprof");
@@ -123,15 +122,13 @@ int main(int argc, char** argv) {
   WriteProfileCollection(collection, records);
   ProfileCollectionDialog profiles(ui);
   profiles.OpenCollection(collection);
-  profiles.InitDialog();
   profiles.ProfileList()->setCurrentRow(1);
   Save(profiles, out, "profile-file");
 
   PlayListDialog playList(ui);
-  playList.InitDialog();
   for (const char* name : {"REC001.WAV", "REC002.WAV", "CALLS.WAV"}) {
     ui.files.push_back(dir.File(name));
-    QTest::mouseClick(playList.Control(3), Qt::LeftButton);
+    QTest::mouseClick(playList.AddButton(), Qt::LeftButton);
   }
   playList.FileList()->setCurrentRow(1);
   Save(playList, out, "play-list");

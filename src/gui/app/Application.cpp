@@ -39,7 +39,7 @@ void EditDocument(Document kind, const std::string& path, UserInteraction& ui) {
       ui.MessageBox(message);
       return;
     }
-    dialog.DoModal();
+    dialog.exec();
     return;
   }
   ProfileCollectionDialog dialog(ui);
@@ -50,7 +50,7 @@ void EditDocument(Document kind, const std::string& path, UserInteraction& ui) {
     ui.MessageBox(message);
     return;
   }
-  dialog.DoModal();
+  dialog.exec();
 }
 
 }  // namespace

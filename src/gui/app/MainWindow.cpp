@@ -110,7 +110,11 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
       ui_(ui),
       workUi_(ui, this),
       images_(std::move(images)),
-      runModal_([](controls::TemplateDialog& dialog) { return dialog.DoModal(); }) {
+      runModal_([](QDialog& dialog) {
+        // The template dialogs initialise themselves first; the others are ready when made.
+        if (auto* made = qobject_cast<controls::TemplateDialog*>(&dialog)) return made->DoModal();
+        return dialog.exec();
+      }) {
   // The main window is a window of its own with a taskbar button, sizable, without
   // minimise and maximise boxes; its controls stay where they are when it is resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -247,7 +251,7 @@ void MainWindow::CheckSelection() {
   for (int id : {kIdInfo, kIdCleanFile}) Control(id)->setEnabled(true);
 }
 
-int MainWindow::RunModal(controls::TemplateDialog& dialog) {
+int MainWindow::RunModal(QDialog& dialog) {
   return runModal_(dialog);
 }
 
@@ -334,7 +338,7 @@ void MainWindow::OnEditFile() {
   // An open dialog: the file is chosen to be edited (a new name may be created).
   FileDialogRequest request;
   request.defaultExtension = "kvprof";
-  request.filters = ParseFilter(kProfileCollectionFilter);
+  request.filters = ParseFilter(ui::kProfileCollectionFilter);
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = workUi_.ChooseFile(request);
   if (!chosen) return;
@@ -357,7 +361,7 @@ void MainWindow::OnNewFile() {
 void MainWindow::OnEditList() {
   FileDialogRequest request;
   request.defaultExtension = "LST";
-  request.filters = ParseFilter(kPlayListOpenFilter);
+  request.filters = ParseFilter(ui::kPlayListOpenFilter);
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = workUi_.ChooseFile(request);
   if (!chosen) return;

@@ -62,7 +62,7 @@ class MainWindow : public controls::TemplateDialog {
 
  public:
   // Runs a dialog that a button opened; tests put their own runner in place of exec().
-  using ModalRunner = std::function<int(controls::TemplateDialog&)>;
+  using ModalRunner = std::function<int(QDialog&)>;
   // Card work of one button, run on a working thread.
   using CardJob = std::function<void(const CardChoice&, StatusPane&, UserInteraction&)>;
 
@@ -121,7 +121,7 @@ class MainWindow : public controls::TemplateDialog {
   void OnFileManagement();
   // "Offload": the selected card's files into an archive, in a dialog of its own.
   void OnOffload();
-  int RunModal(controls::TemplateDialog& dialog);
+  int RunModal(QDialog& dialog);
   void RunCardJob(const CardJob& job);
   void SetBusy(bool busy);
   void ShowProgress();

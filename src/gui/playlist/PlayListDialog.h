@@ -1,26 +1,18 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "gui/controls/LaidOutDialog.h"
 #include "ui/UserInteraction.h"
-#include "gui/controls/UnsavedChanges.h"
-#include "gui/controls/TemplateDialog.h"
-#include "playlist/PlayList.h"
+#include "ui/playlist/PlayListLogic.h"
 
 class QListWidget;
+class QPushButton;
 
 namespace tk6200::gui {
 
-inline constexpr const char* kPlayListOpenFilter =
-    "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
-inline constexpr const char* kPlayListSaveFilter = "Play list (*.LST)|*.LST|All Files (*.*)|*.*||";
-inline constexpr const char* kPlayListAddFilter = "Wave Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
-// Why "Add" stops taking files.
-inline constexpr const char* kPlayListFullText = "A play list holds at most 250 files.";
-
 // The editor of one play list: WAV file names in playing order.
-class PlayListDialog : public controls::TemplateDialog {
+class PlayListDialog : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
@@ -28,36 +20,36 @@ class PlayListDialog : public controls::TemplateDialog {
   explicit PlayListDialog(UserInteraction& ui, QWidget* parent = nullptr);
   ~PlayListDialog() override;
 
-  static const controls::DialogTemplate& Template();
-
   // Fills the play list from a file; returns the read message for the caller to show.
   std::string OpenPlayList(const std::string& path);
-  const PlayList& Lines() const { return playList_; }
+  const PlayList& Lines() const { return logic_.List(); }
+
   QListWidget* FileList() const { return list_; }
+  QPushButton* AddButton() const { return add_; }
+  QPushButton* DeleteButton() const { return delete_; }
+  QPushButton* MoveUpButton() const { return moveUp_; }
+  QPushButton* MoveDownButton() const { return moveDown_; }
+  QPushButton* SaveFileButton() const { return saveFile_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
  public slots:
   // Escape, Cancel and the close box: unsaved changes are not dropped without a question.
   void reject() override;
 
- protected:
-  bool OnInitDialog() override;
-
  private:
-  std::optional<size_t> SelectedLine() const;
-  void SetButtonStates();
-  void SelectQuietly(size_t line);
-  void OnAdd();
-  void OnDelete();
-  void OnMove(bool up);
+  void BuildLayout();
+  // Shows the logic's state: the lines, the selection, the buttons and the title.
+  void ShowState();
   void OnSaveFile();
-  // The title names the file being edited.
-  void ShowFileInTitle();
-  std::string FileDescription() const;
 
-  UserInteraction& ui_;
-  PlayList playList_;
+  ui::PlayListLogic logic_;
   QListWidget* list_ = nullptr;
-  controls::UnsavedChanges unsaved_;
+  QPushButton* add_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* moveUp_ = nullptr;
+  QPushButton* moveDown_ = nullptr;
+  QPushButton* saveFile_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace tk6200::gui

@@ -1,56 +1,60 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <array>
 
-#include "ui/UserInteraction.h"
-#include "gui/controls/TemplateDialog.h"
+#include "gui/controls/LaidOutDialog.h"
 #include "profiles/ProfileRec.h"
 #include "profiles/ProfileTables.h"
+#include "ui/UserInteraction.h"
+#include "ui/profiles/ProfileEditorLogic.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace tk6200::controls {
 class ComboBox;
-class LineEdit;
 }  // namespace tk6200::controls
 
 namespace tk6200::gui {
 
 // The editor of one recording profile. It writes the caller's record only when "Save"
 // passes its checks; Cancel, Escape and the close box leave the record as it was.
-class ProfileEditorDialog : public controls::TemplateDialog {
+class ProfileEditorDialog : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
-  explicit ProfileEditorDialog(UserInteraction& ui, QWidget* parent = nullptr);
+  // The record must stay valid while the dialog runs.
+  ProfileEditorDialog(UserInteraction& ui, ProfileRec& record, QWidget* parent = nullptr);
   ~ProfileEditorDialog() override;
 
-  static const controls::DialogTemplate& Template();
-
-  // The record to edit; it must stay valid while the dialog runs.
-  void SetProfile(ProfileRec* record) { record_ = record; }
-
   controls::ComboBox* List(ProfileField field) const;
-  controls::LineEdit* NameField() const;
+  QLabel* Label(ProfileField field) const;
+  QLineEdit* NameField() const { return name_; }
+  QGroupBox* AutoRecordingGroup() const { return autoRecording_; }
+  QPushButton* SaveButton() const { return save_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
  protected:
-  bool OnInitDialog() override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  void FillTriggerLists(uint8_t samplingCode);
-  void OnRecordingModeChanged();
-  void OnSamplingFrequencyChanged();
+  void BuildLayout();
+  // Shows the logic's lists: their entries where they changed, selections and states.
+  void ShowLists(bool refill);
+  void OnChosen(ProfileField field);
   void OnSave();
-  // The message for codes of the record that no list offers; empty when there are none.
-  std::string UnknownCodesText(const ProfileRec& record);
 
   UserInteraction& ui_;
-  ProfileRec* record_ = nullptr;
-  std::string unknownCodes_;
-  std::vector<ProfileField> unknownFields_;
+  ProfileRec& record_;
+  ui::ProfileEditorLogic logic_;
+  QLineEdit* name_ = nullptr;
+  std::array<controls::ComboBox*, kProfileFieldCount> lists_{};
+  std::array<QLabel*, kProfileFieldCount> labels_{};
+  QGroupBox* autoRecording_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
-
-// The longest profile name the recorder shows.
-inline constexpr int kProfileNameCharacters = 8;
 
 }  // namespace tk6200::gui

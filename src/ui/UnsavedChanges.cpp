@@ -1,6 +1,6 @@
-#include "gui/controls/UnsavedChanges.h"
+#include "ui/UnsavedChanges.h"
 
-namespace tk6200::controls {
+namespace tk6200::ui {
 
 bool UnsavedChanges::MayDiscard(UserInteraction& ui, const std::string& what) const {
   if (!changed_) return true;
@@ -8,4 +8,4 @@ bool UnsavedChanges::MayDiscard(UserInteraction& ui, const std::string& what) co
                        MsgButtons::kYesNo, MsgIcon::kWarning) == MsgResult::kYes;
 }
 
-}  // namespace tk6200::controls
+}  // namespace tk6200::ui

@@ -4,7 +4,7 @@
 
 #include "ui/UserInteraction.h"
 
-namespace tk6200::controls {
+namespace tk6200::ui {
 
 // Whether an editor holds changes that are not saved, and the question asked before
 // they would be dropped. The question's default answer is No: Enter keeps the work.
@@ -21,4 +21,4 @@ class UnsavedChanges {
   bool changed_ = false;
 };
 
-}  // namespace tk6200::controls
+}  // namespace tk6200::ui
