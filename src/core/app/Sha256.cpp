@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #ifdef TK6200_WITH_LIBCRYPTO
+#include <dlfcn.h>
 #include <openssl/evp.h>
 #endif
 
@@ -24,16 +26,50 @@ constexpr uint32_t Rotr(uint32_t x, int n) {
   return (x >> n) | (x << (32 - n));
 }
 
+#ifdef TK6200_WITH_LIBCRYPTO
+// OpenSSL is opened on the first digest, not linked: loading and relocating it took 4 ms of
+// every command, and only the offload digests anything.
+struct Crypto {
+  decltype(&EVP_MD_CTX_new) contextNew = nullptr;
+  decltype(&EVP_MD_CTX_free) contextFree = nullptr;
+  decltype(&EVP_sha256) sha256 = nullptr;
+  decltype(&EVP_DigestInit_ex) init = nullptr;
+  decltype(&EVP_DigestUpdate) update = nullptr;
+  decltype(&EVP_DigestFinal_ex) finish = nullptr;
+
+  Crypto() {
+    void* library = dlopen(TK6200_LIBCRYPTO_NAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    auto find = [library](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      return function != nullptr;
+    };
+    if (!(find(contextNew, "EVP_MD_CTX_new") && find(contextFree, "EVP_MD_CTX_free") &&
+          find(sha256, "EVP_sha256") && find(init, "EVP_DigestInit_ex") &&
+          find(update, "EVP_DigestUpdate") && find(finish, "EVP_DigestFinal_ex")))
+      contextNew = nullptr;  // not usable: our own digest instead
+  }
+  bool Usable() const { return contextNew != nullptr; }
+};
+
+const Crypto& OpenSsl() {
+  static const Crypto crypto;
+  return crypto;
+}
+#endif
+
 }  // namespace
 
 Sha256::Sha256(bool portable) {
 #ifdef TK6200_WITH_LIBCRYPTO
-  if (!portable) {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1)
+  if (!portable && OpenSsl().Usable()) {
+    const Crypto& crypto = OpenSsl();
+    EVP_MD_CTX* context = crypto.contextNew();
+    if (context != nullptr && crypto.init(context, crypto.sha256(), nullptr) == 1)
       library_ = context;
     else
-      EVP_MD_CTX_free(context);
+      crypto.contextFree(context);
   }
 #else
   (void)portable;
@@ -43,7 +79,7 @@ Sha256::Sha256(bool portable) {
 
 Sha256::~Sha256() {
 #ifdef TK6200_WITH_LIBCRYPTO
-  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(library_));
+  if (library_ != nullptr) OpenSsl().contextFree(static_cast<EVP_MD_CTX*>(library_));
 #endif
 }
 
@@ -95,7 +131,7 @@ void Sha256::Block(const uint8_t* block) {
 void Sha256::Update(const void* bytes, std::size_t length) {
 #ifdef TK6200_WITH_LIBCRYPTO
   if (library_ != nullptr) {
-    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(library_), bytes, length);
+    OpenSsl().update(static_cast<EVP_MD_CTX*>(library_), bytes, length);
     return;
   }
 #endif
@@ -121,8 +157,9 @@ Sha256::Digest Sha256::Finish() {
   if (library_ != nullptr) {
     Digest digest{};
     auto* context = static_cast<EVP_MD_CTX*>(library_);
-    EVP_DigestFinal_ex(context, digest.data(), nullptr);
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    const Crypto& crypto = OpenSsl();
+    crypto.finish(context, digest.data(), nullptr);
+    crypto.init(context, crypto.sha256(), nullptr);
     return digest;
   }
 #endif
