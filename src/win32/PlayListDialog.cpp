@@ -17,6 +17,7 @@ INT_PTR CALLBACK PlayListDialog::DialogProc(HWND dialog, UINT message, WPARAM wP
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     auto* self = reinterpret_cast<PlayListDialog*>(lParam);
     self->dialog_ = dialog;
+    self->addToolTip_.Attach(dialog, IDC_PLAY_ADD);
     self->ShowState();
     return TRUE;
   }
@@ -67,6 +68,7 @@ void PlayListDialog::ShowState() {
   ShowListLines(GetDlgItem(dialog_, IDC_PLAY_LIST), logic_.Lines(), logic_.Selected());
   const PlayListButtonStates states = logic_.Buttons();
   EnableWindow(GetDlgItem(dialog_, IDC_PLAY_ADD), states.add);
+  addToolTip_.SetText(logic_.AddToolTip());
   EnableWindow(GetDlgItem(dialog_, IDC_PLAY_DELETE), states.remove);
   EnableWindow(GetDlgItem(dialog_, IDC_PLAY_MOVE_UP), states.moveUp);
   EnableWindow(GetDlgItem(dialog_, IDC_PLAY_MOVE_DOWN), states.moveDown);

@@ -7,6 +7,7 @@
 
 #include "ui/UserInteraction.h"
 #include "ui/playlist/PlayListLogic.h"
+#include "win32/ControlToolTip.h"
 
 namespace tk6200::win32 {
 
@@ -26,6 +27,8 @@ class PlayListDialog {
 
   HINSTANCE instance_;
   HWND dialog_ = nullptr;
+  // A greyed-out "Add" says why.
+  ControlToolTip addToolTip_;
   ui::PlayListLogic logic_;
 };
 

@@ -109,6 +109,8 @@ void ProfileEditorDialog::OnInit() {
   SetWindowTextW(dialog_, WideFromUtf8(ui::kProfileEditorCaption).c_str());
   // The recorder's names have at most 8 characters: longer text cannot be typed.
   SendDlgItemMessageW(dialog_, IDC_PROFILE_NAME, EM_LIMITTEXT, ui::kProfileNameCharacters, 0);
+  nameToolTip_.Attach(dialog_, IDC_PROFILE_NAME);
+  nameToolTip_.SetText(ui::kProfileNameToolTip);
   SetDlgItemTextW(dialog_, IDC_PROFILE_NAME, WideFromUtf8(logic_->Name()).c_str());
   ShowLists(true);
   PostMessageW(dialog_, kTellOpeningMessage, 0, 0);

@@ -9,6 +9,7 @@
 #include "profiles/ProfileTables.h"
 #include "ui/UserInteraction.h"
 #include "ui/profiles/ProfileEditorLogic.h"
+#include "win32/ControlToolTip.h"
 
 namespace tk6200::win32 {
 
@@ -34,6 +35,7 @@ class ProfileEditorDialog {
   HWND dialog_ = nullptr;
   ProfileRec* record_ = nullptr;
   std::optional<ui::ProfileEditorLogic> logic_;
+  ControlToolTip nameToolTip_;
 };
 
 // The control id of a field's list.
