@@ -356,7 +356,7 @@ void MainWindow::OnEditFile() {
   // An open dialog: the file is chosen to be edited (a new name may be created).
   FileDialogRequest request;
   request.defaultExtension = "kvprof";
-  request.filters = ParseFilter(kProfileCollectionFilter);
+  request.filters = ParseFilter(ui::kProfileCollectionFilter);
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;
@@ -378,7 +378,7 @@ void MainWindow::OnNewFile() {
 void MainWindow::OnEditList() {
   FileDialogRequest request;
   request.defaultExtension = "LST";
-  request.filters = ParseFilter(kPlayListOpenFilter);
+  request.filters = ParseFilter(ui::kPlayListOpenFilter);
   request.options = kHideReadOnly | kCreatePrompt;
   auto chosen = ui_.ChooseFile(request);
   if (!chosen) return;

@@ -3,44 +3,33 @@
 #include <windows.h>
 #undef MessageBox
 
-#include <optional>
 #include <string>
 
-#include "playlist/PlayList.h"
 #include "ui/UserInteraction.h"
+#include "ui/playlist/PlayListLogic.h"
+#include "win32/ControlToolTip.h"
 
 namespace tk6200::win32 {
 
-inline constexpr const char* kPlayListOpenFilter =
-    "Play List Files (*.LST)|*.LST|All Files (*.*)|*.*||";
-inline constexpr const char* kPlayListSaveFilter = "Play list (*.LST)|*.LST|All Files (*.*)|*.*||";
-inline constexpr const char* kPlayListAddFilter = "Wave Files (*.WAV)|*.WAV|All Files (*.*)|*.*||";
-inline constexpr const char* kPlayListFullText = "A play list holds at most 250 files.";
-
-// The editor of one play list (dialog 132): WAV file names in playing order, added,
-// deleted and moved, and the file written.
+// The play list editor (dialog 132) on the toolkit-neutral play list logic: it passes
+// selections and button presses in and shows the lines, buttons and title again.
 class PlayListDialog {
  public:
-  PlayListDialog(HINSTANCE instance, UserInteraction& ui) : instance_(instance), ui_(ui) {}
+  PlayListDialog(HINSTANCE instance, UserInteraction& ui) : instance_(instance), logic_(ui) {}
   // Returns the reading's message.
-  std::string OpenPlayList(const std::string& path) { return playList_.OpenPlayList(path); }
+  std::string OpenPlayList(const std::string& path) { return logic_.OpenPlayList(path); }
   void Run(HWND owner);
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(int id, int code);
-  void OnInit();
-  void SetButtonStates();
-  std::optional<size_t> SelectedLine() const;
-  void OnAdd();
-  void OnDelete();
-  void OnMove(bool up);
-  void OnSaveFile();
+  void ShowState();
 
   HINSTANCE instance_;
-  UserInteraction& ui_;
   HWND dialog_ = nullptr;
-  PlayList playList_;
+  // A greyed-out "Add" says why.
+  ControlToolTip addToolTip_;
+  ui::PlayListLogic logic_;
 };
 
 }  // namespace tk6200::win32

@@ -1,17 +1,15 @@
 #include "win32/ProfileEditorDialog.h"
 
+#include <string>
+
 #include "platform/windows/WideText.h"
-#include "profiles/ProfileEditorModel.h"
 #include "win32/res/ResourceIds.h"
 
 namespace tk6200::win32 {
 namespace {
 
-// The "Auto recording" group, which follows the recording mode.
-constexpr ProfileField kAutoRecordingFields[] = {
-    ProfileField::kTriggerCount, ProfileField::kPulseTime, ProfileField::kWindowTime,
-    ProfileField::kFileSpacingTime};
-constexpr int kNameCharacters = 8;
+// Posted from WM_INITDIALOG: the opening message is told once the editor shows.
+constexpr UINT kTellOpeningMessage = WM_APP + 1;
 
 }  // namespace
 
@@ -51,6 +49,7 @@ int ControlIdOf(ProfileField field) {
 
 bool ProfileEditorDialog::Edit(HWND owner, ProfileRec& record) {
   record_ = &record;
+  logic_.emplace(record);
   return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PROFILE_EDITOR), owner, DialogProc,
                          reinterpret_cast<LPARAM>(this)) == IDOK;
 }
@@ -65,136 +64,83 @@ INT_PTR CALLBACK ProfileEditorDialog::DialogProc(HWND dialog, UINT message, WPAR
     return TRUE;
   }
   auto* self = reinterpret_cast<ProfileEditorDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam);
-  const int code = HIWORD(wParam);
-  if (id == IDOK) {
-    self->OnSave();
-  } else if (id == IDCANCEL) {
-    EndDialog(dialog, IDCANCEL);
-  } else if (code == CBN_SELCHANGE && id == IDC_RECORDING_MODE) {
-    self->OnRecordingModeChanged();
-  } else if (code == CBN_SELCHANGE && id == IDC_SAMPLING_FREQUENCY) {
-    self->OnSamplingFrequencyChanged();
-  } else {
-    return FALSE;
+  if (self == nullptr) return FALSE;
+  if (message == kTellOpeningMessage) {
+    if (std::string text = self->logic_->TakeOpeningMessage(); !text.empty())
+      self->ui_.MessageBox(text);
+    return TRUE;
   }
-  return TRUE;
+  if (message != WM_COMMAND) return FALSE;
+  return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+}
+
+bool ProfileEditorDialog::OnCommand(int id, int code) {
+  if (id == IDOK) {
+    OnSave();
+    return true;
+  }
+  if (id == IDCANCEL) {
+    EndDialog(dialog_, IDCANCEL);
+    return true;
+  }
+  if (id == IDC_PROFILE_NAME && code == EN_CHANGE) {
+    wchar_t name[64] = {};
+    GetDlgItemTextW(dialog_, IDC_PROFILE_NAME, name, 64);
+    logic_->SetName(Utf8FromWide(name));
+    return true;
+  }
+  if (code != CBN_SELCHANGE) return false;
+  for (const FieldInfo& info : ProfileFields()) {
+    if (ControlIdOf(info.field) != id) continue;
+    const LRESULT index = SendMessageW(List(info.field), CB_GETCURSEL, 0, 0);
+    std::optional<size_t> chosen;
+    if (index >= 0) chosen = static_cast<size_t>(index);
+    ShowLists(logic_->Choose(info.field, chosen));
+    return true;
+  }
+  return false;
 }
 
 HWND ProfileEditorDialog::List(ProfileField field) const {
   return GetDlgItem(dialog_, ControlIdOf(field));
 }
 
-void ProfileEditorDialog::Fill(ProfileField field, const std::vector<ListEntry>& entries) {
-  HWND list = List(field);
-  SendMessageW(list, CB_RESETCONTENT, 0, 0);
-  for (const ListEntry& entry : entries) {
-    const LRESULT index = SendMessageW(list, CB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(WideFromUtf8(entry.text).c_str()));
-    SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), entry.itemData);
-  }
-}
-
-void ProfileEditorDialog::SelectByData(ProfileField field, int data) {
-  HWND list = List(field);
-  const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
-      SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      return;
-    }
-  }
-  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-}
-
-int ProfileEditorDialog::SelectedData(ProfileField field) const {
-  HWND list = List(field);
-  const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
-  if (index < 0) return -1;
-  return static_cast<int>(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-}
-
 void ProfileEditorDialog::OnInit() {
-  const ProfileRec& record = *record_;
-  for (const FieldInfo& info : ProfileFields()) {
-    if (info.field == ProfileField::kPreTriggerTime || info.field == ProfileField::kPostTriggerTime)
-      continue;
-    Fill(info.field, ListEntriesFor(info.field, record.samplingFrequency));
-  }
-  SetDlgItemTextW(dialog_, IDC_PROFILE_NAME, WideFromUtf8(ProfileDisplayName(record)).c_str());
+  SetWindowTextW(dialog_, WideFromUtf8(ui::kProfileEditorCaption).c_str());
   // The recorder's names have at most 8 characters: longer text cannot be typed.
-  SendDlgItemMessageW(dialog_, IDC_PROFILE_NAME, EM_LIMITTEXT, kNameCharacters, 0);
-  // Selected in the order the editor has always used; a code without an entry leaves
-  // its list without a selection.
-  for (ProfileField field :
-       {ProfileField::kTriggerCount, ProfileField::kPulseTime, ProfileField::kWindowTime,
-        ProfileField::kFileSpacingTime, ProfileField::kRecordingMode, ProfileField::kTimeExpansion,
-        ProfileField::kReplayMode, ProfileField::kSamplingFrequency})
-    SelectByData(field, GetFieldCode(record, field));
-  FillTriggerLists(record.samplingFrequency);
-  for (ProfileField field :
-       {ProfileField::kPreTriggerTime, ProfileField::kPostTriggerTime, ProfileField::kSaveMode,
-        ProfileField::kTriggerSource, ProfileField::kHpFilter, ProfileField::kLedIntensity})
-    SelectByData(field, GetFieldCode(record, field));
+  SendDlgItemMessageW(dialog_, IDC_PROFILE_NAME, EM_LIMITTEXT, ui::kProfileNameCharacters, 0);
+  nameToolTip_.Attach(dialog_, IDC_PROFILE_NAME);
+  nameToolTip_.SetText(ui::kProfileNameToolTip);
+  SetDlgItemTextW(dialog_, IDC_PROFILE_NAME, WideFromUtf8(logic_->Name()).c_str());
+  ShowLists(true);
+  PostMessageW(dialog_, kTellOpeningMessage, 0, 0);
+}
 
-  std::string fields;
-  unknownFields_.clear();
+void ProfileEditorDialog::ShowLists(bool refill) {
   for (const FieldInfo& info : ProfileFields()) {
-    if (SelectedData(info.field) >= 0) continue;
-    unknownFields_.push_back(info.field);
-    fields += "\n" + std::string(info.label) + ": code " +
-              std::to_string(GetFieldCode(record, info.field));
+    HWND list = List(info.field);
+    const std::vector<ListEntry>& entries = logic_->Entries(info.field);
+    if (refill || SendMessageW(list, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(entries.size())) {
+      SendMessageW(list, CB_RESETCONTENT, 0, 0);
+      for (const ListEntry& entry : entries) {
+        const LRESULT index = SendMessageW(
+            list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(entry.text).c_str()));
+        SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(index), entry.itemData);
+      }
+    }
+    const std::optional<size_t> selected = logic_->Selection(info.field);
+    SendMessageW(list, CB_SETCURSEL, selected ? static_cast<WPARAM>(*selected) : WPARAM(-1), 0);
+    EnableWindow(list, logic_->Enabled(info.field) ? TRUE : FALSE);
   }
-  if (!fields.empty())
-    ui_.MessageBox(
-        "These settings hold values the recorder does not offer; their lists are empty. "
-        "Choose a value for each before saving:" +
-        fields);
-}
-
-void ProfileEditorDialog::FillTriggerLists(uint8_t samplingCode) {
-  Fill(ProfileField::kPreTriggerTime, ListEntriesFor(ProfileField::kPreTriggerTime, samplingCode));
-  Fill(ProfileField::kPostTriggerTime,
-       ListEntriesFor(ProfileField::kPostTriggerTime, samplingCode));
-}
-
-void ProfileEditorDialog::OnRecordingModeChanged() {
-  const int mode = SelectedData(ProfileField::kRecordingMode);
-  std::optional<int> selected;
-  if (mode >= 0) selected = mode;
-  const bool enabled = AutoRecordingEnabled(selected);
-  for (ProfileField field : kAutoRecordingFields) EnableWindow(List(field), enabled ? TRUE : FALSE);
-}
-
-void ProfileEditorDialog::OnSamplingFrequencyChanged() {
-  const int frequency = SelectedData(ProfileField::kSamplingFrequency);
-  // Both times must be chosen again for the new frequency.
-  if (frequency >= 0) FillTriggerLists(static_cast<uint8_t>(frequency));
 }
 
 void ProfileEditorDialog::OnSave() {
-  FieldChoices choices{};
-  for (const FieldInfo& info : ProfileFields()) {
-    const int data = SelectedData(info.field);
-    choices[static_cast<size_t>(info.field)] =
-        SelectedByte(data >= 0 ? std::optional<int>(data) : std::nullopt);
-  }
-  wchar_t name[64] = {};
-  GetDlgItemTextW(dialog_, IDC_PROFILE_NAME, name, 64);
-  ProfileSaveResult result = BuildSavedProfile(*record_, Utf8FromWide(name), choices);
-  if (!result.Ok()) {
-    ui_.MessageBox(result.message);
+  ui::ProfileEditorLogic::SaveOutcome outcome = logic_->Save(ui_);
+  if (!outcome.record) {
+    if (outcome.focus) SetFocus(List(*outcome.focus));
     return;
   }
-  // A list left empty since it opened on an unknown code would be stored as code 255.
-  for (ProfileField field : unknownFields_) {
-    if (SelectedData(field) >= 0) continue;
-    ui_.MessageBox("Choose a value for \"" + std::string(FieldInfoFor(field).label) + "\".");
-    SetFocus(List(field));
-    return;
-  }
-  *record_ = result.record;
+  *record_ = *outcome.record;
   EndDialog(dialog_, IDOK);
 }
 

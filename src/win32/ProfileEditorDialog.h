@@ -3,19 +3,19 @@
 #include <windows.h>
 #undef MessageBox
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <optional>
 
 #include "profiles/ProfileRec.h"
 #include "profiles/ProfileTables.h"
 #include "ui/UserInteraction.h"
+#include "ui/profiles/ProfileEditorLogic.h"
+#include "win32/ControlToolTip.h"
 
 namespace tk6200::win32 {
 
-// The editor of one recording profile (dialog 129): a drop-down list per coded field,
-// the trigger-time lists built for the chosen sampling frequency, and the checks of
-// "Save" before the record is written back.
+// The editor of one recording profile (dialog 129) on the toolkit-neutral editor logic:
+// it shows each list's entries, selection and state, passes choices and the name in, and
+// leaves the checks of "Save" to the logic.
 class ProfileEditorDialog {
  public:
   ProfileEditorDialog(HINSTANCE instance, UserInteraction& ui) : instance_(instance), ui_(ui) {}
@@ -24,22 +24,18 @@ class ProfileEditorDialog {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnCommand(int id, int code);
   void OnInit();
   void OnSave();
-  void OnRecordingModeChanged();
-  void OnSamplingFrequencyChanged();
-  void FillTriggerLists(uint8_t samplingCode);
   HWND List(ProfileField field) const;
-  void Fill(ProfileField field, const std::vector<ListEntry>& entries);
-  void SelectByData(ProfileField field, int data);
-  // The selected item's data, or -1 when nothing is selected.
-  int SelectedData(ProfileField field) const;
+  void ShowLists(bool refill);
 
   HINSTANCE instance_;
   UserInteraction& ui_;
   HWND dialog_ = nullptr;
   ProfileRec* record_ = nullptr;
-  std::vector<ProfileField> unknownFields_;
+  std::optional<ui::ProfileEditorLogic> logic_;
+  ControlToolTip nameToolTip_;
 };
 
 // The control id of a field's list.
