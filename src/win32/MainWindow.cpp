@@ -11,6 +11,7 @@
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
 #include "win32/res/ResourceIds.h"
@@ -196,7 +197,7 @@ void MainWindow::OnCommand(int id, int code) {
       NotInThisProgram("Clean file", "tk6200 clean");
       return;
     case IDC_FILE_MANAGEMENT:
-      NotInThisProgram("File management", "tk6200 list and tk6200 rename");
+      OnFileManagement();
       return;
     case IDC_SURVEY_FIELDS:
       NotInThisProgram("Survey...", "tk6200 clean and tk6200 guano");
@@ -208,6 +209,14 @@ void MainWindow::OnCommand(int id, int code) {
       // Enter outside a button (IDOK) does nothing: no default button writes to a card.
       return;
   }
+}
+
+void MainWindow::OnFileManagement() {
+  auto folder = ui_.ChooseFolder(std::string(), std::string());
+  // A cancelled choice lists nothing.
+  if (!folder) return;
+  FileManagementDialog dialog(instance_, ui_, !folder->empty() ? *folder : ListFallbackFolder());
+  dialog.Run(dialog_);
 }
 
 void MainWindow::Close() {

@@ -38,6 +38,7 @@ class MainWindow {
   void OnInitDialog();
   void OnCommand(int id, int code);
   void Close();
+  void OnFileManagement();
 
   int FillCardList();
   std::vector<std::string> ExistingImages();

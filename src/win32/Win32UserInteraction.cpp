@@ -167,14 +167,33 @@ std::optional<ChosenFile> Win32UserInteraction::ChooseFile(const FileDialogReque
   return ChosenFrom(buffer, several);
 }
 
+namespace {
+
+// Starts at the given folder and shows the selected folder's path in the status line.
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM item, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  } else if (message == BFFM_SELCHANGED) {
+    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(item), path.data()))
+      SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path.data()));
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::optional<std::string> Win32UserInteraction::ChooseFolder(const std::string& title,
                                                               const std::string& startFolder) {
-  (void)startFolder;
   const std::wstring wideTitle = WideFromUtf8(title);
+  const std::wstring start = WideFromUtf8(startFolder);
   BROWSEINFOW browse{};
   browse.hwndOwner = Owner();
   browse.lpszTitle = wideTitle.empty() ? nullptr : wideTitle.c_str();
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  // The edit box takes a typed path; the status line shows where the selection is.
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_STATUSTEXT;
+  browse.lpfn = BrowseCallback;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&browse);
   if (list == nullptr) return std::nullopt;
   std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
