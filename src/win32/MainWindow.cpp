@@ -7,10 +7,13 @@
 #include "app/OperationLog.h"
 #include "card/CardList.h"
 #include "card/check/CardReadiness.h"
+#include "datafiles/BatchClean.h"
+#include "datafiles/CleanFile.h"
 #include "platform/CardAccess.h"
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "ui/CleanFileJob.h"
 #include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
@@ -194,7 +197,7 @@ void MainWindow::OnCommand(int id, int code) {
       NotInThisProgram("Info", "tk6200 info");
       return;
     case IDC_CLEAN_FILE:
-      NotInThisProgram("Clean file", "tk6200 clean");
+      OnCleanFile();
       return;
     case IDC_FILE_MANAGEMENT:
       OnFileManagement();
@@ -217,6 +220,37 @@ void MainWindow::OnFileManagement() {
   if (!folder) return;
   FileManagementDialog dialog(instance_, ui_, !folder->empty() ? *folder : ListFallbackFolder());
   dialog.Run(dialog_);
+}
+
+void MainWindow::OnCleanFile() {
+  if (busy_) return;
+  auto sources = ui::ChooseRecordingsToClean(ui_);
+  if (!sources) return;
+  if (sources->size() > 1) {
+    auto folder = ui::ChooseCleanFolder(*sources, ui_);
+    if (!folder) return;
+    BatchCleanOutcome outcome;
+    {
+      WaitCursor wait(ui_);
+      outcome = CleanIntoFolder(*sources, *folder, CleanMetadata::kGuano);
+    }
+    for (const std::string& line : ui::BatchCleanStatusLines(outcome, sources->size(), *folder))
+      AddStatusLine(line);
+    if (std::string message = ui::BatchCleanShortfallMessage(outcome, sources->size());
+        !message.empty())
+      ui_.MessageBox(message);
+    return;
+  }
+  const std::string source = sources->front();
+  const std::optional<std::string> target = ui::ChooseCleanTarget(source, ui_);
+  if (!target) return;
+  CleanResult result;
+  {
+    WaitCursor wait(ui_);
+    result = CleanDataFile(source, *target, true, CleanMetadata::kGuano);
+  }
+  if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
+  if (result.ok) AddStatusLine("Cleaned copy written to " + *target);
 }
 
 void MainWindow::Close() {

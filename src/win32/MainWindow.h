@@ -39,6 +39,7 @@ class MainWindow {
   void OnCommand(int id, int code);
   void Close();
   void OnFileManagement();
+  void OnCleanFile();
 
   int FillCardList();
   std::vector<std::string> ExistingImages();
