@@ -9,11 +9,13 @@
 #include "card/check/CardReadiness.h"
 #include "datafiles/BatchClean.h"
 #include "datafiles/CleanFile.h"
+#include "datafiles/FileInfo.h"
 #include "platform/CardAccess.h"
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
 #include "ui/CleanFileJob.h"
+#include "win32/FileInfoDialog.h"
 #include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
@@ -194,7 +196,7 @@ void MainWindow::OnCommand(int id, int code) {
       return;
     }
     case IDC_INFO:
-      NotInThisProgram("Info", "tk6200 info");
+      OnInfo();
       return;
     case IDC_CLEAN_FILE:
       OnCleanFile();
@@ -219,6 +221,13 @@ void MainWindow::OnFileManagement() {
   // A cancelled choice lists nothing.
   if (!folder) return;
   FileManagementDialog dialog(instance_, ui_, !folder->empty() ? *folder : ListFallbackFolder());
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnInfo() {
+  auto chosen = ui_.ChooseFile(OpenExistingFileRequest(kWaveDefaultExtension, kWaveFileFilter));
+  if (!chosen) return;
+  FileInfoDialog dialog(instance_, ui_, chosen->path);
   dialog.Run(dialog_);
 }
 

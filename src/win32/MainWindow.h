@@ -40,6 +40,7 @@ class MainWindow {
   void Close();
   void OnFileManagement();
   void OnCleanFile();
+  void OnInfo();
 
   int FillCardList();
   std::vector<std::string> ExistingImages();

@@ -89,3 +89,13 @@
 #define IDC_COPY_WITH_DATE 1031
 #define IDC_COPY_PREFIX 1032
 #define IDC_COPY_SUFFIX 1033
+
+// The data file information dialog (dialog 133); "Save" is command 2.
+#define IDD_FILE_INFO 133
+#define IDC_INFO_PATH 1025
+#define IDC_INFO_GPS_TIME 1026
+#define IDC_INFO_LATITUDE 1028
+#define IDC_INFO_LONGITUDE 1029
+#define IDC_INFO_FIRMWARE 1030
+#define IDC_INFO_DATE 1031
+#define IDC_INFO_RECORDER_NAME 1032
