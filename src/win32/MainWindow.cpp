@@ -217,7 +217,10 @@ void MainWindow::OnCommand(int id, int code) {
 }
 
 void MainWindow::OnFileManagement() {
-  auto folder = ui_.ChooseFolder(std::string(), std::string());
+  // Browsing starts in the program's current folder.
+  std::wstring current(MAX_PATH * 4, L'\0');
+  current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+  auto folder = ui_.ChooseFolder(std::string(), Utf8FromWide(current));
   // A cancelled choice lists nothing.
   if (!folder) return;
   FileManagementDialog dialog(instance_, ui_, !folder->empty() ? *folder : ListFallbackFolder());
