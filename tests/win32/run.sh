@@ -121,7 +121,9 @@ as_windows_paths() {
 as_windows_paths "$work/LIST.txt"
 cmp -s "$data/LIST.txt" "$work/LIST.txt" && ok "Export: the list equals tk6200 list --export's ($(wc -l <"$work/LIST.txt") lines)" ||
   { fail "Export: the list differs from tk6200 list --export's"; diff "$data/LIST.txt" "$work/LIST.txt" || true; }
-"$lin" rename --to "$work/copies" --prefix A- --suffix -x --date "$data"/rec/*.WAV >/dev/null 2>&1 || true
+# The recordings the list shows (not the plain WAV file beside them).
+mapfile -t listed < <(tail -n +2 "$work/LIST.txt" | cut -f1 | tr -d '\r' | sed "s|^|$data/rec/|")
+"$lin" rename --to "$work/copies" --prefix A- --suffix -x --date "${listed[@]}" >/dev/null 2>&1 || true
 (cd "$data/copies" && sha256sum -- *) >"$work/win.copies" 2>/dev/null || true
 (cd "$work/copies" && sha256sum -- *) >"$work/lin.copies" 2>/dev/null || true
 [ -s "$work/win.copies" ] && cmp -s "$work/win.copies" "$work/lin.copies" &&
