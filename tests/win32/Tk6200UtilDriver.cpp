@@ -13,8 +13,9 @@
 //        tk6200-util-driver --datafiles PROGRAM FOLDER LIST COPIES WAV CLEANED INFO
 //          (lists FOLDER, exports LIST, copies all into COPIES, cleans WAV into CLEANED
 //           and saves its information text as INFO)
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
