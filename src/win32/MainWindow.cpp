@@ -7,10 +7,16 @@
 #include "app/OperationLog.h"
 #include "card/CardList.h"
 #include "card/check/CardReadiness.h"
+#include "datafiles/BatchClean.h"
+#include "datafiles/CleanFile.h"
+#include "datafiles/FileInfo.h"
 #include "platform/CardAccess.h"
 #include "platform/windows/WideText.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "ui/CleanFileJob.h"
+#include "win32/FileInfoDialog.h"
+#include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
 #include "win32/res/ResourceIds.h"
@@ -190,13 +196,13 @@ void MainWindow::OnCommand(int id, int code) {
       return;
     }
     case IDC_INFO:
-      NotInThisProgram("Info", "tk6200 info");
+      OnInfo();
       return;
     case IDC_CLEAN_FILE:
-      NotInThisProgram("Clean file", "tk6200 clean");
+      OnCleanFile();
       return;
     case IDC_FILE_MANAGEMENT:
-      NotInThisProgram("File management", "tk6200 list and tk6200 rename");
+      OnFileManagement();
       return;
     case IDC_SURVEY_FIELDS:
       NotInThisProgram("Survey...", "tk6200 clean and tk6200 guano");
@@ -208,6 +214,55 @@ void MainWindow::OnCommand(int id, int code) {
       // Enter outside a button (IDOK) does nothing: no default button writes to a card.
       return;
   }
+}
+
+void MainWindow::OnFileManagement() {
+  // Browsing starts in the program's current folder.
+  std::wstring current(MAX_PATH * 4, L'\0');
+  current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+  auto folder = ui_.ChooseFolder(std::string(), Utf8FromWide(current));
+  // A cancelled choice lists nothing.
+  if (!folder) return;
+  FileManagementDialog dialog(instance_, ui_, !folder->empty() ? *folder : ListFallbackFolder());
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnInfo() {
+  auto chosen = ui_.ChooseFile(OpenExistingFileRequest(kWaveDefaultExtension, kWaveFileFilter));
+  if (!chosen) return;
+  FileInfoDialog dialog(instance_, ui_, chosen->path);
+  dialog.Run(dialog_);
+}
+
+void MainWindow::OnCleanFile() {
+  if (busy_) return;
+  auto sources = ui::ChooseRecordingsToClean(ui_);
+  if (!sources) return;
+  if (sources->size() > 1) {
+    auto folder = ui::ChooseCleanFolder(*sources, ui_);
+    if (!folder) return;
+    BatchCleanOutcome outcome;
+    {
+      WaitCursor wait(ui_);
+      outcome = CleanIntoFolder(*sources, *folder, CleanMetadata::kGuano);
+    }
+    for (const std::string& line : ui::BatchCleanStatusLines(outcome, sources->size(), *folder))
+      AddStatusLine(line);
+    if (std::string message = ui::BatchCleanShortfallMessage(outcome, sources->size());
+        !message.empty())
+      ui_.MessageBox(message);
+    return;
+  }
+  const std::string source = sources->front();
+  const std::optional<std::string> target = ui::ChooseCleanTarget(source, ui_);
+  if (!target) return;
+  CleanResult result;
+  {
+    WaitCursor wait(ui_);
+    result = CleanDataFile(source, *target, true, CleanMetadata::kGuano);
+  }
+  if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
+  if (result.ok) AddStatusLine("Cleaned copy written to " + *target);
 }
 
 void MainWindow::Close() {

@@ -38,6 +38,9 @@ class MainWindow {
   void OnInitDialog();
   void OnCommand(int id, int code);
   void Close();
+  void OnFileManagement();
+  void OnCleanFile();
+  void OnInfo();
 
   int FillCardList();
   std::vector<std::string> ExistingImages();

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <vector>
 
@@ -167,14 +168,76 @@ std::optional<ChosenFile> Win32UserInteraction::ChooseFile(const FileDialogReque
   return ChosenFrom(buffer, several);
 }
 
+namespace {
+
+// Starts at the given folder and shows the selected folder's path in the status line.
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM item, LPARAM start) {
+  if (message == BFFM_INITIALIZED && start != 0) {
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+  } else if (message == BFFM_SELCHANGED) {
+    std::vector<wchar_t> path(MAX_PATH * 4, L'\0');
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(item), path.data()))
+      SendMessageW(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path.data()));
+  }
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The common file dialog in its folder-picking form; nullopt when it cannot be made (the
+// folder browser is used then), "" when the person cancelled.
+std::optional<std::optional<std::string>> PickFolderWithFileDialog(HWND owner,
+                                                                   const std::wstring& title,
+                                                                   const std::wstring& start) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&dialog))))
+    return std::nullopt;
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (SUCCEEDED(dialog->GetOptions(&options)))
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
+  if (!title.empty()) dialog->SetTitle(title.c_str());
+  IShellItem* folder = nullptr;
+  if (!start.empty() &&
+      SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder)))) {
+    dialog->SetFolder(folder);
+    folder->Release();
+  }
+  std::optional<std::string> chosen;
+  IShellItem* item = nullptr;
+  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+    PWSTR name = nullptr;
+    if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
+      chosen = Utf8FromWide(name);
+      CoTaskMemFree(name);
+    } else {
+      ::MessageBoxW(nullptr, L"Getting directory name failed", nullptr, MB_OK);
+      chosen = std::string();
+    }
+    item->Release();
+  }
+  dialog->Release();
+  return chosen;
+}
+
+}  // namespace
+
 std::optional<std::string> Win32UserInteraction::ChooseFolder(const std::string& title,
                                                               const std::string& startFolder) {
-  (void)startFolder;
+  if (auto picked =
+          PickFolderWithFileDialog(Owner(), WideFromUtf8(title), WideFromUtf8(startFolder)))
+    return *picked;
   const std::wstring wideTitle = WideFromUtf8(title);
+  const std::wstring start = WideFromUtf8(startFolder);
   BROWSEINFOW browse{};
   browse.hwndOwner = Owner();
   browse.lpszTitle = wideTitle.empty() ? nullptr : wideTitle.c_str();
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  // The edit box takes a typed path; the status line shows where the selection is.
+  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_STATUSTEXT;
+  browse.lpfn = BrowseCallback;
+  browse.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
   PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&browse);
   if (list == nullptr) return std::nullopt;
   std::vector<wchar_t> path(MAX_PATH * 4, L'\0');

@@ -10,8 +10,14 @@
 //        tk6200-util-driver --start PROGRAM IMAGE   (chooses the card and exits)
 //        tk6200-util-driver --editor PROGRAM IMAGE  (the same with the profile editor of
 //                                                    a new collection open)
+//        tk6200-util-driver --datafiles PROGRAM FOLDER LIST COPIES WAV CLEANED INFO
+//          (lists FOLDER, exports LIST, copies all into COPIES, cleans WAV into CLEANED
+//           and saves its information text as INFO)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -193,6 +199,88 @@ int PrintResources(const wchar_t* program) {
   return 0;
 }
 
+// The system's folder picker: a visible dialog of the program that is none of its own.
+HWND WaitForFolderPicker(DWORD process, const std::wstring& folder) {
+  struct Found {
+    DWORD process;
+    HWND window = nullptr;
+  } found{process};
+  const ULONGLONG start = GetTickCount64();
+  while (GetTickCount64() - start < kStepTimeoutMs) {
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner != f->process || !IsWindowVisible(window)) return TRUE;
+          // A system dialog: none of the program's own windows.
+          const std::wstring caption = Text(window);
+          if (ClassOf(window) != L"#32770" || caption == kMainCaption ||
+              caption.rfind(L"File management", 0) == 0 || caption == L"Copy And Rename")
+            return TRUE;
+          f->window = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found.window != nullptr) {
+      // The folder's path typed into the name field.
+      HWND name = GetDlgItem(found.window, 1152);
+      if (name == nullptr) name = GetDlgItem(found.window, 0x47c);
+      if (name == nullptr) Fail("no name field in the folder picker");
+      SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+      std::printf("folder picker \"%s\": %s\n", Narrow(Text(found.window)).c_str(),
+                  Narrow(folder).c_str());
+      return found.window;
+    }
+    Sleep(100);
+  }
+  Fail("no folder browser");
+}
+
+// A visible top-level window of the program whose caption starts with this text.
+HWND WaitForCaptionStart(DWORD process, const std::wstring& start) {
+  const ULONGLONG begin = GetTickCount64();
+  while (GetTickCount64() - begin < kStepTimeoutMs) {
+    struct Found {
+      DWORD process;
+      const std::wstring* start;
+      HWND window = nullptr;
+    } found{process, &start};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* f = reinterpret_cast<Found*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner != f->process || !IsWindowVisible(window) ||
+              Text(window).rfind(*f->start, 0) != 0)
+            return TRUE;
+          f->window = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (found.window != nullptr) return found.window;
+    Sleep(100);
+  }
+  Fail("no window starting \"" + Narrow(start) + "\"");
+}
+
+// Answers message boxes with OK until `window` has closed; returns their texts.
+std::vector<std::string> AnswerUntilClosed(DWORD process, HWND window) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300 && IsWindow(window); ++i) {
+    if (HWND box = FindWindowOf(process, kBoxCaption)) {
+      texts.push_back(BoxText(box));
+      std::printf("box: %s -> OK\n", texts.back().c_str());
+      Click(GetDlgItem(box, IDOK));
+      for (int j = 0; j < 50 && IsWindow(box); ++j) Sleep(100);
+      continue;
+    }
+    Sleep(100);
+  }
+  if (IsWindow(window)) Fail("the dialog did not close");
+  return texts;
+}
+
 }  // namespace
 
 // The save dialog of "Save file": the name typed in, then Save; questions answered until
@@ -211,6 +299,17 @@ void SaveAs(DWORD process, HWND owner, const std::wstring& path) {
     Sleep(100);
   }
   if (IsWindow(owner)) Fail("the dialog did not close on Save file");
+}
+
+// The save dialog: the name typed in, then Save; waits until it has closed.
+void SaveNamed(DWORD process, const std::wstring& path) {
+  HWND save = WaitForWindow(process, L"Save As");
+  HWND field = GetDlgItem(save, 0x47c);
+  if (field == nullptr) field = GetDlgItem(save, 0x480);
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  Click(GetDlgItem(save, IDOK));
+  for (int i = 0; i < 100 && IsWindow(save); ++i) Sleep(100);
+  if (IsWindow(save)) Fail("the save dialog did not close");
 }
 
 // "New list", "Add" of one recording through the open dialog, then "Save file".
@@ -280,7 +379,110 @@ HWND StartWithCard(const wchar_t* program, const std::wstring& image,
   return main;
 }
 
+// The recorded data files from the window: "File management" lists the folder the
+// program was started in (the folder browser starts there), "Export" writes the list,
+// "Copy && Rename" copies every recording with date and prefix into `copies`, then "Clean
+// file" cleans one recording, and "Info" saves the information text of that recording.
+int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std::wstring& list,
+                   const std::wstring& copies, const std::wstring& recording,
+                   const std::wstring& cleaned, const std::wstring& info) {
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + std::wstring(program) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process))
+    Fail("the program does not start");
+  const DWORD id = process.dwProcessId;
+  if (SystemOlderThan62()) Click(GetDlgItem(WaitForWindow(id, L"Version Not Supported"), IDOK));
+  HWND main = WaitForWindow(id, kMainCaption);
+
+  std::printf("-- File management\n");
+  Click(GetDlgItem(main, IDC_FILE_MANAGEMENT));
+  Click(GetDlgItem(WaitForFolderPicker(id, folder), IDOK));
+  HWND files = WaitForCaptionStart(id, L"File management");
+  HWND view = GetDlgItem(files, IDC_FILE_LIST);
+  const LRESULT count = SendMessageW(view, LVM_GETITEMCOUNT, 0, 0);
+  std::printf("listed: %d recordings (%s)\n", static_cast<int>(count), Narrow(Text(files)).c_str());
+  if (count < 2) Fail("the list shows fewer than two recordings");
+  if (IsWindowEnabled(GetDlgItem(files, IDC_LIST_COPY_RENAME)))
+    Fail("Copy && Rename enabled with nothing selected");
+  Click(GetDlgItem(files, IDC_LIST_EXPORT));
+  SaveNamed(id, list);
+  std::printf("exported: %s\n", Narrow(list).c_str());
+
+  std::printf("-- Copy && Rename\n");
+  // Every row selected as a person does it: a click on the first row, a shift-click on
+  // the last (item structures do not cross into the program's address space).
+  RECT client{};
+  GetClientRect(view, &client);
+  RECT header{};
+  GetWindowRect(FindWindowExW(view, nullptr, L"SysHeader32", nullptr), &header);
+  const int top = header.bottom - header.top;
+  const int perPage = std::max(1, static_cast<int>(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0)));
+  const int rowHeight = (client.bottom - top) / perPage;
+  auto clickRow = [&](int row, WPARAM keys) {
+    const LPARAM at = MAKELPARAM(20, top + row * rowHeight + rowHeight / 2);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+    SendMessageW(view, WM_LBUTTONUP, keys, at);
+  };
+  clickRow(0, 0);
+  clickRow(static_cast<int>(count) - 1, MK_SHIFT);
+  for (int i = 0; i < 50 && !IsWindowEnabled(GetDlgItem(files, IDC_LIST_COPY_RENAME)); ++i)
+    Sleep(100);
+  if (!IsWindowEnabled(GetDlgItem(files, IDC_LIST_COPY_RENAME)))
+    Fail("Copy && Rename disabled with every row selected");
+  Click(GetDlgItem(files, IDC_LIST_COPY_RENAME));
+  HWND copy = WaitForWindow(id, L"Copy And Rename");
+  std::printf("destination at first: %s\n",
+              Narrow(Text(GetDlgItem(copy, IDC_COPY_DESTINATION))).c_str());
+  // The field is read-only for the person; Browse starts at what it holds and gives it back.
+  SendMessageW(GetDlgItem(copy, IDC_COPY_DESTINATION), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>(copies.c_str()));
+  Click(GetDlgItem(copy, IDC_COPY_BROWSE));
+  Click(GetDlgItem(WaitForFolderPicker(id, copies), IDOK));
+  Sleep(500);
+  std::printf("destination after Browse: %s\n",
+              Narrow(Text(GetDlgItem(copy, IDC_COPY_DESTINATION))).c_str());
+  SendMessageW(GetDlgItem(copy, IDC_COPY_WITH_DATE), BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(GetDlgItem(copy, IDC_COPY_PREFIX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"A-"));
+  SendMessageW(GetDlgItem(copy, IDC_COPY_SUFFIX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"-x"));
+  Click(GetDlgItem(copy, IDOK));
+  AnswerUntilClosed(id, copy);
+  Click(GetDlgItem(files, IDOK));
+  for (int i = 0; i < 50 && IsWindow(files); ++i) Sleep(100);
+  if (IsWindow(files)) Fail("Close did not close the list");
+
+  std::printf("-- Clean file\n");
+  Click(GetDlgItem(main, IDC_CLEAN_FILE));
+  ChooseInOpenDialog(id, recording);
+  SaveNamed(id, cleaned);
+  Sleep(1000);
+
+  std::printf("-- Info\n");
+  Click(GetDlgItem(main, IDC_INFO));
+  ChooseInOpenDialog(id, recording);
+  HWND infoDialog = WaitForWindow(id, L"Data file information");
+  std::printf("recorder file name: %s\n",
+              Narrow(Text(GetDlgItem(infoDialog, IDC_INFO_RECORDER_NAME))).c_str());
+  Click(GetDlgItem(infoDialog, IDCANCEL));  // "Save"
+  SaveNamed(id, info);
+  Click(GetDlgItem(infoDialog, IDOK));
+  for (int i = 0; i < 50 && IsWindow(infoDialog); ++i) Sleep(100);
+  if (IsWindow(infoDialog)) Fail("Close did not close the information dialog");
+
+  std::printf("-- status pane\n%s\n-- end of status pane\n",
+              Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());
+  Click(GetDlgItem(main, IDC_EXIT));
+  if (WaitForSingleObject(process.hProcess, kStepTimeoutMs) != WAIT_OBJECT_0)
+    Fail("Exit did not end the program");
+  std::printf("exit: the program ended\n");
+  return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 9 && std::wstring(argv[1]) == L"--datafiles")
+    return DriveDataFiles(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]);
   if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
   PROCESS_INFORMATION process{};
   if (argc == 4 && std::wstring(argv[1]) == L"--start") {

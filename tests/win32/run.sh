@@ -5,7 +5,8 @@
 # "New file" and the profile editor and a play list with "New list", and exits. fsck.fat -n, mdir and
 # mtype judge the image afterwards, beside an image that the Linux command line prepared
 # from the same start with the same profile. Also reads back the version resources and
-# manifests of both programs.
+# manifests of both programs. Then the recorded data files: File management with Export
+# and Copy && Rename, Clean file and Info, judged against the Linux command line.
 # Usage: tests/win32/run.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 win="$(realpath "$1")"
@@ -18,11 +19,14 @@ export WINEPREFIX=${WINEPREFIX:-$PWD/build/wine-prefix}
 export TK6200_FORMAT_SLEEP=1 TK6200_CLEAN_SLEEP=1 TK6200_FLUSH_SLEEP=1
 
 work=$(mktemp -d)
+# The recorded data files live on the prefix's own drive C:, where the system's folder
+# picker takes a typed path.
+data=$(mktemp -d "$WINEPREFIX/drive_c/tk6200-data.XXXXXX")
 xvfb=
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-  rm -rf "$work"
+  rm -rf "$work" "$data"
 }
 trap cleanup EXIT
 failures=0
@@ -92,6 +96,46 @@ cmp -s "$work/NEW.LST" "$work/CLI.LST" && ok "New list: the play list equals tk6
   fail "New list: the play list differs from tk6200 playlist add's"
 "$lin" check "$work/card.img" >"$work/check" 2>&1 && ok "tk6200 check: ready for the recorder" ||
   { fail "tk6200 check"; cat "$work/check"; }
+
+# The recorded data files through the window: the list of a folder of demo recordings
+# and its export, copy & rename of all of them with date, prefix and suffix, a cleaned
+# copy of one and its information text; each equal to what the Linux command line makes
+# of the same files (the path column and line naming the file as each system does).
+"$(realpath "$2")/tools/tk6200-demo-data" "$data/rec" >/dev/null
+mkdir -p "$data/copies" "$work/copies"
+wpath() { winepath -w "$1" 2>/dev/null; }
+if timeout 300 wine "$driver" --datafiles "$(wpath "$util")" "$(wpath "$data/rec")" \
+  "$(wpath "$data/LIST.txt")" "$(wpath "$data/copies")" "$(wpath "$data/rec/REC00001.WAV")" \
+  "$(wpath "$data/CLEAN.WAV")" "$(wpath "$data/INFO.txt")" >"$work/data.log" 2>&1; then
+  ok "the driver listed, exported, copied, cleaned and saved the information through the window"
+else
+  fail "the driver on the recorded data files"
+fi
+tr -d '\r' <"$work/data.log" | sed 's/^/  | /'
+# The Linux paths of the recordings written as the Windows program names them.
+as_windows_paths() {
+  python3 -c 'import sys; p, a, b = sys.argv[1:4]; d = open(p, "rb").read().replace(a.encode(), b.encode()); open(p, "wb").write(d)' \
+    "$1" "$data/rec/" "$(wpath "$data/rec")\\"
+}
+"$lin" list "$data/rec" --export "$work/LIST.txt" >/dev/null 2>&1
+as_windows_paths "$work/LIST.txt"
+cmp -s "$data/LIST.txt" "$work/LIST.txt" && ok "Export: the list equals tk6200 list --export's ($(wc -l <"$work/LIST.txt") lines)" ||
+  { fail "Export: the list differs from tk6200 list --export's"; diff "$data/LIST.txt" "$work/LIST.txt" || true; }
+# The recordings the list shows (not the plain WAV file beside them).
+mapfile -t listed < <(tail -n +2 "$work/LIST.txt" | cut -f1 | tr -d '\r' | sed "s|^|$data/rec/|")
+"$lin" rename --to "$work/copies" --prefix A- --suffix -x --date "${listed[@]}" >/dev/null 2>&1 || true
+(cd "$data/copies" && sha256sum -- *) >"$work/win.copies" 2>/dev/null || true
+(cd "$work/copies" && sha256sum -- *) >"$work/lin.copies" 2>/dev/null || true
+[ -s "$work/win.copies" ] && cmp -s "$work/win.copies" "$work/lin.copies" &&
+  ok "Copy && Rename: the same names and bytes as tk6200 rename's: $(awk '{print $2}' "$work/win.copies" | tr '\n' ' ')" ||
+  { fail "Copy && Rename: copies differ from tk6200 rename's"; diff "$work/win.copies" "$work/lin.copies" || true; }
+"$lin" clean "$data/rec/REC00001.WAV" "$work/CLEAN.WAV" >/dev/null 2>&1 || true
+cmp -s "$data/CLEAN.WAV" "$work/CLEAN.WAV" && ok "Clean file: the cleaned copy equals tk6200 clean's ($(sha256sum <"$work/CLEAN.WAV" | cut -c1-16))" ||
+  fail "Clean file: the cleaned copy differs from tk6200 clean's"
+"$lin" info "$data/rec/REC00001.WAV" --save "$work/INFO.txt" >/dev/null 2>&1 || true
+as_windows_paths "$work/INFO.txt"
+cmp -s "$data/INFO.txt" "$work/INFO.txt" && ok "Info: the saved text equals tk6200 info --save's" ||
+  { fail "Info: the saved text differs from tk6200 info --save's"; diff "$data/INFO.txt" "$work/INFO.txt" || true; }
 
 # The version warning: shown first where the system reports a version before 6.2 (this
 # Wine prefix says Windows 7), and not where it says Windows 10.

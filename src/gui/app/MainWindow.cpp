@@ -41,6 +41,7 @@
 #include "platform/CardAccess.h"
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
+#include "ui/CleanFileJob.h"
 
 namespace tk6200::gui {
 namespace {
@@ -393,31 +394,16 @@ void MainWindow::OnInfo() {
 }
 
 void MainWindow::OnCleanFile() {
-  FileDialogRequest open;
-  open.defaultExtension = kWaveDefaultExtension;
-  open.filters = ParseFilter(kWaveFileFilter);
-  open.options = kFileMustExist | kAllowMultiSelect;
-  auto source = workUi_.ChooseFile(open);
-  if (!source) return;
-  if (source->paths.size() > 1) return CleanIntoChosenFolder(source->paths);
-
-  FileDialogRequest save;
-  save.save = true;
-  save.defaultExtension = kCleanSaveDefaultExtension;
-  save.initialName = SuggestCleanName(source->path);
-  save.filters = ParseFilter(kWaveFileFilter);
-  save.options = kHideReadOnly | kOverwritePrompt;
-  auto target = workUi_.ChooseFile(save);
+  auto sources = ui::ChooseRecordingsToClean(workUi_);
+  if (!sources) return;
+  if (sources->size() > 1) return CleanIntoChosenFolder(*sources);
+  const std::string source = sources->front();
+  const std::optional<std::string> target = ui::ChooseCleanTarget(source, workUi_);
   if (!target) return;
-  if (IsSameFile(source->path, target->path)) {
-    workUi_.MessageBox("The target " + target->path +
-                       " is the source file itself.\nChoose another name for the cleaned copy.");
-    return;
-  }
 
   // A recording of gigabytes takes a while: the copy runs off the user-interface thread
   // and tells how many of the sample bytes it has copied.
-  const QString targetPath = controls::PathToQString(target->path);
+  const QString targetPath = controls::PathToQString(*target);
   std::atomic<uint64_t> copied{0};
   std::atomic<uint64_t> total{0};
   CleanResult result;
@@ -426,7 +412,7 @@ void MainWindow::OnCleanFile() {
       this, QStringLiteral("Cleaning %1").arg(QFileInfo(targetPath).fileName()),
       [&] {
         result = CleanDataFile(
-            source->path, target->path, true, CleanMetadata::kGuano,
+            source, *target, true, CleanMetadata::kGuano,
             [&](uint64_t done, uint64_t all) {
               total = all;
               copied = done;
@@ -438,7 +424,7 @@ void MainWindow::OnCleanFile() {
       });
   SetBusy(false);
   if (!result.ok && !result.message.empty()) workUi_.MessageBox(result.message);
-  if (result.ok) AddStatusLine("Cleaned copy written to " + target->path);
+  if (result.ok) AddStatusLine("Cleaned copy written to " + *target);
 }
 
 void MainWindow::OnSurveyFields() {
@@ -455,8 +441,8 @@ void MainWindow::OnSurveyFields() {
 }
 
 void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) {
-  auto folder = workUi_.ChooseFolder("Folder for the cleaned copies", FolderOfPath(sources[0]));
-  if (!folder || folder->empty()) return;
+  auto folder = ui::ChooseCleanFolder(sources, workUi_);
+  if (!folder) return;
   std::atomic<size_t> done{0};
   BatchCleanOutcome outcome;
   SetBusy(true);
@@ -478,15 +464,11 @@ void MainWindow::CleanIntoChosenFolder(const std::vector<std::string>& sources) 
       },
       &stopper);
   SetBusy(false);
-  for (const auto& item : outcome.items)
-    AddStatusLine(item.result.ok ? "Cleaned copy written to " + item.target : item.result.message);
-  AddStatusLine("Cleaned " + std::to_string(outcome.cleaned) + " of " +
-                std::to_string(sources.size()) + " recordings into " + *folder +
-                (outcome.stopped ? " (stopped)" : ""));
-  if (outcome.cleaned != sources.size() && !outcome.stopped)
-    workUi_.MessageBox(std::to_string(sources.size() - outcome.cleaned) + " of " +
-                       std::to_string(sources.size()) +
-                       " recordings were not cleaned; the status pane says why.");
+  for (const std::string& line : ui::BatchCleanStatusLines(outcome, sources.size(), *folder))
+    AddStatusLine(line);
+  if (std::string message = ui::BatchCleanShortfallMessage(outcome, sources.size());
+      !message.empty())
+    workUi_.MessageBox(message);
 }
 
 void MainWindow::OnOffload() {

@@ -75,3 +75,27 @@
 #define IDC_PLAY_DELETE 5
 #define IDC_PLAY_MOVE_UP 6
 #define IDC_PLAY_MOVE_DOWN 7
+
+// The file management list (dialog 134).
+#define IDD_FILE_MANAGEMENT 134
+#define IDC_FILE_LIST 1026
+#define IDC_LIST_COPY_RENAME 1029
+#define IDC_LIST_EXPORT 1030
+
+// The copy and rename dialog (dialog 136).
+#define IDD_COPY_AND_RENAME 136
+#define IDC_COPY_DESTINATION 1029
+#define IDC_COPY_BROWSE 1030
+#define IDC_COPY_WITH_DATE 1031
+#define IDC_COPY_PREFIX 1032
+#define IDC_COPY_SUFFIX 1033
+
+// The data file information dialog (dialog 133); "Save" is command 2.
+#define IDD_FILE_INFO 133
+#define IDC_INFO_PATH 1025
+#define IDC_INFO_GPS_TIME 1026
+#define IDC_INFO_LATITUDE 1028
+#define IDC_INFO_LONGITUDE 1029
+#define IDC_INFO_FIRMWARE 1030
+#define IDC_INFO_DATE 1031
+#define IDC_INFO_RECORDER_NAME 1032
