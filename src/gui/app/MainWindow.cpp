@@ -56,11 +56,6 @@ QWidget* MakeCustomControl(const controls::TemplateControl& control, QWidget* pa
   return new StatusPaneView(parent);
 }
 
-bool IsSameFile(const std::string& a, const std::string& b) {
-  const QString first = QFileInfo(controls::PathToQString(a)).canonicalFilePath();
-  return !first.isEmpty() && first == QFileInfo(controls::PathToQString(b)).canonicalFilePath();
-}
-
 }  // namespace
 
 const controls::DialogTemplate& MainWindow::Template() {
