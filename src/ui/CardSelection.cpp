@@ -1,5 +1,7 @@
 #include "ui/CardSelection.h"
 
+#include <cerrno>
+
 #include "card/CardList.h"
 #include "platform/CardAccess.h"
 
@@ -32,6 +34,20 @@ std::string CardCheckLines(const CardReadiness& card, const std::string& root) {
   if (summary.rfind(lead, 0) == 0)
     summary.replace(0, lead.size(), "Card check of " + label + " (" + root + "): ");
   return summary;
+}
+
+std::vector<CardItem> SelectableCards(const std::vector<std::string>& images,
+                                      const std::function<void(const std::string&)>& report) {
+  std::vector<std::string> existing;
+  for (const std::string& image : images) {
+    const int error = CheckCardAccess(image, false);
+    if (error == ENOENT || error == ENOTDIR) {
+      report(DescribeCardAccessFailure(image, error));
+      continue;
+    }
+    existing.push_back(image);
+  }
+  return ListCards(existing);
 }
 
 }  // namespace tk6200::ui

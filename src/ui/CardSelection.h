@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "card/CardList.h"
 #include "card/check/CardReadiness.h"
 
 namespace tk6200::ui {
@@ -20,6 +23,12 @@ struct CardSelectionCheck {
   bool Fat32() const { return problem.empty(); }
 };
 CardSelectionCheck CheckCardSelection(const std::string& root);
+
+// The cards the selector offers: the system's removable cards and the card images named
+// on the command line. An image that does not exist is left out and reported (a line
+// for the status pane).
+std::vector<CardItem> SelectableCards(const std::vector<std::string>& images,
+                                      const std::function<void(const std::string&)>& report);
 
 // Which buttons a selection leaves enabled. "Transfer file" formats first, so a card that
 // is not yet FAT32 may take it; the firmware and play-list transfers want FAT32.

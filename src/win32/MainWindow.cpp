@@ -274,7 +274,8 @@ void MainWindow::Close() {
 int MainWindow::FillCardList() {
   SendMessageW(cards_, CB_RESETCONTENT, 0, 0);
   roots_.clear();
-  for (const CardItem& card : ListCards(ExistingImages())) {
+  for (const CardItem& card :
+       ui::SelectableCards(images_, [this](const std::string& line) { AddStatusLine(line); })) {
     const LRESULT index = SendMessageW(cards_, CB_ADDSTRING, 0,
                                        reinterpret_cast<LPARAM>(WideFromUtf8(card.Text()).c_str()));
     if (index < 0) continue;
@@ -283,19 +284,6 @@ int MainWindow::FillCardList() {
     roots_.push_back(card.root);
   }
   return static_cast<int>(roots_.size());
-}
-
-std::vector<std::string> MainWindow::ExistingImages() {
-  std::vector<std::string> existing;
-  for (const std::string& image : images_) {
-    const int error = CheckCardAccess(image, false);
-    if (error == ENOENT || error == ENOTDIR) {
-      AddStatusLine(DescribeCardAccessFailure(image, error));
-      continue;
-    }
-    existing.push_back(image);
-  }
-  return existing;
 }
 
 CardChoice MainWindow::SelectedCard() const {

@@ -43,7 +43,6 @@ class MainWindow {
   void OnInfo();
 
   int FillCardList();
-  std::vector<std::string> ExistingImages();
   CardChoice SelectedCard() const;
   void OnCardSelected();
   void CheckSelection();

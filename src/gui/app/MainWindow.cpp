@@ -178,7 +178,8 @@ bool MainWindow::OnInitDialog() {
 int MainWindow::FillCardList() {
   cards_->ResetContent();
   int added = 0;
-  for (const CardItem& card : ListCards(ExistingImages())) {
+  for (const CardItem& card :
+       ui::SelectableCards(images_, [this](const std::string& line) { AddStatusLine(line); })) {
     const QString text = controls::ToQString(card.Text());
     int index = cards_->AddSorted(text, controls::PathToQString(card.root));
     cards_->setItemData(index, text, Qt::ToolTipRole);
@@ -191,19 +192,6 @@ int MainWindow::FillCardList() {
   // Image paths are longer than drive letters: the opened list shows whole item texts.
   cards_->view()->setMinimumWidth(cards_->view()->sizeHintForColumn(0) + 24);
   return added;
-}
-
-std::vector<std::string> MainWindow::ExistingImages() {
-  std::vector<std::string> existing;
-  for (const std::string& image : images_) {
-    const int error = CheckCardAccess(image, false);
-    if (error == ENOENT || error == ENOTDIR) {
-      AddStatusLine(DescribeCardAccessFailure(image, error));
-      continue;
-    }
-    existing.push_back(image);
-  }
-  return existing;
 }
 
 CardChoice MainWindow::SelectedCard() const {

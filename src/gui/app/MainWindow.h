@@ -125,8 +125,6 @@ class MainWindow : public controls::TemplateDialog {
   void RunCardJob(const CardJob& job);
   void SetBusy(bool busy);
   void ShowProgress();
-  // Card images named on the command line that are not there are told, not listed.
-  std::vector<std::string> ExistingImages();
   void UpdateCardToolTip();
 
   UserInteraction& ui_;
