@@ -19,6 +19,7 @@
 #include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
+#include "win32/SurveyFieldsDialog.h"
 #include "win32/res/ResourceIds.h"
 
 namespace tk6200::win32 {
@@ -205,7 +206,7 @@ void MainWindow::OnCommand(int id, int code) {
       OnFileManagement();
       return;
     case IDC_SURVEY_FIELDS:
-      NotInThisProgram("Survey...", "tk6200 clean and tk6200 guano");
+      OnSurveyFields();
       return;
     case IDC_OFFLOAD:
       NotInThisProgram("Offload", "tk6200 offload");
@@ -234,6 +235,14 @@ void MainWindow::OnInfo() {
   dialog.Run(dialog_);
 }
 
+void MainWindow::OnSurveyFields() {
+  SurveyFieldsDialog dialog(instance_, ui_, surveyEntries_);
+  if (!dialog.Run(dialog_)) return;
+  surveyEntries_ = dialog.Entries();
+  survey_ = dialog.Settings();
+  AddStatusLine(ui::SurveyStatusLine(survey_, surveyEntries_.zone));
+}
+
 void MainWindow::OnCleanFile() {
   if (busy_) return;
   auto sources = ui::ChooseRecordingsToClean(ui_);
@@ -244,7 +253,7 @@ void MainWindow::OnCleanFile() {
     BatchCleanOutcome outcome;
     {
       WaitCursor wait(ui_);
-      outcome = CleanIntoFolder(*sources, *folder, CleanMetadata::kGuano);
+      outcome = CleanIntoFolder(*sources, *folder, CleanMetadata::kGuano, {}, survey_);
     }
     for (const std::string& line : ui::BatchCleanStatusLines(outcome, sources->size(), *folder))
       AddStatusLine(line);
@@ -259,7 +268,7 @@ void MainWindow::OnCleanFile() {
   CleanResult result;
   {
     WaitCursor wait(ui_);
-    result = CleanDataFile(source, *target, true, CleanMetadata::kGuano);
+    result = CleanDataFile(source, *target, true, CleanMetadata::kGuano, {}, survey_);
   }
   if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
   if (result.ok) AddStatusLine("Cleaned copy written to " + *target);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "card/CardGuard.h"
+#include "datafiles/Guano.h"
+#include "ui/SurveySettings.h"
 #include "win32/GuiThreadInteraction.h"
 #include "win32/StatusPaneControl.h"
 #include "win32/Win32UserInteraction.h"
@@ -55,6 +57,8 @@ class MainWindow {
   void OnEditFile();
   void OnNewFile();
   void OnEditList();
+  // "Survey...": the GUANO settings of the cleaned copies from now on.
+  void OnSurveyFields();
   // A button whose dialog this program does not have yet says so, and what does the job.
   void NotInThisProgram(const char* button, const char* command);
   void ShowHelpMenu();
@@ -73,6 +77,9 @@ class MainWindow {
   std::unique_ptr<GuiThreadInteraction> workUi_;
   // The roots of the listed cards; each selector item's data is its index here.
   std::vector<std::string> roots_;
+  // What "Survey..." took last, and the GUANO settings of cleaned copies it gives.
+  ui::SurveyEntries surveyEntries_;
+  GuanoSettings survey_;
   std::thread worker_;
   bool busy_ = false;
   ULONGLONG busySince_ = 0;

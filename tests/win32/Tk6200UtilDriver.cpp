@@ -381,8 +381,9 @@ HWND StartWithCard(const wchar_t* program, const std::wstring& image,
 
 // The recorded data files from the window: "File management" lists the folder the
 // program was started in (the folder browser starts there), "Export" writes the list,
-// "Copy && Rename" copies every recording with date and prefix into `copies`, then "Clean
-// file" cleans one recording, and "Info" saves the information text of that recording.
+// "Copy && Rename" copies every recording with date and prefix into `copies`, "Survey..."
+// sets GUANO fields, a zone and time expansion x10, then "Clean file" cleans one recording
+// with them, and "Info" saves the information text of that recording.
 int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std::wstring& list,
                    const std::wstring& copies, const std::wstring& recording,
                    const std::wstring& cleaned, const std::wstring& info) {
@@ -452,6 +453,27 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   Click(GetDlgItem(files, IDOK));
   for (int i = 0; i < 50 && IsWindow(files); ++i) Sleep(100);
   if (IsWindow(files)) Fail("Close did not close the list");
+
+  std::printf("-- Survey\n");
+  // Fields, a zone and x10 for the cleaned copy; a wrong zone first, which is refused with
+  // its reason while the dialog stays open with what was typed.
+  Click(GetDlgItem(main, IDC_SURVEY_FIELDS));
+  HWND survey = WaitForWindow(id, L"Survey metadata");
+  auto setText = [&](int control, const wchar_t* text) {
+    SendMessageW(GetDlgItem(survey, control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  };
+  setText(IDC_SURVEY_TEXT, L"NABat|Site Name: Pond 4\r\n# a comment\r\nNote: driven");
+  setText(IDC_SURVEY_ZONE, L"+02:00 and more");
+  SendMessageW(GetDlgItem(survey, IDC_SURVEY_TIME_EXPANSION), CB_SETCURSEL, 2, 0);
+  Click(GetDlgItem(survey, IDOK));
+  HWND refusal = WaitForWindow(id, kBoxCaption);
+  std::printf("refused: %s\n", BoxText(refusal).c_str());
+  Click(GetDlgItem(refusal, IDOK));
+  for (int i = 0; i < 50 && IsWindow(refusal); ++i) Sleep(100);
+  if (!IsWindow(survey)) Fail("a wrong zone closed the survey dialog");
+  setText(IDC_SURVEY_ZONE, L"+02:00");
+  Click(GetDlgItem(survey, IDOK));
+  AnswerUntilClosed(id, survey);
 
   std::printf("-- Clean file\n");
   Click(GetDlgItem(main, IDC_CLEAN_FILE));

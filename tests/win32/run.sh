@@ -129,9 +129,12 @@ mapfile -t listed < <(tail -n +2 "$work/LIST.txt" | cut -f1 | tr -d '\r' | sed "
 [ -s "$work/win.copies" ] && cmp -s "$work/win.copies" "$work/lin.copies" &&
   ok "Copy && Rename: the same names and bytes as tk6200 rename's: $(awk '{print $2}' "$work/win.copies" | tr '\n' ' ')" ||
   { fail "Copy && Rename: copies differ from tk6200 rename's"; diff "$work/win.copies" "$work/lin.copies" || true; }
-"$lin" clean "$data/rec/REC00001.WAV" "$work/CLEAN.WAV" >/dev/null 2>&1 || true
-cmp -s "$data/CLEAN.WAV" "$work/CLEAN.WAV" && ok "Clean file: the cleaned copy equals tk6200 clean's ($(sha256sum <"$work/CLEAN.WAV" | cut -c1-16))" ||
-  fail "Clean file: the cleaned copy differs from tk6200 clean's"
+"$lin" clean "$data/rec/REC00001.WAV" "$work/CLEAN.WAV" --meta "NABat|Site Name: Pond 4" \
+  --meta "Note: driven" --tz +02:00 --time-expansion 10 >/dev/null 2>&1 || true
+cmp -s "$data/CLEAN.WAV" "$work/CLEAN.WAV" && ok "Survey and Clean file: the cleaned copy equals tk6200 clean --meta --tz --time-expansion 10's ($(sha256sum <"$work/CLEAN.WAV" | cut -c1-16))" ||
+  fail "Survey and Clean file: the cleaned copy differs from tk6200 clean's"
+grep -q "^refused: " "$work/data.log" && ok "Survey: a wrong zone is refused with its reason and the dialog stays open" ||
+  fail "Survey: a wrong zone was not refused"
 "$lin" info "$data/rec/REC00001.WAV" --save "$work/INFO.txt" >/dev/null 2>&1 || true
 as_windows_paths "$work/INFO.txt"
 cmp -s "$data/INFO.txt" "$work/INFO.txt" && ok "Info: the saved text equals tk6200 info --save's" ||

@@ -8,39 +8,34 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "gui/controls/QtText.h"
+#include "ui/SurveySettings.h"
+
 namespace tk6200::gui {
 
 SurveyFieldsDialog::SurveyFieldsDialog(const QString& fields, const QString& zone,
                                        unsigned timeExpansion, QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Survey metadata"));
+  setWindowTitle(QString::fromUtf8(ui::kSurveyCaption));
   setObjectName(QStringLiteral("surveyFieldsDialog"));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(
-      QStringLiteral("Fields for the GUANO metadata of cleaned copies, one 'KEY: VALUE' per line\n"
-                     "(e.g. 'NABat|Site Name: Pond 4', 'Note: ...'; # starts a comment):")));
+  layout->addWidget(new QLabel(QString::fromUtf8(ui::kSurveyFieldsLabel)));
   fields_ = new QPlainTextEdit(fields);
   fields_->setObjectName(QStringLiteral("surveyFields"));
-  fields_->setPlaceholderText(QStringLiteral("NABat|Site Name: \nNABat|Grid Cell GRTS ID: "));
+  fields_->setPlaceholderText(QString::fromUtf8(ui::kSurveyFieldsPlaceholder));
   layout->addWidget(fields_);
-  layout->addWidget(
-      new QLabel(QStringLiteral("Time zone of the recorder clock where the recording cannot tell\n"
-                                "(+02:00 or Europe/Berlin; empty: none):")));
+  layout->addWidget(new QLabel(QString::fromUtf8(ui::kSurveyZoneLabel)));
   zone_ = new QLineEdit(zone);
   zone_->setObjectName(QStringLiteral("surveyZone"));
   layout->addWidget(zone_);
-  auto* expansionLabel = new QLabel(QStringLiteral("Time expansion of cleaned copies:"));
+  auto* expansionLabel = new QLabel(QString::fromUtf8(ui::kSurveyTimeExpansionLabel));
   layout->addWidget(expansionLabel);
   timeExpansion_ = new QComboBox;
   timeExpansion_->setObjectName(QStringLiteral("surveyTimeExpansion"));
   timeExpansion_->setAccessibleName(expansionLabel->text());
-  // The factors the recorder itself offers for replay; 1 keeps the recorded rate.
-  for (unsigned factor : {1u, 5u, 10u, 20u}) {
-    timeExpansion_->addItem(factor == 1 ? QStringLiteral("None (as recorded)")
-                                        : QStringLiteral("x%1 slower").arg(factor),
-                            factor);
-    if (factor == timeExpansion) timeExpansion_->setCurrentIndex(timeExpansion_->count() - 1);
-  }
+  for (unsigned factor : ui::TimeExpansionFactors())
+    timeExpansion_->addItem(controls::ToQString(ui::TimeExpansionChoice(factor)), factor);
+  timeExpansion_->setCurrentIndex(static_cast<int>(ui::TimeExpansionChoiceIndex(timeExpansion)));
   layout->addWidget(timeExpansion_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -58,21 +53,16 @@ QString SurveyFieldsDialog::ZoneText() const {
 }
 
 void SurveyFieldsDialog::accept() {
-  GuanoSettings settings;
   std::string message;
-  const std::string text = FieldsText().toStdString();
-  std::optional<GuanoFields> fields = ParseSurveyText(text, &message);
-  if (fields) settings.survey = std::move(*fields);
-  if (fields && !ZoneText().isEmpty()) {
-    settings.timeZone = ParseTimeZoneSetting(ZoneText().toStdString(), &message);
-    if (!settings.timeZone) fields.reset();
-  }
-  if (!fields) {
+  std::optional<GuanoSettings> settings =
+      ui::SurveySettingsFrom({FieldsText().toStdString(), ZoneText().toStdString(),
+                              timeExpansion_->currentData().toUInt()},
+                             &message);
+  if (!settings) {
     QMessageBox::warning(this, windowTitle(), QString::fromStdString(message));
     return;
   }
-  settings.timeExpansion = timeExpansion_->currentData().toUInt();
-  settings_ = std::move(settings);
+  settings_ = std::move(*settings);
   QDialog::accept();
 }
 

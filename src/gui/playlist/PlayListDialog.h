@@ -2,17 +2,14 @@
 
 #include <string>
 
-#include "gui/controls/LaidOutDialog.h"
+#include "gui/controls/ListEditorDialog.h"
 #include "ui/UserInteraction.h"
 #include "ui/playlist/PlayListLogic.h"
-
-class QListWidget;
-class QPushButton;
 
 namespace tk6200::gui {
 
 // The editor of one play list: WAV file names in playing order.
-class PlayListDialog : public controls::LaidOutDialog {
+class PlayListDialog : public controls::ListEditorDialog {
   Q_OBJECT
 
  public:
@@ -24,32 +21,14 @@ class PlayListDialog : public controls::LaidOutDialog {
   std::string OpenPlayList(const std::string& path);
   const PlayList& Lines() const { return logic_.List(); }
 
-  QListWidget* FileList() const { return list_; }
-  QPushButton* AddButton() const { return add_; }
-  QPushButton* DeleteButton() const { return delete_; }
-  QPushButton* MoveUpButton() const { return moveUp_; }
-  QPushButton* MoveDownButton() const { return moveDown_; }
-  QPushButton* SaveFileButton() const { return saveFile_; }
-  QPushButton* CancelButton() const { return cancel_; }
-
- public slots:
-  // Escape, Cancel and the close box: unsaved changes are not dropped without a question.
-  void reject() override;
+  QListWidget* FileList() const { return List(); }
+  QPushButton* AddButton() const { return GroupButton(0); }
+  QPushButton* DeleteButton() const { return GroupButton(1); }
+  QPushButton* MoveUpButton() const { return GroupButton(2); }
+  QPushButton* MoveDownButton() const { return GroupButton(3); }
 
  private:
-  void BuildLayout();
-  // Shows the logic's state: the lines, the selection, the buttons and the title.
-  void ShowState();
-  void OnSaveFile();
-
   ui::PlayListLogic logic_;
-  QListWidget* list_ = nullptr;
-  QPushButton* add_ = nullptr;
-  QPushButton* delete_ = nullptr;
-  QPushButton* moveUp_ = nullptr;
-  QPushButton* moveDown_ = nullptr;
-  QPushButton* saveFile_ = nullptr;
-  QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace tk6200::gui

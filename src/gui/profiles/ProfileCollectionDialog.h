@@ -2,17 +2,14 @@
 
 #include <string>
 
-#include "gui/controls/LaidOutDialog.h"
+#include "gui/controls/ListEditorDialog.h"
 #include "ui/UserInteraction.h"
 #include "ui/profiles/ProfileCollectionLogic.h"
-
-class QListWidget;
-class QPushButton;
 
 namespace tk6200::gui {
 
 // The dialog that puts together one profile collection file of up to ten profiles.
-class ProfileCollectionDialog : public controls::LaidOutDialog {
+class ProfileCollectionDialog : public controls::ListEditorDialog {
   Q_OBJECT
 
  public:
@@ -27,40 +24,20 @@ class ProfileCollectionDialog : public controls::LaidOutDialog {
   std::string StartWithSavedProfile(const std::string& path);
   const ProfileCollection& Collection() const { return logic_.Collection(); }
 
-  QListWidget* ProfileList() const { return list_; }
-  QPushButton* AddNewButton() const { return addNew_; }
-  QPushButton* AddSavedButton() const { return addSaved_; }
-  QPushButton* EditButton() const { return edit_; }
-  QPushButton* DeleteButton() const { return delete_; }
-  QPushButton* SaveButton() const { return save_; }
-  QPushButton* SaveFileButton() const { return saveFile_; }
-  QPushButton* CancelButton() const { return cancel_; }
-
- public slots:
-  // Escape, Cancel and the close box: unsaved changes are not dropped without a question.
-  void reject() override;
+  QListWidget* ProfileList() const { return List(); }
+  QPushButton* AddNewButton() const { return GroupButton(0); }
+  QPushButton* AddSavedButton() const { return GroupButton(1); }
+  QPushButton* EditButton() const { return GroupButton(2); }
+  QPushButton* DeleteButton() const { return GroupButton(3); }
+  QPushButton* SaveButton() const { return GroupButton(4); }
 
  protected:
   // Runs the profile editor on a record; true when the user saved. Tests replace it.
   virtual bool RunEditor(ProfileRec& record);
 
  private:
-  void BuildLayout();
-  // Shows the logic's state: the lines, the selection, the buttons and the title.
-  void ShowState();
-  void OnSelectionChanged();
-  void OnSaveFile();
-
   UserInteraction& ui_;
   ui::ProfileCollectionLogic logic_;
-  QListWidget* list_ = nullptr;
-  QPushButton* addNew_ = nullptr;
-  QPushButton* addSaved_ = nullptr;
-  QPushButton* edit_ = nullptr;
-  QPushButton* delete_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QPushButton* saveFile_ = nullptr;
-  QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace tk6200::gui

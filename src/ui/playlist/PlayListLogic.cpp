@@ -29,6 +29,33 @@ std::string PlayListLogic::FileDescription() const {
                                                            : playList_.FileName();
 }
 
+std::vector<ListEditorButton> PlayListLogic::GroupButtons() const {
+  const PlayListButtonStates states = Buttons();
+  return {{"Add", states.add, AddToolTip()},
+          {"Delete", states.remove, {}},
+          {"Move Up", states.moveUp, {}},
+          {"Move Down", states.moveDown, {}}};
+}
+
+void PlayListLogic::PressGroupButton(std::size_t index) {
+  switch (index) {
+    case 0:
+      Add();
+      break;
+    case 1:
+      Delete();
+      break;
+    case 2:
+      MoveUp();
+      break;
+    case 3:
+      MoveDown();
+      break;
+    default:
+      break;
+  }
+}
+
 void PlayListLogic::SelectionChanged(std::optional<std::size_t> line) {
   selected_ = line && *line < playList_.Count() ? line : std::nullopt;
 }

@@ -47,6 +47,41 @@ void ProfileCollectionLogic::SetButtonStates() {
   buttons_ = CollectionButtons(collection_.Count(), selected_);
 }
 
+std::vector<ListEditorButton> ProfileCollectionLogic::GroupButtons() const {
+  return {{"Add new", buttons_.addNew, {}},
+          {"Add saved", buttons_.addSaved, {}},
+          {"Edit", buttons_.edit, {}},
+          {"Delete", buttons_.remove, {}},
+          {"Save", buttons_.save, {}}};
+}
+
+void ProfileCollectionLogic::PressGroupButton(std::size_t index) {
+  switch (index) {
+    case 0:
+      AddNew();
+      break;
+    case 1:
+      AddSaved();
+      break;
+    case 2:
+      Edit();
+      break;
+    case 3:
+      Delete();
+      break;
+    case 4:
+      SaveProfile();
+      break;
+    default:
+      break;
+  }
+}
+
+void ProfileCollectionLogic::LineActivated(std::size_t line) {
+  SelectionChanged(line);
+  Edit();
+}
+
 void ProfileCollectionLogic::SelectionChanged(std::optional<std::size_t> line) {
   selected_ = line && *line < collection_.Count() ? line : std::nullopt;
   SetButtonStates();

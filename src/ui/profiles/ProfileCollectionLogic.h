@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "profiles/ProfileCollection.h"
+#include "ui/ListEditorLogic.h"
 #include "ui/UnsavedChanges.h"
 #include "ui/UserInteraction.h"
 
@@ -22,7 +23,7 @@ inline constexpr const char* kSingleProfileFilter =
 // which buttons are enabled, what each button does and the questions it asks. The view
 // tells it about selection changes and button presses, then shows Lines(), Selected(),
 // Buttons() and Title() again.
-class ProfileCollectionLogic {
+class ProfileCollectionLogic : public ListEditorLogic {
  public:
   // Runs the profile editor on a record; true when the person saved it.
   using EditorRunner = std::function<bool(ProfileRec& record)>;
@@ -38,17 +39,22 @@ class ProfileCollectionLogic {
 
   const ProfileCollection& Collection() const { return collection_; }
   // One line per profile: its name.
-  std::vector<std::string> Lines() const;
-  std::optional<std::size_t> Selected() const { return selected_; }
+  std::vector<std::string> Lines() const override;
+  std::optional<std::size_t> Selected() const override { return selected_; }
   // The button states as last set. After "Edit" the list has no selection while the
   // buttons keep their states until the person selects again.
   const CollectionButtonStates& Buttons() const { return buttons_; }
   // The caption, followed by the file's name once the collection has one.
-  std::string Title() const;
+  std::string Title() const override;
+  // "Add new", "Add saved", "Edit", "Delete", "Save".
+  std::vector<ListEditorButton> GroupButtons() const override;
+  void PressGroupButton(std::size_t index) override;
   bool HasUnsavedChanges() const { return unsaved_.Any(); }
 
   // The person selected a line (nullopt: none).
-  void SelectionChanged(std::optional<std::size_t> line);
+  void SelectionChanged(std::optional<std::size_t> line) override;
+  // A double click edits the line's profile.
+  void LineActivated(std::size_t line) override;
 
   void AddNew();
   void AddSaved();
@@ -58,10 +64,10 @@ class ProfileCollectionLogic {
   // "Save": the selected profile as a single-profile file.
   void SaveProfile();
   // "Save file": true when the collection was written and the dialog may close.
-  bool SaveFile();
+  bool SaveFile() override;
   // Cancel, Escape and the close box: true when the dialog may close (nothing changed,
   // or the person chose to drop the changes).
-  bool MayClose();
+  bool MayClose() override;
 
  private:
   void SetButtonStates();

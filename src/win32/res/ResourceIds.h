@@ -99,3 +99,12 @@
 #define IDC_INFO_FIRMWARE 1030
 #define IDC_INFO_DATE 1031
 #define IDC_INFO_RECORDER_NAME 1032
+
+// The survey metadata dialog: GUANO fields, zone and time expansion of cleaned copies.
+#define IDD_SURVEY_FIELDS 140
+#define IDC_SURVEY_TEXT_LABEL 1101
+#define IDC_SURVEY_TEXT 1102
+#define IDC_SURVEY_ZONE_LABEL 1103
+#define IDC_SURVEY_ZONE 1104
+#define IDC_SURVEY_TIME_EXPANSION_LABEL 1105
+#define IDC_SURVEY_TIME_EXPANSION 1106

@@ -126,6 +126,42 @@ TEST_F(PlayListLogicTest, AFullListTakesNoMoreAndSaysHowManyWereAdded) {
   EXPECT_EQ(logic_.AddToolTip(), "");
 }
 
+// What a face sees and presses through the list-editor interface: the group's buttons in
+// their order with their states and reasons, and a press by position.
+TEST_F(PlayListLogicTest, TheGroupButtonsAreAddDeleteMoveUpMoveDownInThatOrder) {
+  ui::ListEditorLogic& face = logic_;
+  auto texts = [&] {
+    Lines shown;
+    for (const ui::ListEditorButton& button : face.GroupButtons()) shown.push_back(button.text);
+    return shown;
+  };
+  EXPECT_EQ(texts(), (Lines{"Add", "Delete", "Move Up", "Move Down"}));
+
+  person_.files.push_back(Several({"A.WAV", "B.WAV"}));
+  face.PressGroupButton(0);
+  EXPECT_EQ(face.Lines(), (Lines{"A.WAV", "B.WAV"}));
+  face.LineActivated(1);  // a double click only selects
+  EXPECT_EQ(face.Selected(), 1u);
+  const std::vector<ui::ListEditorButton> buttons = face.GroupButtons();
+  EXPECT_TRUE(buttons[0].enabled && buttons[1].enabled && buttons[2].enabled);
+  EXPECT_FALSE(buttons[3].enabled);
+  face.PressGroupButton(2);  // Move Up
+  EXPECT_EQ(face.Lines(), (Lines{"B.WAV", "A.WAV"}));
+  face.PressGroupButton(3);  // Move Down
+  EXPECT_EQ(face.Lines(), (Lines{"A.WAV", "B.WAV"}));
+  face.PressGroupButton(1);  // Delete
+  EXPECT_EQ(face.Lines(), (Lines{"A.WAV"}));
+  face.PressGroupButton(4);  // no such button: nothing happens
+  EXPECT_EQ(face.Lines(), (Lines{"A.WAV"}));
+
+  Lines many;
+  for (int i = 0; i < 249; ++i) many.push_back("F" + std::to_string(1000 + i) + ".WAV");
+  person_.files.push_back(Several(many));
+  face.PressGroupButton(0);
+  EXPECT_FALSE(face.GroupButtons()[0].enabled);
+  EXPECT_EQ(face.GroupButtons()[0].toolTip, "A play list holds at most 250 files.");
+}
+
 TEST_F(PlayListLogicTest, ARefusedNameStopsTheAddThere) {
   Add({"A.WAV", "MUCH_TOO_LONG_NAME.WAV", "C.WAV"});
   EXPECT_EQ(logic_.Lines(), (Lines{"A.WAV"}));

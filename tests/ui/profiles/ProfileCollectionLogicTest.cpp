@@ -141,6 +141,32 @@ TEST_F(ProfileCollectionLogicTest, TenProfilesDisableTheAddsUntilOneIsDeleted) {
   EXPECT_EQ(logic_.Buttons(), Only(true, false));
 }
 
+// What a face sees and presses through the list-editor interface: the group's buttons in
+// their order, a press by position, and a double click that edits the line's profile.
+TEST_F(ProfileCollectionLogicTest, TheGroupButtonsAndADoubleClickReachTheirActions) {
+  logic_.OpenCollection("");
+  ui::ListEditorLogic& face = logic_;
+  Lines texts;
+  for (const ui::ListEditorButton& button : face.GroupButtons()) texts.push_back(button.text);
+  EXPECT_EQ(texts, (Lines{"Add new", "Add saved", "Edit", "Delete", "Save"}));
+
+  editorNames_ = {"FIRST", "SECOND"};
+  face.PressGroupButton(0);
+  face.PressGroupButton(0);
+  EXPECT_EQ(face.Lines(), (Lines{"FIRST", "SECOND"}));
+  EXPECT_FALSE(face.GroupButtons()[2].enabled);  // Edit needs a selected line
+
+  editorNames_ = {"RENAMED"};
+  face.LineActivated(1);
+  EXPECT_EQ(face.Lines(), (Lines{"FIRST", "RENAMED"}));
+  EXPECT_EQ(editorRuns_, 3);
+
+  face.SelectionChanged(0);
+  person_.answers = {MsgResult::kYes};
+  face.PressGroupButton(3);  // Delete
+  EXPECT_EQ(face.Lines(), (Lines{"RENAMED"}));
+}
+
 TEST_F(ProfileCollectionLogicTest, DeletingTheLastProfileLeavesAnEmptyCollectionThatSaves) {
   const std::string path = dir_.File("one.kvprof");
   ASSERT_EQ(WriteProfileCollection(path, std::vector<ProfileRec>{DefaultProfile()}), "");

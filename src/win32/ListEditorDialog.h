@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+#undef MessageBox
+
+#include <vector>
+
+#include "ui/ListEditorLogic.h"
+#include "win32/ControlToolTip.h"
+
+namespace tk6200::win32 {
+
+// The face of a list editor's dialog resource: a list box, a group of buttons beside it,
+// "Save file" (IDOK) and "Cancel" (IDCANCEL). It passes selections and presses to the logic
+// and shows the lines, the buttons (greyed out with their reasons) and the title again.
+class ListEditorDialog {
+ public:
+  void Run(HWND owner);
+
+ protected:
+  // `logic` is a member of the derived dialog; `groupButtonIds` are the ids of the group's
+  // buttons in the logic's order.
+  ListEditorDialog(HINSTANCE instance, ui::ListEditorLogic& logic, int dialogId, int listId,
+                   std::vector<int> groupButtonIds);
+  ~ListEditorDialog() = default;
+
+  HINSTANCE instance_;
+  HWND dialog_ = nullptr;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnCommand(int id, int code);
+  void ShowState();
+
+  ui::ListEditorLogic& logic_;
+  int dialogId_;
+  int listId_;
+  std::vector<int> groupButtonIds_;
+  std::vector<ControlToolTip> toolTips_;
+};
+
+}  // namespace tk6200::win32
