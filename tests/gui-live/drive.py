@@ -151,7 +151,8 @@ def control_rect(wid, name, roles=None, limit=5):
     """Where a control of a window is on the screen (x, y, width, height), found as a screen
     reader finds it: by its accessible name (its label or its text) among the showing
     controls of the window with that window's title; `roles` narrows the kinds asked for
-    (e.g. ("text",) for an edit field, ("list item",) for a line of a list)."""
+    (e.g. ("text",) for an edit field, ("list item",) for a line of a list); name None:
+    the window's one control of those roles."""
     import pyatspi
     title = xdo("getwindowname", wid)
 
@@ -161,7 +162,7 @@ def control_rect(wid, name, roles=None, limit=5):
                 continue
             for node in walk(top):
                 role = node.getRoleName()
-                if node.name != name or not showing(node):
+                if (name is not None and node.name != name) or not showing(node):
                     continue
                 if (role not in roles) if roles else (role in NOT_CLICKABLE):
                     continue
@@ -511,7 +512,8 @@ def step_copy_summary():
 def select_card(position):
     """Opens the card selector and picks the card at that place (Home, End or Down*n)."""
     main = main_window()
-    click_control(main, "Select CF card", roles=("combo box",))
+    # A drop-down list is named after the entry it shows: it is found by its kind.
+    click_control(main, None, roles=("combo box",))
     time.sleep(0.3)
     xdo("key", "--clearmodifiers", *position)
     xdo("key", "--clearmodifiers", "Return")
