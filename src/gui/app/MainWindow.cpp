@@ -167,6 +167,9 @@ void MainWindow::BuildLayout() {
   cards_->setAccessibleName(QStringLiteral("Select CF card"));
   cards_->setEditable(false);
   cards_->setMinimumWidth(units.X(100));
+  // A long image path does not widen the selector, which would push the buttons aside;
+  // it is shortened instead.
+  cards_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cards_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   // The opened list is as long as it always was.
   cards_->setMaxVisibleItems(std::max(
