@@ -27,6 +27,14 @@ CardButtonStates ButtonStatesFor(bool selected, bool fat32) {
   return {selected, selected && fat32, selected && fat32};
 }
 
+CardSelectionOutcome SelectCard(const std::optional<std::string>& root, UserInteraction& ui) {
+  if (!root) return {true, ButtonStatesFor(false, false)};
+  const CardSelectionCheck check = CheckCardSelection(*root);
+  if (check.Fat32()) return {true, ButtonStatesFor(true, true)};
+  ui.MessageBox(check.problem);
+  return {check.formattable, ButtonStatesFor(check.formattable, false)};
+}
+
 std::string CardCheckLines(const CardReadiness& card, const std::string& root) {
   std::string summary = ReadinessSummary(card);
   const std::string lead = "Card check: ";

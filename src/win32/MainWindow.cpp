@@ -15,6 +15,7 @@
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
 #include "ui/CleanFileJob.h"
+#include "ui/app/MainWindowFiles.h"
 #include "win32/FileInfoDialog.h"
 #include "win32/FileManagementDialog.h"
 #include "win32/PlayListDialog.h"
@@ -229,9 +230,9 @@ void MainWindow::OnFileManagement() {
 }
 
 void MainWindow::OnInfo() {
-  auto chosen = ui_.ChooseFile(OpenExistingFileRequest(kWaveDefaultExtension, kWaveFileFilter));
+  auto chosen = ui::ChooseRecordingForInfo(ui_);
   if (!chosen) return;
-  FileInfoDialog dialog(instance_, ui_, chosen->path);
+  FileInfoDialog dialog(instance_, ui_, *chosen);
   dialog.Run(dialog_);
 }
 
@@ -309,23 +310,15 @@ void MainWindow::OnCardSelected() {
 }
 
 void MainWindow::CheckSelection() {
-  bool fat32 = false;
-  if (SendMessageW(cards_, CB_GETCURSEL, 0, 0) >= 0) {
-    const ui::CardSelectionCheck check = ui::CheckCardSelection(SelectedCard().root);
-    fat32 = check.Fat32();
-    if (!fat32) {
-      ui_.MessageBox(check.problem);
-      // A card that Format can take stays chosen for Format and "Transfer file".
-      if (!check.formattable) SendMessageW(cards_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    }
-  }
   const bool selected = SendMessageW(cards_, CB_GETCURSEL, 0, 0) >= 0;
-  const ui::CardButtonStates states = ui::ButtonStatesFor(selected, fat32);
-  EnableControl(IDC_TRANSFER_FILE, states.transferFile);
-  EnableControl(IDC_TRANSFER_FIRMWARE, states.transferFirmware);
-  EnableControl(IDC_TRANSFER_LIST, states.transferList);
-  EnableControl(IDC_INFO, true);
-  EnableControl(IDC_CLEAN_FILE, true);
+  const ui::CardSelectionOutcome outcome = ui::SelectCard(
+      selected ? std::optional<std::string>(SelectedCard().root) : std::nullopt, ui_);
+  if (!outcome.keepSelection) SendMessageW(cards_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  EnableControl(IDC_TRANSFER_FILE, outcome.buttons.transferFile);
+  EnableControl(IDC_TRANSFER_FIRMWARE, outcome.buttons.transferFirmware);
+  EnableControl(IDC_TRANSFER_LIST, outcome.buttons.transferList);
+  EnableControl(IDC_INFO, outcome.buttons.info);
+  EnableControl(IDC_CLEAN_FILE, outcome.buttons.cleanFile);
 }
 
 void MainWindow::ShowCardReadiness() {
@@ -405,15 +398,10 @@ void MainWindow::AddStatusLine(const std::string& text) {
 }
 
 void MainWindow::OnEditFile() {
-  // An open dialog: the file is chosen to be edited (a new name may be created).
-  FileDialogRequest request;
-  request.defaultExtension = "kvprof";
-  request.filters = ParseFilter(ui::kProfileCollectionFilter);
-  request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = ui::ChooseCollectionToEdit(ui_);
   if (!chosen) return;
   ProfileCollectionDialog dialog(instance_, ui_);
-  if (std::string message = dialog.OpenCollection(chosen->path); !message.empty()) {
+  if (std::string message = dialog.OpenCollection(*chosen); !message.empty()) {
     // A collection that could not be read is not edited: saving would replace the file.
     ui_.MessageBox(message);
     return;
@@ -428,14 +416,10 @@ void MainWindow::OnNewFile() {
 }
 
 void MainWindow::OnEditList() {
-  FileDialogRequest request;
-  request.defaultExtension = "LST";
-  request.filters = ParseFilter(ui::kPlayListOpenFilter);
-  request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = ui::ChoosePlayListToEdit(ui_);
   if (!chosen) return;
   PlayListDialog dialog(instance_, ui_);
-  if (std::string message = dialog.OpenPlayList(chosen->path); !message.empty()) {
+  if (std::string message = dialog.OpenPlayList(*chosen); !message.empty()) {
     // A list that could not be read is not edited: saving the empty editor would replace
     // the file.
     ui_.MessageBox(message);

@@ -22,7 +22,8 @@ MAIN_TITLE = "Orvanet TK6200 Utility"
 BOX_TITLE = os.path.basename(PROGRAM)
 # Template sizes (dialog units) of the windows still clicked into by template places; a
 # click goes to the same fraction of the window as the control has of the template. The
-# dialogs laid out by layouts are clicked where accessibility shows their controls.
+# windows laid out by layouts are clicked where accessibility shows their controls. The
+# main window is one of them; it opens at MAIN dialog units, which measures the unit.
 MAIN = (320, 297)
 FILELIST = (411, 221)
 COPY = (316, 183)
@@ -150,7 +151,8 @@ def control_rect(wid, name, roles=None, limit=5):
     """Where a control of a window is on the screen (x, y, width, height), found as a screen
     reader finds it: by its accessible name (its label or its text) among the showing
     controls of the window with that window's title; `roles` narrows the kinds asked for
-    (e.g. ("text",) for an edit field, ("list item",) for a line of a list)."""
+    (e.g. ("text",) for an edit field, ("list item",) for a line of a list); name None:
+    the window's one control of those roles."""
     import pyatspi
     title = xdo("getwindowname", wid)
 
@@ -160,7 +162,7 @@ def control_rect(wid, name, roles=None, limit=5):
                 continue
             for node in walk(top):
                 role = node.getRoleName()
-                if node.name != name or not showing(node):
+                if (name is not None and node.name != name) or not showing(node):
                     continue
                 if (role not in roles) if roles else (role in NOT_CLICKABLE):
                     continue
@@ -420,7 +422,8 @@ def start_program():
     program = subprocess.Popen([PROGRAM, CARD, BIG, JUNK, MISSING], stdout=log, stderr=log)
     main = window("^" + re.escape(MAIN_TITLE) + "$")
     activate(main)
-    # Pixels per dialog unit across, from the main window at its template size.
+    # Pixels per dialog unit of the template dialogs, from the main window, which opens
+    # at its old size in dialog units.
     UNIT["x"] = geometry(main)[0] / MAIN[0]
     UNIT["y"] = geometry(main)[1] / MAIN[1]
     return main
@@ -433,7 +436,7 @@ def main_window():
 def open_file_management(folder):
     main = main_window()
     remember_windows()
-    click(main, MAIN, 14, 126, 85, 16)
+    click_control(main, "File management")
     choose_path(folder)
     return window("^File management - ")
 
@@ -509,7 +512,8 @@ def step_copy_summary():
 def select_card(position):
     """Opens the card selector and picks the card at that place (Home, End or Down*n)."""
     main = main_window()
-    click(main, MAIN, 17, 20, 117, 12)
+    # A drop-down list is named after the entry it shows: it is found by its kind.
+    click_control(main, None, roles=("combo box",))
     time.sleep(0.3)
     xdo("key", "--clearmodifiers", *position)
     xdo("key", "--clearmodifiers", "Return")
@@ -526,16 +530,16 @@ def card_job(button, expected, optional=(), checks_before=None):
     before = pane_count("Card check of ") if checks_before is None else checks_before
     main = main_window()
     remember_windows()
-    click(main, MAIN, *button)
+    click_control(main, button)
     return answer_boxes(expected, optional=optional,
                         until=lambda: pane_count("Card check of ") > before)
 
 
 # The boxes of a card job: a final word is taken with Enter, a question with Yes.
 CARD_BOXES = [("Please remove", ["Return"]), ("?", ["alt+y"]), ("", ["Return"])]
-FORMAT = (166, 137, 50, 16)
-TRANSFER_FILE = (253, 62, 50, 16)
-TRANSFER_LIST = (252, 98, 50, 16)
+FORMAT = "Format"
+TRANSFER_FILE = "Transfer file"
+TRANSFER_LIST = "Transfer list"
 PROFILES = os.path.join(WORK, "bats.kvprof")
 PLAYLIST = os.path.join(WORK, "PLAY.LST")
 
@@ -543,7 +547,7 @@ PLAYLIST = os.path.join(WORK, "PLAY.LST")
 def step_profiles():
     main = main_window()
     remember_windows()
-    click(main, MAIN, 209, 62, 37, 16)  # New file
+    click_control(main, "New file")
     collection = window("^TK6200 recording profile file$")
     remember_windows()
     click_control(collection, "Add new")
@@ -566,7 +570,7 @@ def step_profiles():
            "the saved collection does not hold the 8-character name: %r" % shown)
     # Opened again the title names the file; Delete asks, and No keeps the profile.
     remember_windows()
-    click(main, MAIN, 165, 62, 37, 16)  # Edit file
+    click_control(main, "Edit file")
     choose_path(PROFILES)
     collection = window("^TK6200 recording profile file - .*bats\\.kvprof$")
     click_control(collection, "Pipistre", roles=("list item",))
@@ -581,7 +585,7 @@ def step_profiles():
 def step_playlist():
     main = main_window()
     remember_windows()
-    click(main, MAIN, 209, 98, 37, 16)  # New list
+    click_control(main, "New list")
     editor = window("^TK6200 Play list file$")
     remember_windows()
     click_control(editor, "Add")
@@ -604,7 +608,7 @@ def step_playlist():
     with open(broken, "wb") as f:
         f.write(b"X" * 40 * 251)
     remember_windows()
-    click(main, MAIN, 166, 98, 37, 16)  # Edit list
+    click_control(main, "Edit list")
     choose_path(broken)
     answer_boxes([(broken, ["Return"])], until=lambda: True)
     time.sleep(0.5)
@@ -660,7 +664,7 @@ def step_prepare():
     remember_windows()
     before = pane_count("Card check of ")
     main = main_window()
-    click(main, MAIN, *TRANSFER_FILE)
+    click_control(main, TRANSFER_FILE)
     choose_path(PROFILES)
     answer_boxes([], optional=CARD_BOXES,
                  until=lambda: pane_count("Card check of ") > before)
@@ -676,7 +680,7 @@ def step_transfer_list():
     before = pane_count("Card check of ")
     main = main_window()
     remember_windows()
-    click(main, MAIN, *TRANSFER_LIST)
+    click_control(main, TRANSFER_LIST)
     choose_path(PLAYLIST)
     answer_boxes([], optional=CARD_BOXES,
                  until=lambda: pane_count("Card check of ") > before)
@@ -687,7 +691,7 @@ def step_transfer_list():
 def step_info():
     main = main_window()
     remember_windows()
-    click(main, MAIN, 14, 98, 51, 16)
+    click_control(main, "Info")
     choose_path(os.path.join(REC, "REC00001.WAV"))
     info = window("^Data file information")
     remember_windows()
@@ -736,7 +740,7 @@ def step_clean():
     before = open(source, "rb").read()
     main = main_window()
     remember_windows()
-    click(main, MAIN, 105, 98, 50, 16)
+    click_control(main, "Clean file")
     choose_path(source)
     choose_path(source, replace=True)
     answer_boxes([("is the source file itself", ["Return"])], until=lambda: True)
@@ -745,7 +749,7 @@ def step_clean():
     reference = os.path.join(WORK, "reference_c.WAV")
     run(CLI, "clean", source, reference)
     remember_windows()
-    click(main, MAIN, 105, 98, 50, 16)
+    click_control(main, "Clean file")
     choose_path(source)
     choose_path(target)
     wait_for("the cleaned copy", lambda: os.path.exists(target))
@@ -759,7 +763,7 @@ def step_big_format():
     wait_for("the card check", lambda: BIG in pane_text())
     before = pane_count("Card check of ")
     main = main_window()
-    click(main, MAIN, *FORMAT)
+    click_control(main, FORMAT)
     box = window("^" + re.escape(BOX_TITLE) + "$")
     expect("will erase all data" in box_text(box), "no format question")
     screenshot("format-question.png")
@@ -778,7 +782,7 @@ def step_dialog_resize():
     title = "TK6200 Play list file"
     main = main_window()
     remember_windows()
-    click(main, MAIN, 209, 98, 37, 16)  # New list
+    click_control(main, "New list")
     editor = window("^" + re.escape(title) + "$")
     width, height = geometry(editor)
     add_before = control_rect(editor, "Add")
@@ -898,7 +902,7 @@ def main():
         if not failures:
             # Leaving through Exit: the program must end by itself.
             main = main_window()
-            click(main, MAIN, 253, 21, 50, 16)
+            click_control(main, "Exit")
             try:
                 program.wait(STEP_LIMIT)
             except subprocess.TimeoutExpired:

@@ -1,5 +1,6 @@
 // The main window tells, when a card is selected, whether it is ready for the recorder.
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
@@ -52,7 +53,6 @@ class CardCheckTest : public QObject {
 
     test::ScriptedInteraction ui;
     MainWindow window(ui, {image});
-    window.InitDialog();
     const std::string before = ReadAll(image);
     Choose(window.CardSelector(), image);
     QString pane = window.StatusPaneWidget()->toPlainText();
@@ -64,7 +64,7 @@ class CardCheckTest : public QObject {
     QVERIFY2(pane.contains(QString::fromStdString(" (" + image + "): Not ready: no PROFILE.INI")),
              qPrintable(pane));
     QVERIFY(!window.IsBusy());
-    QVERIFY(window.Control(kIdTransferFile)->isEnabled());
+    QVERIFY(window.TransferFileButton()->isEnabled());
     QCOMPARE(ReadAll(image), before);  // read only
 
     // Two profiles put on the card by mtools: it is ready, and they are named.

@@ -1,6 +1,7 @@
 // Every dialog built from a template reproduces it: each control's pixel rectangle is its
 // template rectangle converted with the dialog font's average character width and height.
-// The dialogs laid out by Qt's layouts are checked for their font only.
+// The dialogs laid out by Qt's layouts are checked for their font, and the main window for
+// its size.
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -24,7 +25,7 @@ using namespace tk6200::gui;
 namespace {
 
 // MakeDialog's first dialogs are built from templates; the others from layouts.
-constexpr int kTemplateDialogs = 5;
+constexpr int kTemplateDialogs = 3;
 constexpr int kAllDialogs = 8;
 
 using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
@@ -61,8 +62,7 @@ class GeometryTest : public QObject {
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   QTest::addColumn<int>("which");
-  const char* names[] = {"main window", "About box", "data file information", "file management",
-                         "copy and rename"};
+  const char* names[] = {"data file information", "file management", "copy and rename"};
   for (int i = 0; i < kTemplateDialogs; ++i) QTest::newRow(names[i]) << i;
 }
 
@@ -70,21 +70,21 @@ static std::unique_ptr<QDialog> MakeDialog(int which, UserInteraction& ui) {
   static ProfileRec record = DefaultProfile();
   switch (which) {
     case 0:
-      return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
-    case 1:
-      return std::make_unique<AboutDialog>();
-    case 2:
       return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
-    case 3:
+    case 1:
       return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
-    case 4:
+    case 2:
       return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
-    case 5:
+    case 3:
       return std::make_unique<ProfileEditorDialog>(ui, record);
-    case 6:
+    case 4:
       return std::make_unique<ProfileCollectionDialog>(ui);
-    default:
+    case 5:
       return std::make_unique<PlayListDialog>(ui);
+    case 6:
+      return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
+    default:
+      return std::make_unique<AboutDialog>();
   }
 }
 
@@ -139,12 +139,21 @@ void GeometryTest::layoutFollowsTheFont() {
   const QFont original = QApplication::font();
   QFont other(QStringLiteral("DejaVu Serif"));
   QApplication::setFont(other);
-  auto dialog = MakeTemplateDialog(0, ui);
-  auto copy = MakeTemplateDialog(4, ui);
+  auto dialog = MakeTemplateDialog(1, ui);
+  auto copy = MakeTemplateDialog(2, ui);
+  auto main = MakeDialog(6, ui);
   QApplication::setFont(original);
   QCOMPARE(dialog->font().family(), other.family());
   Check(*dialog);
   Check(*copy);
+  // The main window, laid out by layouts, still opens at its old size in either font
+  // (which is also its smallest): its buttons fit into it.
+  auto plain = MakeDialog(6, ui);
+  for (const QDialog* window : {main.get(), plain.get()}) {
+    Expected units(window->font());
+    QCOMPARE(window->size(), QSize(units.X(320), units.Y(297)));
+    QCOMPARE(window->minimumSize(), window->size());
+  }
 }
 
 void GeometryTest::dialogFontIsEightPoints() {

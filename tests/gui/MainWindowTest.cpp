@@ -39,6 +39,10 @@ using namespace tk6200;
 using namespace tk6200::gui;
 using test::Click;
 
+// A button of the main window, by its accessor.
+using ButtonOf = QPushButton* (MainWindow::*)() const;
+Q_DECLARE_METATYPE(ButtonOf)
+
 namespace {
 
 constexpr const char* kNotAvailable = "Not available yet";
@@ -85,14 +89,13 @@ struct Harness {
       if (ok && onRun) onRun(dialog);
       return int(QDialog::Rejected);
     });
-    window.InitDialog();
     ui.paneText = [this] { return window.StatusPaneWidget()->toPlainText(); };
   }
-  QWidget* Ctl(int id) { return window.Control(id); }
+  QPushButton* Button(ButtonOf get) { return (window.*get)(); }
 };
 
-bool Enabled(Harness& h, int id) {
-  return h.Ctl(id)->isEnabled();
+bool Enabled(Harness& h, ButtonOf get) {
+  return h.Button(get)->isEnabled();
 }
 
 }  // namespace
@@ -154,65 +157,81 @@ void MainWindowTest::initTestCase() {
 }
 
 void MainWindowTest::controlsCarryTheirTexts_data() {
-  QTest::addColumn<int>("id");
+  QTest::addColumn<ButtonOf>("button");
   QTest::addColumn<QString>("text");
-  const std::pair<int, const char*> rows[] = {{kIdExit, "Exit"},
-                                              {kIdRefresh, "Refresh"},
-                                              {kIdTransferFirmware, "Transfer"},
-                                              {kIdEditFile, "Edit file"},
-                                              {kIdNewFile, "New file"},
-                                              {kIdTransferFile, "Transfer file"},
-                                              {kIdEditList, "Edit list"},
-                                              {kIdNewList, "New list"},
-                                              {kIdTransferList, "Transfer list"},
-                                              {kIdInfo, "Info"},
-                                              {kIdCleanFile, "Clean file"},
-                                              {kIdFileManagement, "File management"},
-                                              {kIdFormat, "Format"}};
-  for (const auto& [id, text] : rows) QTest::newRow(text) << id << QString::fromUtf8(text);
+  QTest::addColumn<QString>("name");
+  const std::tuple<ButtonOf, const char*, const char*> rows[] = {
+      {&MainWindow::ExitButton, "Exit", "exitButton"},
+      {&MainWindow::HelpButton, "Help", "helpButton"},
+      {&MainWindow::RefreshButton, "Refresh", "refreshButton"},
+      {&MainWindow::TransferFirmwareButton, "Transfer", "transferFirmwareButton"},
+      {&MainWindow::EditFileButton, "Edit file", "editFileButton"},
+      {&MainWindow::NewFileButton, "New file", "newFileButton"},
+      {&MainWindow::TransferFileButton, "Transfer file", "transferFileButton"},
+      {&MainWindow::EditListButton, "Edit list", "editListButton"},
+      {&MainWindow::NewListButton, "New list", "newListButton"},
+      {&MainWindow::TransferListButton, "Transfer list", "transferListButton"},
+      {&MainWindow::InfoButton, "Info", "infoButton"},
+      {&MainWindow::CleanFileButton, "Clean file", "cleanFileButton"},
+      {&MainWindow::FileManagementButton, "File management", "fileManagementButton"},
+      {&MainWindow::SurveyFieldsButton, "Survey...", "surveyFieldsButton"},
+      {&MainWindow::FormatButton, "Format", "formatButton"},
+      {&MainWindow::OffloadButton, "Offload", "offloadButton"}};
+  for (const auto& [button, text, name] : rows)
+    QTest::newRow(text) << button << QString::fromUtf8(text) << QString::fromUtf8(name);
 }
 
 void MainWindowTest::controlsCarryTheirTexts() {
-  QFETCH(int, id);
+  QFETCH(ButtonOf, button);
   QFETCH(QString, text);
+  QFETCH(QString, name);
   Harness h;
-  auto* button = qobject_cast<QAbstractButton*>(h.Ctl(id));
-  QVERIFY(button != nullptr);
-  QCOMPARE(button->text(), text);
-  QCOMPARE(button->objectName(), QStringLiteral("ctl%1").arg(id));
+  QCOMPARE(h.Button(button)->text(), text);
+  QCOMPARE(h.Button(button)->objectName(), name);
+  // Screen readers, and the live suite, find the buttons by their texts.
+  QCOMPARE(h.Button(button)->accessibleName(), text);
   QCOMPARE(h.window.windowTitle(), QStringLiteral("Orvanet TK6200 Utility"));
+  QCOMPARE(h.window.CardSelector()->accessibleName(), QStringLiteral("Select CF card"));
+  QCOMPARE(h.window.StatusPaneWidget()->accessibleName(), QStringLiteral("Status"));
 }
 
 void MainWindowTest::tabOrderAndFirstFocus() {
   Harness h;
   h.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&h.window));
-  const int expected[] = {kIdExit,       kIdHelp,         kIdCardSelector,   kIdTransferFirmware,
-                          kIdStatusPane, kIdRefresh,      kIdEditFile,       kIdTransferFile,
-                          kIdEditList,   kIdTransferList, kIdNewFile,        kIdNewList,
-                          kIdInfo,       kIdCleanFile,    kIdFileManagement, kIdSurveyFields,
-                          kIdFormat,     kIdOffload};
+  MainWindow& w = h.window;
+  const std::vector<QWidget*> expected = {w.ExitButton(),           w.HelpButton(),
+                                          w.CardSelector(),         w.TransferFirmwareButton(),
+                                          w.StatusPaneWidget(),     w.RefreshButton(),
+                                          w.EditFileButton(),       w.TransferFileButton(),
+                                          w.EditListButton(),       w.TransferListButton(),
+                                          w.NewFileButton(),        w.NewListButton(),
+                                          w.InfoButton(),           w.CleanFileButton(),
+                                          w.FileManagementButton(), w.SurveyFieldsButton(),
+                                          w.FormatButton(),         w.OffloadButton()};
   // Follow the focus chain from "Exit" and collect the tab stops in order; disabled
-  // transfer buttons are still tab stops of the template.
-  std::vector<int> chain;
-  QWidget* widget = h.Ctl(kIdExit);
+  // transfer buttons are still tab stops.
+  std::vector<QWidget*> chain;
+  QWidget* widget = w.ExitButton();
   do {
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->property("controlId").isValid() &&
-        widget->parentWidget() == &h.window)
-      chain.push_back(widget->property("controlId").toInt());
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->window() == &w) chain.push_back(widget);
     widget = widget->nextInFocusChain();
-  } while (widget != h.Ctl(kIdExit));
-  QCOMPARE(chain, std::vector<int>(std::begin(expected), std::end(expected)));
-  QCOMPARE(h.window.focusWidget(), h.Ctl(kIdExit));
+  } while (widget != w.ExitButton());
+  QCOMPARE(chain, expected);
+  QCOMPARE(w.focusWidget(), w.ExitButton());
 }
 
 void MainWindowTest::buttonsAtStart() {
   Harness h;
-  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList})
-    QVERIFY2(!Enabled(h, id), qPrintable(QString::number(id)));
-  for (int id : {kIdInfo, kIdCleanFile, kIdFormat, kIdEditFile, kIdNewFile, kIdEditList, kIdNewList,
-                 kIdFileManagement, kIdRefresh, kIdExit})
-    QVERIFY2(Enabled(h, id), qPrintable(QString::number(id)));
+  for (ButtonOf get : {&MainWindow::TransferFirmwareButton, &MainWindow::TransferFileButton,
+                       &MainWindow::TransferListButton})
+    QVERIFY2(!Enabled(h, get), qPrintable(h.Button(get)->text()));
+  for (ButtonOf get :
+       {&MainWindow::InfoButton, &MainWindow::CleanFileButton, &MainWindow::FormatButton,
+        &MainWindow::EditFileButton, &MainWindow::NewFileButton, &MainWindow::EditListButton,
+        &MainWindow::NewListButton, &MainWindow::FileManagementButton, &MainWindow::RefreshButton,
+        &MainWindow::ExitButton})
+    QVERIFY2(Enabled(h, get), qPrintable(h.Button(get)->text()));
   QCOMPARE(h.window.CardSelector()->currentIndex(), -1);
   QVERIFY(h.window.SelectedCard().Empty());
   QVERIFY(h.ui.shown.empty());
@@ -228,7 +247,9 @@ void MainWindowTest::fat32CardEnablesTransfers() {
   if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
   Choose(cards, index);
   QVERIFY(h.ui.shown.empty());
-  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList}) QVERIFY(Enabled(h, id));
+  for (ButtonOf get : {&MainWindow::TransferFirmwareButton, &MainWindow::TransferFileButton,
+                       &MainWindow::TransferListButton})
+    QVERIFY(Enabled(h, get));
   CardChoice card = h.window.SelectedCard();
   QCOMPARE(card.root, fat32Image_);
   QCOMPARE(card.text, cards->itemText(index).toStdString());
@@ -253,7 +274,7 @@ void MainWindowTest::foreignCardIsOfferedOnlyForFormat() {
   if (GetCardFileSystem(fat32Image_) == "FAT32") {
     // A good card first, so that the refusal has something to take away.
     Choose(cards, IndexOfRoot(cards, fat32Image_));
-    QVERIFY(Enabled(h, kIdTransferFile));
+    QVERIFY(h.window.TransferFileButton()->isEnabled());
   }
   Choose(cards, IndexOfRoot(cards, image));
   // The refusal names the card and the reason, and says what to do.
@@ -266,10 +287,12 @@ void MainWindowTest::foreignCardIsOfferedOnlyForFormat() {
   // A FAT16 or blank card stays chosen for Format and "Transfer file" (which formats it);
   // the transfers that need FAT32 wait for it.
   QCOMPARE(cards->currentIndex(), IndexOfRoot(cards, image));
-  QVERIFY(Enabled(h, kIdTransferFile));
-  QVERIFY(Enabled(h, kIdFormat));
-  for (int id : {kIdTransferFirmware, kIdTransferList}) QVERIFY(!Enabled(h, id));
-  for (int id : {kIdInfo, kIdCleanFile}) QVERIFY(Enabled(h, id));
+  QVERIFY(h.window.TransferFileButton()->isEnabled());
+  QVERIFY(h.window.FormatButton()->isEnabled());
+  for (ButtonOf get : {&MainWindow::TransferFirmwareButton, &MainWindow::TransferListButton})
+    QVERIFY(!Enabled(h, get));
+  for (ButtonOf get : {&MainWindow::InfoButton, &MainWindow::CleanFileButton})
+    QVERIFY(Enabled(h, get));
 }
 
 void MainWindowTest::refreshClearsSelectionButKeepsButtons() {
@@ -278,32 +301,32 @@ void MainWindowTest::refreshClearsSelectionButKeepsButtons() {
   Harness h({fat32Image_});
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, fat32Image_));
-  Click(h.Ctl(kIdRefresh));
+  Click(h.window.RefreshButton());
   QCOMPARE(cards->currentIndex(), -1);
   QVERIFY(cards->count() >= 1);
-  QVERIFY(Enabled(h, kIdTransferFirmware));
+  QVERIFY(h.window.TransferFirmwareButton()->isEnabled());
   QVERIFY(h.window.SelectedCard().Empty());
 }
 
 void MainWindowTest::cardGuardWithoutSelection_data() {
-  QTest::addColumn<int>("id");
-  QTest::newRow("Transfer") << int(kIdTransferFirmware);
-  QTest::newRow("Transfer file") << int(kIdTransferFile);
-  QTest::newRow("Transfer list") << int(kIdTransferList);
-  QTest::newRow("Format") << int(kIdFormat);
+  QTest::addColumn<ButtonOf>("button");
+  QTest::newRow("Transfer") << ButtonOf(&MainWindow::TransferFirmwareButton);
+  QTest::newRow("Transfer file") << ButtonOf(&MainWindow::TransferFileButton);
+  QTest::newRow("Transfer list") << ButtonOf(&MainWindow::TransferListButton);
+  QTest::newRow("Format") << ButtonOf(&MainWindow::FormatButton);
 }
 
 void MainWindowTest::cardGuardWithoutSelection() {
-  QFETCH(int, id);
+  QFETCH(ButtonOf, button);
   if (!haveImages_) QSKIP("mkfs.fat is not available");
   if (GetCardFileSystem(fat32Image_) != "FAT32") QSKIP("the card list cannot read images yet");
   // After "Refresh" the transfer buttons are still enabled, but nothing is selected.
   Harness h({fat32Image_});
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, fat32Image_));
-  Click(h.Ctl(kIdRefresh));
+  Click(h.window.RefreshButton());
   h.ui.files.push_back(dir_.File("never-used.kvprof"));
-  Click(h.Ctl(id));
+  Click(h.Button(button));
   QVERIFY(!h.ui.shown.empty());
   if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card operations are not in yet");
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"No device selected!"});
@@ -319,7 +342,7 @@ void MainWindowTest::exitAndEscapeCloseTheWindow() {
   {
     Harness h;
     h.window.show();
-    Click(h.Ctl(kIdExit));
+    Click(h.window.ExitButton());
     QVERIFY(!h.window.isVisible());
     QCOMPARE(h.window.result(), int(QDialog::Rejected));
   }
@@ -345,8 +368,8 @@ void MainWindowTest::newFileAndNewListOpenEmptyDialogs() {
       QVERIFY(list->Lines().IsNew());
     }
   };
-  Click(h.Ctl(kIdNewFile));
-  Click(h.Ctl(kIdNewList));
+  Click(h.window.NewFileButton());
+  Click(h.window.NewListButton());
   QCOMPARE(h.opened, (std::vector<QString>{QStringLiteral("TK6200 recording profile file"),
                                            QStringLiteral("TK6200 Play list file")}));
   QCOMPARE(profileLines, 0);
@@ -360,7 +383,7 @@ void MainWindowTest::editFileShowsReadMessageAndOpensNothing() {
   const std::string path = dir_.File("bad.kvprof");
   test::WriteBytes(path, std::vector<uint8_t>(100, 1));
   h.ui.files.push_back(path);
-  Click(h.Ctl(kIdEditFile));
+  Click(h.window.EditFileButton());
   QCOMPARE(h.ui.Texts(),
            std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
   // No editor is left tied to a file it could not read: saving it would replace the file.
@@ -378,7 +401,7 @@ void MainWindowTest::editListShowsReadMessageAndOpensNothing() {
   const std::string path = dir_.File("bad.LST");
   test::WriteBytes(path, std::vector<uint8_t>(24, 'a'));
   h.ui.files.push_back(path);
-  Click(h.Ctl(kIdEditList));
+  Click(h.window.EditListButton());
   QCOMPARE(h.ui.Texts(),
            std::vector<std::string>{"Unable to read file " + path + " - wrong format!"});
   QVERIFY(h.opened.empty());
@@ -389,17 +412,17 @@ void MainWindowTest::editListShowsReadMessageAndOpensNothing() {
 }
 
 void MainWindowTest::cancelledFileDialogsOpenNothing_data() {
-  QTest::addColumn<int>("id");
-  QTest::newRow("Edit file") << int(kIdEditFile);
-  QTest::newRow("Edit list") << int(kIdEditList);
-  QTest::newRow("Info") << int(kIdInfo);
-  QTest::newRow("Clean file") << int(kIdCleanFile);
+  QTest::addColumn<ButtonOf>("button");
+  QTest::newRow("Edit file") << ButtonOf(&MainWindow::EditFileButton);
+  QTest::newRow("Edit list") << ButtonOf(&MainWindow::EditListButton);
+  QTest::newRow("Info") << ButtonOf(&MainWindow::InfoButton);
+  QTest::newRow("Clean file") << ButtonOf(&MainWindow::CleanFileButton);
 }
 
 void MainWindowTest::cancelledFileDialogsOpenNothing() {
-  QFETCH(int, id);
+  QFETCH(ButtonOf, button);
   Harness h;
-  Click(h.Ctl(id));
+  Click(h.Button(button));
   QCOMPARE(h.ui.fileRequests.size(), size_t{1});
   QVERIFY(h.opened.empty());
   QVERIFY(h.ui.shown.empty());
@@ -410,7 +433,7 @@ void MainWindowTest::infoRefusesForeignFile() {
   const std::string path = dir_.File("plain.wav");
   test::WriteBytes(path, test::PlainWavBytes());
   h.ui.files.push_back(path);
-  Click(h.Ctl(kIdInfo));
+  Click(h.window.InfoButton());
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"File '" + path +
                                                   "' has NOT the format of a TK6200 data file!"});
   QCOMPARE(h.initialised, std::vector<bool>{false});
@@ -431,7 +454,7 @@ void MainWindowTest::infoShowsRecording() {
     shownPath =
         dynamic_cast<controls::TemplateDialog&>(dialog).ControlAs<QLineEdit>(kIdInfoPath)->text();
   };
-  Click(h.Ctl(kIdInfo));
+  Click(h.window.InfoButton());
   QCOMPARE(h.initialised, std::vector<bool>{true});
   QCOMPARE(shownPath.toStdString(), path);
   QVERIFY(h.ui.shown.empty());
@@ -444,7 +467,7 @@ void MainWindowTest::cleanFileWritesCopy() {
   test::WriteBytes(source, test::RecordingBytes());
   h.ui.files.push_back(source);
   h.ui.files.push_back(target);
-  Click(h.Ctl(kIdCleanFile));
+  Click(h.window.CleanFileButton());
   QVERIFY(h.ui.shown.empty());
   QCOMPARE(h.ui.fileRequests.size(), size_t{2});
   const FileDialogRequest& save = h.ui.fileRequests[1];
@@ -473,7 +496,7 @@ void MainWindowTest::cleanFileTakesSeveralRecordingsIntoAFolder() {
   test::WriteText(out + "/M2_c.WAV", "keep");
   h.ui.files.push_back(sources[0] + "\n" + sources[1] + "\n" + sources[2]);
   h.ui.folders.push_back(out);
-  Click(h.Ctl(kIdCleanFile));
+  Click(h.window.CleanFileButton());
   QCOMPARE(h.ui.fileRequests.size(), size_t{1});  // no save dialog: the folder names them all
   QVERIFY(ReadGuanoFields(out + "/M1_c.WAV").has_value());
   QVERIFY(ReadGuanoFields(out + "/M3_c.WAV").has_value());
@@ -490,7 +513,7 @@ void MainWindowTest::cleanFileRefusesItsOwnSource() {
   test::WriteBytes(source, bytes);
   h.ui.files.push_back(source);
   h.ui.files.push_back(source);
-  Click(h.Ctl(kIdCleanFile));
+  Click(h.window.CleanFileButton());
   // The message says what is wrong: the target is the source.
   QCOMPARE(h.ui.Texts().size(), size_t{1});
   QVERIFY2(h.ui.Texts().at(0).find("is the source file itself") != std::string::npos,
@@ -506,9 +529,9 @@ void MainWindowTest::fileManagementUsesChosenOrFallbackFolder() {
   };
   h.ui.folders.push_back(dir_.Path().string());
   h.ui.folders.push_back(std::string());  // a choice without a usable name
-  Click(h.Ctl(kIdFileManagement));
-  Click(h.Ctl(kIdFileManagement));
-  Click(h.Ctl(kIdFileManagement));  // cancelled: nothing is listed
+  Click(h.window.FileManagementButton());
+  Click(h.window.FileManagementButton());
+  Click(h.window.FileManagementButton());  // cancelled: nothing is listed
   QCOMPARE(h.opened.size(), size_t{2});
   QCOMPARE(folders.at(0), dir_.Path().string());
   QCOMPARE(folders.at(1), ListFallbackFolder());
@@ -523,7 +546,7 @@ void MainWindowTest::aboutBoxFromContextMenu() {
   h.onRun = [&](QDialog& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>())
       if (!label->text().isEmpty()) texts << label->text();
-    texts << dynamic_cast<controls::TemplateDialog&>(dialog).ControlAs<QAbstractButton>(1)->text();
+    texts << dynamic_cast<AboutDialog&>(dialog).OkButton()->text();
   };
   menu->actions().at(0)->trigger();
   QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("About TK6200")});
@@ -564,7 +587,7 @@ void MainWindowTest::transferFileOnImageEndsWithRemoveCard() {
   Choose(cards, IndexOfRoot(cards, image));
   h.ui.files.push_back(profiles);
   h.ui.answers.push_back(MsgResult::kYes);
-  Click(h.Ctl(kIdTransferFile));
+  Click(h.window.TransferFileButton());
   QVERIFY(!h.ui.shown.empty());
   if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card pipeline is not in yet");
   QCOMPARE(h.ui.shown.front().buttons, MsgButtons::kYesNo);
@@ -597,7 +620,7 @@ void MainWindowTest::formatOnImageEndsWithRemoveCard() {
     // What the selection itself wrote (the card's readiness) is not the format's.
     const QString paneBefore = h.window.StatusPaneWidget()->toPlainText();
     h.ui.answers.push_back(answer);
-    Click(h.Ctl(kIdFormat));
+    Click(h.window.FormatButton());
     QVERIFY(!h.ui.shown.empty());
     if (h.ui.shown.front().text == kNotAvailable) QSKIP("the card pipeline is not in yet");
     QVERIFY(h.ui.fileRequests.empty());  // "Format" asks for no file
@@ -634,7 +657,7 @@ void MainWindowTest::transferFirmwareLogsIntoThePane() {
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
   h.ui.files.push_back(firmware);
-  Click(h.Ctl(kIdTransferFirmware));
+  Click(h.window.TransferFirmwareButton());
   if (!h.ui.shown.empty() && h.ui.shown.front().text == kNotAvailable)
     QSKIP("the card operations are not in yet");
   QVERIFY(h.ui.shown.empty());
@@ -662,7 +685,7 @@ void MainWindowTest::transferListCopiesToTheCardRoot() {
   QComboBox* cards = h.window.CardSelector();
   Choose(cards, IndexOfRoot(cards, image));
   h.ui.files = {list, list};
-  Click(h.Ctl(kIdTransferList));
+  Click(h.window.TransferListButton());
   if (!h.ui.shown.empty() && h.ui.shown.front().text == kNotAvailable)
     QSKIP("the card operations are not in yet");
   QVERIFY(h.ui.shown.empty());
@@ -676,7 +699,7 @@ void MainWindowTest::transferListCopiesToTheCardRoot() {
   QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
       QStringLiteral(" Play list copied to the card ")));
   // A second transfer asks before it overwrites; "No" (the default answer) copies nothing.
-  Click(h.Ctl(kIdTransferList));
+  Click(h.window.TransferListButton());
   QCOMPARE(h.ui.Texts(), std::vector<std::string>{"Overwrite existing file on the memory card."});
   QCOMPARE(h.ui.shown[0].buttons, MsgButtons::kYesNo);
 }
@@ -705,10 +728,12 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   SetPauseHook([&pauses](int) {
     if (pauses++ == 0) QThread::msleep(3000);
   });
-  const int controls[] = {kIdExit,         kIdRefresh,      kIdTransferFirmware, kIdEditFile,
-                          kIdNewFile,      kIdTransferFile, kIdEditList,         kIdNewList,
-                          kIdTransferList, kIdInfo,         kIdCleanFile,        kIdFileManagement,
-                          kIdFormat,       kIdCardSelector};
+  MainWindow& w = h.window;
+  const QWidget* controls[] = {w.ExitButton(),     w.RefreshButton(),   w.TransferFirmwareButton(),
+                               w.EditFileButton(), w.NewFileButton(),   w.TransferFileButton(),
+                               w.EditListButton(), w.NewListButton(),   w.TransferListButton(),
+                               w.InfoButton(),     w.CleanFileButton(), w.FileManagementButton(),
+                               w.FormatButton(),   w.CardSelector()};
   int ticks = 0;
   bool allDisabled = true;
   bool stayedOpen = true;
@@ -718,7 +743,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   timer.setInterval(50);
   connect(&timer, &QTimer::timeout, [&] {
     ++ticks;
-    for (int id : controls) allDisabled = allDisabled && !h.Ctl(id)->isEnabled();
+    for (const QWidget* control : controls) allDisabled = allDisabled && !control->isEnabled();
     // Escape and the close box wait for the work.
     h.window.reject();
     h.window.close();
@@ -732,7 +757,7 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QElapsedTimer clock;
   clock.start();
   timer.start();
-  Click(h.Ctl(kIdTransferFile));
+  Click(h.window.TransferFileButton());
   timer.stop();
   SetPauseHook([](int) {});
 
@@ -743,7 +768,8 @@ void MainWindowTest::windowKeepsRunningDuringTransferFile() {
   QVERIFY(barMoved);
   QVERIFY(formatAmountShown);
   // Afterwards every control is as it was, the bar is empty and the cursor normal.
-  for (int id : controls) QVERIFY2(h.Ctl(id)->isEnabled(), qPrintable(QString::number(id)));
+  for (const QWidget* control : controls)
+    QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
   QVERIFY(h.window.ProgressBar()->Shown().kind == ProgressView::Kind::kIdle);
   QCOMPARE(h.window.ProgressBar()->value(), 0);
   QCOMPARE(h.ui.waitDepth, 0);
@@ -782,11 +808,12 @@ void MainWindowTest::enterStartsNoCardWrite() {
   QTest::keyClick(cards, Qt::Key_Enter);
   QVERIFY(h.ui.shown.empty());
   QVERIFY(h.ui.fileRequests.empty());
-  for (int id : {kIdTransferFirmware, kIdTransferFile, kIdTransferList, kIdFormat})
-    QVERIFY2(!qobject_cast<QPushButton*>(h.Ctl(id))->isDefault(), qPrintable(QString::number(id)));
+  for (ButtonOf get : {&MainWindow::TransferFirmwareButton, &MainWindow::TransferFileButton,
+                       &MainWindow::TransferListButton, &MainWindow::FormatButton})
+    QVERIFY2(!h.Button(get)->isDefault(), qPrintable(h.Button(get)->text()));
   // A focused button answers Enter itself.
-  h.Ctl(kIdNewList)->setFocus();
-  QTest::keyClick(h.Ctl(kIdNewList), Qt::Key_Return);
+  h.window.NewListButton()->setFocus();
+  QTest::keyClick(h.window.NewListButton(), Qt::Key_Return);
   QCOMPARE(h.opened, std::vector<QString>{QStringLiteral("TK6200 Play list file")});
 }
 
@@ -815,7 +842,7 @@ void MainWindowTest::cardSelectorShortensLongPaths() {
   QVERIFY2(shown.endsWith(tail), qPrintable(shown));
   QVERIFY(cards->fontMetrics().horizontalAdvance(shown) <= cards->width());
   // Nothing selected: no tooltip.
-  Click(h.Ctl(kIdRefresh));
+  Click(h.window.RefreshButton());
   QVERIFY(cards->toolTip().isEmpty());
 }
 
@@ -839,7 +866,7 @@ void MainWindowTest::infoSaveAddsStatusLine() {
   h.onRun = [](QDialog& dialog) {
     Click(dynamic_cast<controls::TemplateDialog&>(dialog).Control(kIdInfoSave));
   };
-  Click(h.Ctl(kIdInfo));
+  Click(h.window.InfoButton());
   QVERIFY(h.ui.shown.empty());
   QVERIFY(std::filesystem::exists(text));
   QVERIFY(h.window.StatusPaneWidget()->toPlainText().contains(
@@ -858,7 +885,7 @@ void MainWindowTest::unopenableCardIsExplained() {
   Choose(cards, IndexOfRoot(cards, image));
   std::filesystem::remove(image);
   h.ui.answers = {MsgResult::kYes, MsgResult::kYes};
-  Click(h.Ctl(kIdFormat));
+  Click(h.window.FormatButton());
   const std::string expected = "Can not open memory card " + image +
                                ": No such file or directory. Check that the card is inserted "
                                "and the path is right.";

@@ -3,6 +3,7 @@
 // buttons keep their places relative to the edges they belong to, and the window does not
 // get smaller than the size at which all of that holds.
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "GuiFixtures.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/StatusPaneView.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
@@ -55,106 +57,140 @@ struct ResizeCase {
   bool buttonFollowsBottom;
 };
 
-const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> cases =
-                                           {
-                                               {"main window",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<MainWindow>(
-                                                      ui, std::vector<std::string>{});
-                                                },
-                                                ById(kIdStatusPane), true, ById(kIdExit), false,
-                                                false},
-                                               {"About box",
-                                                [](UserInteraction&, const std::string&) {
-                                                  return std::make_unique<AboutDialog>();
-                                                },
-                                                [](const Dialog& d) {
-                                                  return dynamic_cast<
-                                                             const controls::TemplateDialog&>(d)
-                                                      .ControlAt(1);
-                                                },
-                                                false, ById(1), true, false},
-                                               {"profile editor",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  static ProfileRec record = DefaultProfile();
-                                                  return std::make_unique<ProfileEditorDialog>(
-                                                      ui, record);
-                                                },
-                                                nullptr, false,
-                                                Named<ProfileEditorDialog>(
-                                                    [](const ProfileEditorDialog& d) -> QWidget* {
-                                                      return d.SaveButton();
-                                                    }),
-                                                true, true},
-                                               {"profile file",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<ProfileCollectionDialog>(
-                                                      ui);
-                                                },
-                                                Named<ProfileCollectionDialog>(
-                                                    [](const ProfileCollectionDialog& d)
-                                                        -> QWidget* { return d.ProfileList(); }),
-                                                true,
-                                                Named<ProfileCollectionDialog>(
-                                                    [](const ProfileCollectionDialog& d)
-                                                        -> QWidget* { return d.SaveFileButton(); }),
-                                                true, true},
-                                               {"play list",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<PlayListDialog>(ui);
-                                                },
-                                                Named<PlayListDialog>(
-                                                    [](const PlayListDialog& d) -> QWidget* {
-                                                      return d.FileList();
-                                                    }),
-                                                true,
-                                                Named<PlayListDialog>(
-                                                    [](const PlayListDialog& d) -> QWidget* {
-                                                      return d.SaveFileButton();
-                                                    }),
-                                                true, true},
-                                               {"data file information",
-                                                [](UserInteraction& ui,
-                                                   const std::string& recording) {
-                                                  auto dialog = std::make_unique<FileInfoDialog>(
-                                                      recording, ui);
-                                                  dialog->InitDialog();
-                                                  return dialog;
-                                                },
+const std::vector<ResizeCase>& Cases(){static const std::
+                                           vector<ResizeCase>
+                                               cases =
+                                                   {
+                                                       {"main window",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<MainWindow>(
+                                                              ui, std::vector<std::string>{});
+                                                        },
+                                                        Named<MainWindow>(
+                                                            [](const MainWindow& d) -> QWidget* {
+                                                              return d.StatusPaneWidget();
+                                                            }),
+                                                        true,
+                                                        Named<MainWindow>(
+                                                            [](const MainWindow& d) -> QWidget* {
+                                                              return d.ExitButton();
+                                                            }),
+                                                        false, false},
+                                                       {"About box",
+                                                        [](UserInteraction&, const std::string&) {
+                                                          return std::make_unique<AboutDialog>();
+                                                        },
+                                                        Named<AboutDialog>(
+                                                            [](const AboutDialog& d) -> QWidget* {
+                                                              return d.VersionLabel();
+                                                            }),
+                                                        false,
+                                                        Named<AboutDialog>(
+                                                            [](const AboutDialog& d) -> QWidget* {
+                                                              return d.OkButton();
+                                                            }),
+                                                        true, false},
+                                                       {"profile editor",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          static ProfileRec record =
+                                                              DefaultProfile();
+                                                          return std::make_unique<
+                                                              ProfileEditorDialog>(ui, record);
+                                                        },
+                                                        nullptr, false,
+                                                        Named<ProfileEditorDialog>(
+                                                            [](const ProfileEditorDialog& d)
+                                                                -> QWidget* {
+                                                              return d.SaveButton();
+                                                            }),
+                                                        true, true},
+                                                       {"profile file",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<
+                                                              ProfileCollectionDialog>(ui);
+                                                        },
+                                                        Named<ProfileCollectionDialog>(
+                                                            [](const ProfileCollectionDialog& d)
+                                                                -> QWidget* {
+                                                              return d.ProfileList();
+                                                            }),
+                                                        true,
+                                                        Named<ProfileCollectionDialog>(
+                                                            [](const ProfileCollectionDialog& d)
+                                                                -> QWidget* {
+                                                              return d.SaveFileButton();
+                                                            }),
+                                                        true, true},
+                                                       {"play list",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<PlayListDialog>(
+                                                              ui);
+                                                        },
+                                                        Named<PlayListDialog>(
+                                                            [](const PlayListDialog& d)
+                                                                -> QWidget* {
+                                                              return d.FileList();
+                                                            }),
+                                                        true,
+                                                        Named<PlayListDialog>(
+                                                            [](const PlayListDialog& d)
+                                                                -> QWidget* {
+                                                              return d.SaveFileButton();
+                                                            }),
+                                                        true, true},
+                                                       {"data file information",
+                                                        [](UserInteraction& ui,
+                                                           const std::string& recording) {
+                                                          auto dialog =
+                                                              std::make_unique<FileInfoDialog>(
+                                                                  recording, ui);
+                                                          dialog->InitDialog();
+                                                          return dialog;
+                                                        },
 #ifdef TK6200_HAVE_SPECTROGRAM
-                                                // The spectrogram below the buttons takes the room;
-                                                // the buttons stay above it.
-                                                [](const Dialog& d) {
-                                                  return d.findChild<QWidget*>(
-                                                      QStringLiteral("spectrogram"));
-                                                },
-                                                true, ById(kIdInfoClose), true, false},
+                                                        // The spectrogram below the buttons takes
+                                                        // the room; the buttons stay above it.
+                                                        [](const Dialog& d) {
+                                                          return d.findChild<QWidget*>(
+                                                              QStringLiteral("spectrogram"));
+                                                        },
+                                                        true, ById(kIdInfoClose), true, false},
 #else
-                                                ById(kIdInfoPath), false, ById(kIdInfoClose), true,
-                                                true},
+                                                        ById(kIdInfoPath), false,
+                                                        ById(kIdInfoClose), true, true},
 #endif
-                                               {"file management",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<FileManagementDialog>(
-                                                      "/nonexistent-folder", ui);
-                                                },
-                                                ById(kIdListView), true, ById(kIdListClose), true,
-                                                true},
-                                               {"copy and rename",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<CopyAndRenameDialog>(
-                                                      std::vector<std::string>{}, "/tmp", ui);
-                                                },
-                                                ById(kIdCopyDestination), false, ById(kIdCopyOk),
-                                                true, true},
-                                               {"offload",
-                                                [](UserInteraction& ui, const std::string&) {
-                                                  return std::make_unique<OffloadDialog>("/tmp",
-                                                                                         ui);
-                                                },
-                                                ById(kIdOffloadArchive), false, ById(kIdOffloadOk),
-                                                true, true},
-                                           };
+                                                       {"file management",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<
+                                                              FileManagementDialog>(
+                                                              "/nonexistent-folder", ui);
+                                                        },
+                                                        ById(kIdListView), true, ById(kIdListClose),
+                                                        true, true},
+                                                       {"copy and rename",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<
+                                                              CopyAndRenameDialog>(
+                                                              std::vector<std::string>{}, "/tmp",
+                                                              ui);
+                                                        },
+                                                        ById(kIdCopyDestination), false,
+                                                        ById(kIdCopyOk), true, true},
+                                                       {"offload",
+                                                        [](UserInteraction& ui,
+                                                           const std::string&) {
+                                                          return std::make_unique<OffloadDialog>(
+                                                              "/tmp", ui);
+                                                        },
+                                                        ById(kIdOffloadArchive), false,
+                                                        ById(kIdOffloadOk), true, true},
+                                                   };
 return cases;
 }  // namespace
 

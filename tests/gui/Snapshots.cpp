@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
   test::ScriptedInteraction ui;
 
   MainWindow window(ui, images);
-  window.InitDialog();
   if (window.CardSelector()->count() > 0) {
     window.CardSelector()->setCurrentIndex(0);
     emit window.CardSelector()->activated(0);
@@ -92,7 +91,6 @@ int main(int argc, char** argv) {
     test::ScriptedInteraction formatUi;
     formatUi.answers.push_back(MsgResult::kYes);
     MainWindow busy(formatUi, {formatImage});
-    busy.InitDialog();
     busy.CardSelector()->setCurrentIndex(0);
     emit busy.CardSelector()->activated(0);
     busy.show();
@@ -100,12 +98,11 @@ int main(int argc, char** argv) {
     QTimer::singleShot(2000, &busy, [&busy, &out] {
       busy.grab().save(out + QStringLiteral("/main-window-during-format.png"));
     });
-    QTest::mouseClick(busy.Control(kIdFormat), Qt::LeftButton);
+    QTest::mouseClick(busy.FormatButton(), Qt::LeftButton);
     Save(busy, out, "main-window-after-format");
   }
 
   AboutDialog about;
-  about.InitDialog();
   Save(about, out, "about");
 
   ProfileRec record = DefaultProfile();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/FatImage.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ui/CardSelection.h"
 
@@ -58,6 +59,47 @@ TEST(CardSelectionTest, TransfersOtherThanTheProfileWantFat32) {
     EXPECT_EQ(states.transferFile, c.file);
     EXPECT_EQ(states.transferFirmware, c.firmware);
     EXPECT_EQ(states.transferList, c.list);
+    // The file buttons do not depend on the card.
+    EXPECT_TRUE(states.info);
+    EXPECT_TRUE(states.cleanFile);
+  }
+}
+
+// A choice in the selector as both main windows take it: the refusal box, whether the
+// card stays chosen, and the buttons it leaves enabled.
+TEST(CardSelectionTest, ChoosingACardRefusesWhatTheTransfersCannotTake) {
+  TK6200_SKIP_WITHOUT_FAT_TOOLS();
+  TempDir dir;
+  FatImage fat32(dir, "fat32.img");
+  ASSERT_TRUE(fat32.Make());
+  FatImage fat16(dir, "fat16.img");
+  ASSERT_TRUE(fat16.Make(FatImageOptions::Fat16()));
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> root;
+    bool box, kept, file, firmware;
+  };
+  for (const Case& c : {
+           Case{"nothing chosen", std::nullopt, false, true, false, false},
+           Case{"FAT32 card", fat32.Path(), false, true, true, true},
+           Case{"FAT16 card: kept for Format", fat16.Path(), true, true, true, false},
+           Case{"card taken out", dir.File("gone.img"), true, false, false, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    ScriptedInteraction ui;
+    const ui::CardSelectionOutcome outcome = ui::SelectCard(c.root, ui);
+    ASSERT_EQ(ui.shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(ui.shown[0].text, ui::CheckCardSelection(*c.root).problem);
+      EXPECT_EQ(ui.shown[0].buttons, MsgButtons::kOk);
+    }
+    EXPECT_EQ(outcome.keepSelection, c.kept);
+    EXPECT_EQ(outcome.buttons.transferFile, c.file);
+    EXPECT_EQ(outcome.buttons.transferFirmware, c.firmware);
+    EXPECT_EQ(outcome.buttons.transferList, c.firmware);
+    EXPECT_TRUE(outcome.buttons.info);
+    EXPECT_TRUE(outcome.buttons.cleanFile);
   }
 }
 

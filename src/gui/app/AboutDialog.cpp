@@ -1,47 +1,51 @@
 #include "gui/app/AboutDialog.h"
 
+#include <QGridLayout>
 #include <QLabel>
-#include <string>
+#include <QPushButton>
 
 #include "gui/app/AppIcon.h"
 #include "gui/app/ProgramVersion.h"
+#include "gui/controls/DialogUnits.h"
 
 namespace tk6200::gui {
-namespace {
 
-constexpr int kIconId = 128;
+AboutDialog::AboutDialog(QWidget* parent) : controls::LaidOutDialog(parent) {
+  setWindowTitle(QStringLiteral("About TK6200"));
+  const controls::DialogUnits units(font());
 
-QWidget* MakeIcon(const controls::TemplateControl&, QWidget* parent) {
-  auto* icon = new QLabel(parent);
+  // The icon keeps its own size.
+  auto* icon = new QLabel(this);
+  icon->setObjectName(QStringLiteral("icon"));
+  icon->setAccessibleName(QStringLiteral("TK6200"));
   icon->setPixmap(AppIconPixmap(32));
-  return icon;
+  icon->setFixedSize(32, 32);
+  version_ = new QLabel(
+      QStringLiteral("TK6200 Utility Version ") + QString::fromUtf8(kProgramVersion), this);
+  version_->setObjectName(QStringLiteral("versionLabel"));
+  publisher_ = new QLabel(QString::fromUtf8(kPublisherLine), this);
+  publisher_->setObjectName(QStringLiteral("publisherLabel"));
+  for (QLabel* label : {version_, publisher_}) label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setObjectName(QStringLiteral("okButton"));
+  ok_->setAccessibleName(ok_->text());
+  ok_->setFixedSize(units.ToPixels(50, 16));
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, [this] { accept(); });
+
+  // The texts take the room the box is given; OK stays at the top right.
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(version_, 0, 1);
+  grid->addWidget(publisher_, 1, 1);
+  grid->addWidget(ok_, 0, 2, 2, 1, Qt::AlignTop);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+  grid->setHorizontalSpacing(units.X(8));
+  SetDefaultSize(235, 55);
+  ok_->setFocus(Qt::OtherFocusReason);
 }
 
-}  // namespace
-
-const controls::DialogTemplate& AboutDialog::Template() {
-  using controls::ControlKind;
-  static const std::string versionLine = std::string("TK6200 Utility Version ") + kProgramVersion;
-  static const controls::DialogTemplate table{
-      "About TK6200",
-      235,
-      55,
-      controls::DialogFrame::kSizing,
-      {
-          // An icon control keeps the icon's own size.
-          {kIconId, ControlKind::kCustom, nullptr, 11, 17, 21, 20},
-          {controls::kNoId, ControlKind::kLabel, versionLine.c_str(), 40, 12, 119, 8,
-           controls::kGrowRight},
-          {controls::kNoId, ControlKind::kLabel, kPublisherLine, 40, 28, 119, 8,
-           controls::kGrowRight},
-          {1, ControlKind::kDefPushButton, "OK", 178, 7, 50, 16, controls::kMoveRight},
-      }};
-  return table;
-}
-
-AboutDialog::AboutDialog(QWidget* parent) : controls::TemplateDialog(Template(), parent, MakeIcon) {
-  if (QWidget* icon = Control(kIconId)) icon->resize(32, 32);
-  OnClicked(1, [this] { accept(); });
-}
+AboutDialog::~AboutDialog() = default;
 
 }  // namespace tk6200::gui

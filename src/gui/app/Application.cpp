@@ -73,7 +73,7 @@ int Application::Run(const std::vector<std::string>& files) {
   if (edited && images.empty()) return 0;
   MainWindow dialog(ui, images);
   dialog.setWindowIcon(AppIcon());
-  dialog.DoModal();
+  dialog.exec();
   return 0;
 }
 

@@ -5,11 +5,14 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,9 +32,10 @@
 #include "gui/app/StatusPaneView.h"
 #include "gui/common/BackgroundTask.h"
 #include "gui/common/WorkProgressBar.h"
-#include "gui/controls/Button.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/DialogUnits.h"
 #include "gui/controls/QtText.h"
+#include "gui/controls/TemplateDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
 #include "gui/datafiles/OffloadDialog.h"
@@ -42,67 +46,19 @@
 #include "ui/CardJobs.h"
 #include "ui/CardSelection.h"
 #include "ui/CleanFileJob.h"
+#include "ui/app/MainWindowFiles.h"
 
 namespace tk6200::gui {
 namespace {
 
-QWidget* MakeCustomControl(const controls::TemplateControl& control, QWidget* parent) {
-  if (control.id == kIdProgress) {
-    auto* bar = new WorkProgressBar(parent);
-    bar->setTextVisible(false);
-    bar->setFocusPolicy(Qt::NoFocus);
-    return bar;
-  }
-  return new StatusPaneView(parent);
-}
+// The size the window opens with and its smallest size, in dialog units.
+constexpr int kWidthUnits = 320;
+constexpr int kHeightUnits = 297;
 
 }  // namespace
 
-const controls::DialogTemplate& MainWindow::Template() {
-  using controls::ControlKind;
-  using controls::kNoId;
-  static const controls::DialogTemplate table{
-      "Orvanet TK6200 Utility",
-      320,
-      297,
-      controls::DialogFrame::kSizing,
-      {
-          {kIdExit, ControlKind::kPushButton, "Exit", 253, 21, 50, 16},
-          {kIdHelp, ControlKind::kPushButton, "Help", 199, 21, 50, 16},
-          // The status pane takes the room beyond the template size; the buttons stay in place.
-          {kNoId, ControlKind::kGroupBox, "Status", 6, 163, 305, 120, controls::kFill},
-          {kIdCardSelector, ControlKind::kDropList, nullptr, 17, 20, 117, 50, controls::kSorted},
-          {kIdTransferFirmware, ControlKind::kPushButton, "Transfer", 16, 62, 50, 16},
-          {kNoId, ControlKind::kGroupBox, "Transfer TK6200 firmware to CF card", 7, 50, 153, 35},
-          {kIdStatusPane, ControlKind::kCustom, nullptr, 6, 173, 305, 110, controls::kFill},
-          // Below the status pane: how far long work is.
-          {kIdProgress, ControlKind::kCustom, nullptr, 6, 286, 305, 8,
-           controls::kMoveDown | controls::kGrowRight},
-          {kIdRefresh, ControlKind::kPushButton, "Refresh", 130, 8, 29, 10},
-          {kNoId, ControlKind::kGroupBox, "Select CF card", 6, 3, 154, 39},
-          {kIdEditFile, ControlKind::kDefPushButton, "Edit file", 165, 62, 37, 16},
-          {kNoId, ControlKind::kGroupBox, "Recording profiles handling", 158, 50, 153, 35},
-          {kIdTransferFile, ControlKind::kPushButton, "Transfer file", 253, 62, 50, 16},
-          {kIdEditList, ControlKind::kDefPushButton, "Edit list", 166, 98, 37, 16},
-          {kNoId, ControlKind::kGroupBox, "Play list handling", 158, 85, 153, 35},
-          {kIdTransferList, ControlKind::kPushButton, "Transfer list", 252, 98, 50, 16},
-          {kIdNewFile, ControlKind::kDefPushButton, "New file", 209, 62, 37, 16},
-          {kIdNewList, ControlKind::kDefPushButton, "New list", 209, 98, 37, 16},
-          {kNoId, ControlKind::kGroupBox, "Recorded data files", 6, 85, 153, 71},
-          {kIdInfo, ControlKind::kDefPushButton, "Info", 14, 98, 51, 16},
-          {kIdCleanFile, ControlKind::kDefPushButton, "Clean file", 105, 98, 50, 16},
-          {kIdFileManagement, ControlKind::kDefPushButton, "File management", 14, 126, 85, 16},
-          {kIdSurveyFields, ControlKind::kPushButton, "Survey...", 105, 126, 50, 16},
-          {kNoId, ControlKind::kGroupBox, "Format CF card", 162, 124, 149, 32},
-          {kIdFormat, ControlKind::kPushButton, "Format", 166, 137, 50, 16},
-          // Beside Format: the recordings go to the archive before the card is erased.
-          {kIdOffload, ControlKind::kPushButton, "Offload", 253, 137, 50, 16},
-      }};
-  return table;
-}
-
 MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent)
-    : controls::TemplateDialog(Template(), parent, MakeCustomControl),
+    : controls::LaidOutDialog(parent),
       ui_(ui),
       workUi_(ui, this),
       images_(std::move(images)),
@@ -111,19 +67,18 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
         if (auto* made = qobject_cast<controls::TemplateDialog*>(&dialog)) return made->DoModal();
         return dialog.exec();
       }) {
+  setWindowTitle(QStringLiteral("Orvanet TK6200 Utility"));
   // The main window is a window of its own with a taskbar button, sizable, without
-  // minimise and maximise boxes; its controls stay where they are when it is resized.
+  // minimise and maximise boxes.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowIcon(AppIcon());
+  BuildLayout();
 
-  cards_ = ControlAs<controls::ComboBox>(kIdCardSelector);
-  pane_ = qobject_cast<StatusPaneView*>(Control(kIdStatusPane));
-  progress_ = ControlAs<WorkProgressBar>(kIdProgress);
   // A dialog gives the default-button role to its first button when no button has it,
-  // and hands it back whenever a focused button loses the focus: in the template order
-  // that is "Transfer". A hidden button holds the role, so Enter outside a button does
-  // nothing and the buttons that write to the card are never the default.
+  // and hands it back whenever a focused button loses the focus. A hidden button holds
+  // the role, so Enter outside a button does nothing and the buttons that write to the
+  // card are never the default.
   noDefault_ = new QPushButton(this);
   noDefault_->setObjectName(QStringLiteral("noDefaultButton"));
   noDefault_->setFocusPolicy(Qt::NoFocus);
@@ -140,39 +95,190 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
   connect(cards_, &QComboBox::currentIndexChanged, this, [this] { UpdateCardToolTip(); });
 
   connect(cards_, &QComboBox::activated, this, [this] { OnCardSelected(); });
-  OnClicked(kIdRefresh, [this] { FillCardList(); });
-  OnClicked(kIdExit, [this] { reject(); });
-  OnClicked(kIdHelp, [this] {
+  connect(refresh_, &QPushButton::clicked, this, [this] { FillCardList(); });
+  connect(exit_, &QPushButton::clicked, this, [this] { reject(); });
+  connect(help_, &QPushButton::clicked, this, [this] {
     QMenu* menu = CreateHelpMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QWidget* help = Control(kIdHelp);
-    menu->popup(help->mapToGlobal(QPoint(0, help->height())));
+    menu->popup(help_->mapToGlobal(QPoint(0, help_->height())));
   });
-  OnClicked(kIdFormat, [this] { RunCardJob(ui::FormatButton); });
-  OnClicked(kIdTransferFile, [this] { RunCardJob(ui::TransferFileButton); });
-  OnClicked(kIdTransferFirmware, [this] { RunCardJob(ui::TransferFirmwareButton); });
-  OnClicked(kIdTransferList, [this] { RunCardJob(ui::TransferListButton); });
-  OnClicked(kIdEditFile, [this] { OnEditFile(); });
-  OnClicked(kIdNewFile, [this] { OnNewFile(); });
-  OnClicked(kIdEditList, [this] { OnEditList(); });
-  OnClicked(kIdNewList, [this] { OnNewList(); });
-  OnClicked(kIdInfo, [this] { OnInfo(); });
-  OnClicked(kIdSurveyFields, [this] { OnSurveyFields(); });
-  OnClicked(kIdCleanFile, [this] { OnCleanFile(); });
-  OnClicked(kIdFileManagement, [this] { OnFileManagement(); });
-  OnClicked(kIdOffload, [this] { OnOffload(); });
+  connect(format_, &QPushButton::clicked, this, [this] { RunCardJob(ui::FormatButton); });
+  connect(transferFile_, &QPushButton::clicked, this,
+          [this] { RunCardJob(ui::TransferFileButton); });
+  connect(transferFirmware_, &QPushButton::clicked, this,
+          [this] { RunCardJob(ui::TransferFirmwareButton); });
+  connect(transferList_, &QPushButton::clicked, this,
+          [this] { RunCardJob(ui::TransferListButton); });
+  connect(editFile_, &QPushButton::clicked, this, [this] { OnEditFile(); });
+  connect(newFile_, &QPushButton::clicked, this, [this] { OnNewFile(); });
+  connect(editList_, &QPushButton::clicked, this, [this] { OnEditList(); });
+  connect(newList_, &QPushButton::clicked, this, [this] { OnNewList(); });
+  connect(info_, &QPushButton::clicked, this, [this] { OnInfo(); });
+  connect(surveyFields_, &QPushButton::clicked, this, [this] { OnSurveyFields(); });
+  connect(cleanFile_, &QPushButton::clicked, this, [this] { OnCleanFile(); });
+  connect(fileManagement_, &QPushButton::clicked, this, [this] { OnFileManagement(); });
+  connect(offload_, &QPushButton::clicked, this, [this] { OnOffload(); });
+
+  FillCardList();
+  CheckSelection();
+  exit_->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
 
-WorkProgressBar* MainWindow::ProgressBar() const {
-  return progress_;
-}
+void MainWindow::BuildLayout() {
+  const controls::DialogUnits units(font());
+  // The buttons keep the sizes they have always had; a longer text (another font) widens
+  // them.
+  auto button = [&units](const char* text, const char* name, int widthUnits, QWidget* parent) {
+    auto* made = new QPushButton(QString::fromUtf8(text), parent);
+    made->setObjectName(QString::fromUtf8(name));
+    made->setAccessibleName(made->text());
+    const QSize size = units.ToPixels(widthUnits, 16);
+    made->setFixedSize(
+        std::max(size.width(), made->fontMetrics().horizontalAdvance(made->text()) + 12),
+        size.height());
+    return made;
+  };
+  auto group = [this](const char* title) {
+    auto* made = new QGroupBox(QString::fromUtf8(title), this);
+    made->setFocusPolicy(Qt::NoFocus);
+    return made;
+  };
+  // The groups hold their buttons as closely as they always did.
+  auto tight = [&units](QLayout* layout) {
+    layout->setContentsMargins(units.X(4), units.Y(2), units.X(4), units.Y(3));
+    layout->setSpacing(units.X(4));
+  };
+  auto row = [&tight](QWidget* parent, std::initializer_list<QWidget*> widgets, int stretchAfter) {
+    auto* line = new QHBoxLayout(parent);
+    tight(line);
+    int index = 0;
+    for (QWidget* widget : widgets) {
+      line->addWidget(widget);
+      if (index++ == stretchAfter) line->addStretch(1);
+    }
+    return line;
+  };
 
-bool MainWindow::OnInitDialog() {
-  FillCardList();
-  CheckSelection();
-  return true;
+  QGroupBox* select = group("Select CF card");
+  cards_ = new controls::ComboBox(select);
+  cards_->setObjectName(QStringLiteral("cardSelector"));
+  cards_->setAccessibleName(QStringLiteral("Select CF card"));
+  cards_->setEditable(false);
+  cards_->setMinimumWidth(units.X(100));
+  // A long image path does not widen the selector, which would push the buttons aside;
+  // it is shortened instead.
+  cards_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cards_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The opened list is as long as it always was.
+  cards_->setMaxVisibleItems(std::max(
+      1, (units.Y(50) - cards_->sizeHint().height()) / (cards_->fontMetrics().height() + 2)));
+  refresh_ = new QPushButton(QStringLiteral("Refresh"), select);
+  refresh_->setObjectName(QStringLiteral("refreshButton"));
+  refresh_->setAccessibleName(refresh_->text());
+  refresh_->setFixedWidth(
+      std::max(units.X(29), refresh_->fontMetrics().horizontalAdvance(refresh_->text()) + 12));
+  auto* selectLine = new QHBoxLayout(select);
+  tight(selectLine);
+  selectLine->addWidget(cards_, 1);
+  selectLine->addWidget(refresh_);
+
+  help_ = button("Help", "helpButton", 50, this);
+  exit_ = button("Exit", "exitButton", 50, this);
+  auto* corner = new QHBoxLayout;
+  corner->addStretch(1);
+  corner->addWidget(help_);
+  corner->addWidget(exit_);
+
+  QGroupBox* firmware = group("Transfer TK6200 firmware to CF card");
+  transferFirmware_ = button("Transfer", "transferFirmwareButton", 50, firmware);
+  row(firmware, {transferFirmware_}, 0);
+
+  QGroupBox* profiles = group("Recording profiles handling");
+  editFile_ = button("Edit file", "editFileButton", 37, profiles);
+  newFile_ = button("New file", "newFileButton", 37, profiles);
+  transferFile_ = button("Transfer file", "transferFileButton", 50, profiles);
+  row(profiles, {editFile_, newFile_, transferFile_}, 1);
+
+  QGroupBox* playList = group("Play list handling");
+  editList_ = button("Edit list", "editListButton", 37, playList);
+  newList_ = button("New list", "newListButton", 37, playList);
+  transferList_ = button("Transfer list", "transferListButton", 50, playList);
+  row(playList, {editList_, newList_, transferList_}, 1);
+
+  QGroupBox* dataFiles = group("Recorded data files");
+  info_ = button("Info", "infoButton", 51, dataFiles);
+  cleanFile_ = button("Clean file", "cleanFileButton", 50, dataFiles);
+  fileManagement_ = button("File management", "fileManagementButton", 85, dataFiles);
+  surveyFields_ = button("Survey...", "surveyFieldsButton", 50, dataFiles);
+  auto* dataGrid = new QGridLayout(dataFiles);
+  tight(dataGrid);
+  dataGrid->addWidget(info_, 0, 0);
+  dataGrid->addWidget(cleanFile_, 0, 2);
+  dataGrid->addWidget(fileManagement_, 1, 0);
+  dataGrid->addWidget(surveyFields_, 1, 2);
+  dataGrid->setColumnStretch(1, 1);
+
+  QGroupBox* formatGroup = group("Format CF card");
+  format_ = button("Format", "formatButton", 50, formatGroup);
+  // Beside Format: the recordings go to the archive before the card is erased.
+  offload_ = button("Offload", "offloadButton", 50, formatGroup);
+  row(formatGroup, {format_, offload_}, 0);
+
+  // The buttons keep their places when the window grows; the status pane takes the room.
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(select, 0, 0);
+  buttons->addLayout(corner, 0, 1);
+  buttons->addWidget(firmware, 1, 0);
+  buttons->addWidget(profiles, 1, 1);
+  buttons->addWidget(dataFiles, 2, 0, 2, 1);
+  buttons->addWidget(playList, 2, 1);
+  buttons->addWidget(formatGroup, 3, 1);
+  // Two columns of groups side by side, as wide as they have always been.
+  buttons->setColumnMinimumWidth(0, units.X(152));
+  buttons->setColumnMinimumWidth(1, units.X(152));
+  buttons->setHorizontalSpacing(units.X(2));
+  buttons->setVerticalSpacing(units.Y(1));
+  auto* top = new QHBoxLayout;
+  top->addLayout(buttons);
+  top->addStretch(1);
+
+  QGroupBox* status = group("Status");
+  pane_ = new StatusPaneView(status);
+  pane_->setObjectName(QStringLiteral("statusPane"));
+  pane_->setAccessibleName(QStringLiteral("Status"));
+  auto* statusBox = new QVBoxLayout(status);
+  statusBox->setContentsMargins(0, statusBox->contentsMargins().top(), 0, 0);
+  statusBox->addWidget(pane_);
+
+  // Below the status pane: how far long work is.
+  progress_ = new WorkProgressBar(this);
+  progress_->setObjectName(QStringLiteral("progressBar"));
+  progress_->setAccessibleName(QStringLiteral("Progress"));
+  progress_->setTextVisible(false);
+  progress_->setFocusPolicy(Qt::NoFocus);
+  progress_->setFixedHeight(units.Y(8));
+
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(units.X(6), units.Y(3), units.X(6), units.Y(3));
+  window->setSpacing(units.Y(3));
+  window->addLayout(top);
+  window->addWidget(status, 1);
+  window->addWidget(progress_);
+
+  // The tab order of the buttons as the program has always had it.
+  QWidget* order[] = {exit_,         help_,     cards_,        transferFirmware_, pane_,
+                      refresh_,      editFile_, transferFile_, editList_,         transferList_,
+                      newFile_,      newList_,  info_,         cleanFile_,        fileManagement_,
+                      surveyFields_, format_,   offload_};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  // It opens at its old size, which is also its smallest: below it the buttons would
+  // have to move.
+  const QSize size = units.ToPixels(kWidthUnits, kHeightUnits).expandedTo(layout()->minimumSize());
+  setMinimumSize(size);
+  resize(size);
 }
 
 int MainWindow::FillCardList() {
@@ -217,22 +323,15 @@ void MainWindow::ShowCardReadiness() {
 }
 
 void MainWindow::CheckSelection() {
-  bool fat32 = false;
-  if (cards_->currentIndex() >= 0 && cards_->count() > 0) {
-    const ui::CardSelectionCheck check = ui::CheckCardSelection(SelectedCard().root);
-    fat32 = check.Fat32();
-    if (!fat32) {
-      workUi_.MessageBox(check.problem);
-      // A card that Format can take stays chosen for Format and "Transfer file".
-      if (!check.formattable) cards_->setCurrentIndex(-1);
-    }
-  }
   const bool selected = cards_->currentIndex() >= 0 && cards_->count() > 0;
-  const ui::CardButtonStates states = ui::ButtonStatesFor(selected, fat32);
-  Control(kIdTransferFile)->setEnabled(states.transferFile);
-  Control(kIdTransferFirmware)->setEnabled(states.transferFirmware);
-  Control(kIdTransferList)->setEnabled(states.transferList);
-  for (int id : {kIdInfo, kIdCleanFile}) Control(id)->setEnabled(true);
+  const ui::CardSelectionOutcome outcome = ui::SelectCard(
+      selected ? std::optional<std::string>(SelectedCard().root) : std::nullopt, workUi_);
+  if (!outcome.keepSelection) cards_->setCurrentIndex(-1);
+  transferFile_->setEnabled(outcome.buttons.transferFile);
+  transferFirmware_->setEnabled(outcome.buttons.transferFirmware);
+  transferList_->setEnabled(outcome.buttons.transferList);
+  info_->setEnabled(outcome.buttons.info);
+  cleanFile_->setEnabled(outcome.buttons.cleanFile);
 }
 
 int MainWindow::RunModal(QDialog& dialog) {
@@ -264,7 +363,7 @@ void MainWindow::SetBusy(bool busy) {
   if (busy) {
     // Every button and the card selector wait for the work; Enter and Escape do nothing.
     enabledBefore_.clear();
-    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* widget : findChildren<QWidget*>()) {
       if (qobject_cast<QAbstractButton*>(widget) == nullptr && widget != cards_) continue;
       enabledBefore_.emplace_back(widget, widget->isEnabled());
       widget->setEnabled(false);
@@ -290,7 +389,7 @@ void MainWindow::ShowProgress() {
 
 void MainWindow::reject() {
   if (busy_) return;
-  controls::TemplateDialog::reject();
+  controls::LaidOutDialog::reject();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -298,7 +397,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  controls::TemplateDialog::closeEvent(event);
+  controls::LaidOutDialog::closeEvent(event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -308,11 +407,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  controls::TemplateDialog::keyPressEvent(event);
+  controls::LaidOutDialog::keyPressEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-  controls::TemplateDialog::showEvent(event);
+  controls::LaidOutDialog::showEvent(event);
   // Only the focused button may answer Enter.
   for (QPushButton* button : findChildren<QPushButton*>())
     if (button != focusWidget() && button != noDefault_) button->setDefault(false);
@@ -320,14 +419,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::OnEditFile() {
   // An open dialog: the file is chosen to be edited (a new name may be created).
-  FileDialogRequest request;
-  request.defaultExtension = "kvprof";
-  request.filters = ParseFilter(ui::kProfileCollectionFilter);
-  request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = workUi_.ChooseFile(request);
+  auto chosen = ui::ChooseCollectionToEdit(workUi_);
   if (!chosen) return;
   ProfileCollectionDialog dialog(workUi_);
-  std::string message = dialog.OpenCollection(chosen->path);
+  std::string message = dialog.OpenCollection(*chosen);
   if (!message.empty()) {
     // A collection that could not be read is not edited: saving would replace the file.
     workUi_.MessageBox(message);
@@ -343,14 +438,10 @@ void MainWindow::OnNewFile() {
 }
 
 void MainWindow::OnEditList() {
-  FileDialogRequest request;
-  request.defaultExtension = "LST";
-  request.filters = ParseFilter(ui::kPlayListOpenFilter);
-  request.options = kHideReadOnly | kCreatePrompt;
-  auto chosen = workUi_.ChooseFile(request);
+  auto chosen = ui::ChoosePlayListToEdit(workUi_);
   if (!chosen) return;
   PlayListDialog dialog(workUi_, this);
-  std::string message = dialog.OpenPlayList(chosen->path);
+  std::string message = dialog.OpenPlayList(*chosen);
   if (!message.empty()) {
     // A list that could not be read is not edited: saving the empty editor would replace
     // the file.
@@ -366,13 +457,9 @@ void MainWindow::OnNewList() {
 }
 
 void MainWindow::OnInfo() {
-  FileDialogRequest request;
-  request.defaultExtension = kWaveDefaultExtension;
-  request.filters = ParseFilter(kWaveFileFilter);
-  request.options = kFileMustExist;
-  auto chosen = workUi_.ChooseFile(request);
+  auto chosen = ui::ChooseRecordingForInfo(workUi_);
   if (!chosen) return;
-  FileInfoDialog dialog(chosen->path, workUi_);
+  FileInfoDialog dialog(*chosen, workUi_);
   RunModal(dialog);
 }
 

@@ -8,12 +8,11 @@
 #include "card/CardGuard.h"
 #include "datafiles/Guano.h"
 #include "gui/common/GuiThreadInteraction.h"
-#include "gui/controls/TemplateDialog.h"
+#include "gui/controls/LaidOutDialog.h"
 #include "ui/CardSelection.h"
 #include "ui/UserInteraction.h"
 
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -26,29 +25,6 @@ namespace tk6200::gui {
 class StatusPaneView;
 class WorkProgressBar;
 
-// Control ids of the main window.
-enum MainControl : int {
-  kIdFormat = 3,
-  kIdTransferFirmware = 5,
-  kIdEditFile = 6,
-  kIdTransferFile = 7,
-  kIdEditList = 8,
-  kIdTransferList = 9,
-  kIdNewFile = 10,
-  kIdNewList = 11,
-  kIdInfo = 12,
-  kIdCleanFile = 13,
-  kIdFileManagement = 15,
-  kIdSurveyFields = 16,
-  kIdOffload = 17,
-  kIdCardSelector = 1000,
-  kIdStatusPane = 1001,
-  kIdExit = 1003,
-  kIdRefresh = 1004,
-  kIdProgress = 1005,
-  kIdHelp = 1006,
-};
-
 inline constexpr const char* kAboutMenuText = "&About TK6200...";
 inline constexpr const char* kPrepareHelpMenuText = "&How to prepare a card";
 inline constexpr const char* kNotFat32OnSelection = ui::kNotFat32OnSelection;
@@ -57,7 +33,7 @@ inline constexpr const char* kNotFat32OnSelection = ui::kNotFat32OnSelection;
 // pane into which the card operations log. Card work and long file work run on a working
 // thread; the window keeps painting, shows the log lines as they come and keeps its
 // buttons and card selector disabled until the work is done.
-class MainWindow : public controls::TemplateDialog {
+class MainWindow : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
@@ -67,10 +43,9 @@ class MainWindow : public controls::TemplateDialog {
   using CardJob = std::function<void(const CardChoice&, StatusPane&, UserInteraction&)>;
 
   // images: card images named on the command line, listed beside the removable cards.
+  // The card list is filled at once; nothing is chosen.
   MainWindow(UserInteraction& ui, std::vector<std::string> images, QWidget* parent = nullptr);
   ~MainWindow() override;
-
-  static const controls::DialogTemplate& Template();
 
   void SetModalRunner(ModalRunner runner) { runModal_ = std::move(runner); }
 
@@ -86,7 +61,23 @@ class MainWindow : public controls::TemplateDialog {
   QMenu* CreateHelpMenu();
   void ShowAbout();
   void ShowPrepareCardHelp();
-  WorkProgressBar* ProgressBar() const;
+  WorkProgressBar* ProgressBar() const { return progress_; }
+  QPushButton* ExitButton() const { return exit_; }
+  QPushButton* HelpButton() const { return help_; }
+  QPushButton* RefreshButton() const { return refresh_; }
+  QPushButton* TransferFirmwareButton() const { return transferFirmware_; }
+  QPushButton* EditFileButton() const { return editFile_; }
+  QPushButton* NewFileButton() const { return newFile_; }
+  QPushButton* TransferFileButton() const { return transferFile_; }
+  QPushButton* EditListButton() const { return editList_; }
+  QPushButton* NewListButton() const { return newList_; }
+  QPushButton* TransferListButton() const { return transferList_; }
+  QPushButton* InfoButton() const { return info_; }
+  QPushButton* CleanFileButton() const { return cleanFile_; }
+  QPushButton* FileManagementButton() const { return fileManagement_; }
+  QPushButton* SurveyFieldsButton() const { return surveyFields_; }
+  QPushButton* FormatButton() const { return format_; }
+  QPushButton* OffloadButton() const { return offload_; }
   // True while a button's work runs.
   bool IsBusy() const { return busy_; }
   // Adds one time-stamped line to the status pane.
@@ -97,13 +88,13 @@ class MainWindow : public controls::TemplateDialog {
   void reject() override;
 
  protected:
-  bool OnInitDialog() override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  void BuildLayout();
   void OnCardSelected();
   void CheckSelection();
   // A short report of whether the selected card is ready for the recorder, into the
@@ -139,6 +130,22 @@ class MainWindow : public controls::TemplateDialog {
   controls::ComboBox* cards_ = nullptr;
   StatusPaneView* pane_ = nullptr;
   WorkProgressBar* progress_ = nullptr;
+  QPushButton* exit_ = nullptr;
+  QPushButton* help_ = nullptr;
+  QPushButton* refresh_ = nullptr;
+  QPushButton* transferFirmware_ = nullptr;
+  QPushButton* editFile_ = nullptr;
+  QPushButton* newFile_ = nullptr;
+  QPushButton* transferFile_ = nullptr;
+  QPushButton* editList_ = nullptr;
+  QPushButton* newList_ = nullptr;
+  QPushButton* transferList_ = nullptr;
+  QPushButton* info_ = nullptr;
+  QPushButton* cleanFile_ = nullptr;
+  QPushButton* fileManagement_ = nullptr;
+  QPushButton* surveyFields_ = nullptr;
+  QPushButton* format_ = nullptr;
+  QPushButton* offload_ = nullptr;
   QPushButton* noDefault_ = nullptr;
   QTimer* progressTimer_ = nullptr;
   bool busy_ = false;
