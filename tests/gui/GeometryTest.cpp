@@ -24,7 +24,7 @@ using namespace tk6200::gui;
 namespace {
 
 // MakeDialog's first dialogs are built from templates; the others from layouts.
-constexpr int kTemplateDialogs = 5;
+constexpr int kTemplateDialogs = 4;
 constexpr int kAllDialogs = 8;
 
 using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
@@ -61,8 +61,7 @@ class GeometryTest : public QObject {
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   QTest::addColumn<int>("which");
-  const char* names[] = {"main window", "About box", "data file information", "file management",
-                         "copy and rename"};
+  const char* names[] = {"main window", "About box", "data file information", "copy and rename"};
   for (int i = 0; i < kTemplateDialogs; ++i) QTest::newRow(names[i]) << i;
 }
 
@@ -76,9 +75,9 @@ static std::unique_ptr<QDialog> MakeDialog(int which, UserInteraction& ui) {
     case 2:
       return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
     case 3:
-      return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
-    case 4:
       return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
+    case 4:
+      return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
     case 5:
       return std::make_unique<ProfileEditorDialog>(ui, record);
     case 6:
@@ -140,7 +139,7 @@ void GeometryTest::layoutFollowsTheFont() {
   QFont other(QStringLiteral("DejaVu Serif"));
   QApplication::setFont(other);
   auto dialog = MakeTemplateDialog(0, ui);
-  auto copy = MakeTemplateDialog(4, ui);
+  auto copy = MakeTemplateDialog(3, ui);
   QApplication::setFont(original);
   QCOMPARE(dialog->font().family(), other.family());
   Check(*dialog);

@@ -138,8 +138,16 @@ const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> case
                                                   return std::make_unique<FileManagementDialog>(
                                                       "/nonexistent-folder", ui);
                                                 },
-                                                ById(kIdListView), true, ById(kIdListClose), true,
-                                                true},
+                                                Named<FileManagementDialog>(
+                                                    [](const FileManagementDialog& d) -> QWidget* {
+                                                      return d.List();
+                                                    }),
+                                                true,
+                                                Named<FileManagementDialog>(
+                                                    [](const FileManagementDialog& d) -> QWidget* {
+                                                      return d.CloseButton();
+                                                    }),
+                                                true, true},
                                                {"copy and rename",
                                                 [](UserInteraction& ui, const std::string&) {
                                                   return std::make_unique<CopyAndRenameDialog>(
