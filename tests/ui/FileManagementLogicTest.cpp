@@ -176,7 +176,9 @@ TEST_F(FileManagementLogicTest, ExportThatWritesNothing) {
     logic.Export();
     EXPECT_EQ(person.Texts(), c.messages);
     EXPECT_TRUE(person.statuses.empty());
-    if (c.file) EXPECT_FALSE(fs::exists(dir_.File(*c.file))) << *c.file;
+    if (c.file) {
+      EXPECT_FALSE(fs::exists(dir_.File(*c.file))) << *c.file;
+    }
   }
 }
 
