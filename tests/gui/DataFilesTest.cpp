@@ -286,7 +286,7 @@ void DataFilesTest::listShowsRecordingsInNameOrder() {
   const char* headings[] = {"File name",          "Recorded date", "GPS Latitude", "GPS Longitude",
                             "Original file name", "Firmware",      "Path"};
   const int widths[] = {100, 120, 100, 100, 90, 90, 400};
-  QCOMPARE(view->columnCount(), 7);
+  QCOMPARE(view->model()->columnCount(), 7);
   for (int i = 0; i < 7; ++i) {
     const QString heading = view->model()->headerData(i, Qt::Horizontal).toString();
     QCOMPARE(heading, QString::fromUtf8(headings[i]));
