@@ -426,7 +426,7 @@ void DataFilesTest::listRoomFollowsTheWindow() {
   QVERIFY(metadata->geometry().right() < close0.left());
   QCOMPARE(copy0.top(), export0.top());
   if (pane != 0) {
-    QVERIFY(list->geometry().right() < dialog.ListRoom().right());
+    QVERIFY(list->width() < dialog.ListRoom().width());      // the pane beside it has the rest
     QVERIFY(list->width() > dialog.ListRoom().width() / 2);  // three fifths, the pane two
   }
 
@@ -451,7 +451,7 @@ void DataFilesTest::listRoomFollowsTheWindow() {
   QVERIFY(close->geometry().left() > metadata->geometry().right());
   QVERIFY(metadata->geometry().left() > exportButton->geometry().right());
   QVERIFY(exportButton->geometry().left() > copy->geometry().right());
-  QVERIFY(list->geometry().bottom() < copy->geometry().top());
+  QVERIFY(dialog.ListRoom().bottom() < copy->geometry().top());
   QVERIFY(list->height() >= 3 * list->fontMetrics().height());
 }
 

@@ -141,7 +141,7 @@ const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> case
                                                 },
                                                 Named<FileManagementDialog>(
                                                     [](const FileManagementDialog& d) -> QWidget* {
-                                                      return d.List();
+                                                      return d.Room();
                                                     }),
                                                 true,
                                                 Named<FileManagementDialog>(

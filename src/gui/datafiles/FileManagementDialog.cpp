@@ -64,12 +64,19 @@ FileManagementDialog::FileManagementDialog(const std::string& folder, UserIntera
   list_->setFocus(Qt::OtherFocusReason);
 }
 
-FileManagementDialog::~FileManagementDialog() = default;
+FileManagementDialog::~FileManagementDialog() {
+  // The list asks its model for rows until it is gone, and the model reads the logic:
+  // the list goes first, while the logic is still there.
+  delete room_;
+}
 
 void FileManagementDialog::BuildLayout() {
   const controls::DialogUnits units(font());
   model_ = new RecordingTableModel(logic_, this);
-  list_ = new QTreeView(this);
+  // The list and the pane share one room that takes all the window's growth.
+  room_ = new QWidget(this);
+  room_->setObjectName(QStringLiteral("recordingRoom"));
+  list_ = new QTreeView(room_);
   list_->setObjectName(QStringLiteral("fileList"));
   list_->setAccessibleName(QStringLiteral("Recordings"));
   list_->setModel(model_);
@@ -81,6 +88,7 @@ void FileManagementDialog::BuildLayout() {
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->header()->setSectionsMovable(false);
   list_->header()->setStretchLastSection(false);
+  list_->header()->setAccessibleName(QStringLiteral("Column headings"));
   // Four lines stay in view however small the window gets.
   list_->setMinimumHeight(4 * list_->fontMetrics().height() + list_->header()->sizeHint().height());
 
@@ -99,11 +107,12 @@ void FileManagementDialog::BuildLayout() {
   close_ = button("Close", "close", 50, 14);
   close_->setDefault(true);
 
-  auto* room = new QHBoxLayout;
+  auto* room = new QHBoxLayout(room_);
+  room->setContentsMargins(0, 0, 0, 0);
   room->setSpacing(units.X(4));
   room->addWidget(list_, kListStretch);
 #ifdef TK6200_HAVE_SPECTROGRAM
-  pane_ = new RecordingPane(this);
+  pane_ = new RecordingPane(room_);
   pane_->setAccessibleName(QStringLiteral("Spectrogram"));
   // At least wide enough for its axes.
   pane_->setMinimumWidth(units.X(120));
@@ -119,7 +128,7 @@ void FileManagementDialog::BuildLayout() {
   auto* all = new QVBoxLayout(this);
   all->setContentsMargins(units.X(7), units.Y(7), units.X(7), units.Y(6));
   all->setSpacing(units.Y(9));
-  all->addLayout(room, 1);
+  all->addWidget(room_, 1);
   all->addLayout(buttons);
 }
 
@@ -139,9 +148,7 @@ void FileManagementDialog::ReadFolder(QWidget* progressParent) {
 }
 
 QRect FileManagementDialog::ListRoom() const {
-  QRect room = list_->geometry();
-  if (QWidget* pane = AsWidget(pane_)) room = room.united(pane->geometry());
-  return room;
+  return room_->geometry();
 }
 
 void FileManagementDialog::WidenColumnsToContent() {
@@ -160,6 +167,7 @@ void FileManagementDialog::WidenToColumns() {
   int columns = 0;
   for (int i = 0; i < model_->columnCount(); ++i) columns += list_->columnWidth(i);
   const int frame = 2 * list_->frameWidth();
+  room_->layout()->setGeometry(room_->rect());
   int missing = columns + frame + list_->verticalScrollBar()->sizeHint().width() - list_->width();
   if (missing <= 0) return;
   // The list gets its share of what the window grows by.

@@ -44,7 +44,8 @@ class FileManagementDialog : public controls::LaidOutDialog {
   RecordingPane* Pane() const { return pane_; }
   // The width in dialog units the window grows by for the pane.
   static constexpr int kPaneRoomUnits = 200;
-  // The room of the list, and of the pane beside it where there is one.
+  // The room of the list, and of the pane beside it where there is one; it holds both.
+  QWidget* Room() const { return room_; }
   QRect ListRoom() const;
 
  protected:
@@ -67,6 +68,7 @@ class FileManagementDialog : public controls::LaidOutDialog {
   UserInteraction& ui_;
   ui::FileManagementLogic logic_;
   RecordingTableModel* model_ = nullptr;
+  QWidget* room_ = nullptr;  // the list's and the pane's
   QTreeView* list_ = nullptr;
   QPushButton* copyRename_ = nullptr;
   QPushButton* export_ = nullptr;
