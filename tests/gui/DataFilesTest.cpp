@@ -1,5 +1,5 @@
 // The recorded data file dialogs: the information dialog (load, refusal, saved text),
-// the file management list (listing, selection-driven button, export, resize rule) and
+// the file management list (listing, sort, selection-driven buttons, export, resizing) and
 // copy and rename.
 #include <QAbstractButton>
 #include <QApplication>
