@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "platform/windows/WideText.h"
 #include "win32/CopyAndRenameDialog.h"
 #include "win32/res/ResourceIds.h"
@@ -47,6 +49,8 @@ INT_PTR CALLBACK FileManagementDialog::DialogProc(HWND dialog, UINT message, WPA
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->idFrom == IDC_FILE_LIST && header->code == LVN_ITEMCHANGED)
         self->OnSelectionChanged();
+      if (header->idFrom == IDC_FILE_LIST && header->code == LVN_COLUMNCLICK)
+        self->OnHeadingClicked(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
       SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
       return TRUE;
     }
@@ -57,7 +61,7 @@ INT_PTR CALLBACK FileManagementDialog::DialogProc(HWND dialog, UINT message, WPA
           self->OnCopyAndRename();
           return TRUE;
         case IDC_LIST_EXPORT:
-          self->OnExport();
+          self->logic_.Export();
           return TRUE;
         case IDOK:
         case IDCANCEL:
@@ -72,8 +76,7 @@ INT_PTR CALLBACK FileManagementDialog::DialogProc(HWND dialog, UINT message, WPA
 }
 
 void FileManagementDialog::OnInit() {
-  // The folder listed is part of the title.
-  SetWindowTextW(dialog_, WideFromUtf8("File management - " + folder_).c_str());
+  SetWindowTextW(dialog_, WideFromUtf8(logic_.Title()).c_str());
   HWND list = List();
   for (size_t i = 0; i < kListColumns.size(); ++i) {
     std::wstring heading = WideFromUtf8(kListColumns[i].heading);
@@ -89,30 +92,48 @@ void FileManagementDialog::OnInit() {
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, style | LVS_EX_FULLROWSELECT);
   {
     WaitCursor wait(ui_);
-    files_ = ListRecordedFiles(folder_);
-    // The list keeps its items in ascending order of the file name.
-    SortByFileName(files_);
-    for (size_t row = 0; row < files_.size(); ++row) {
-      const std::vector<std::string> cells = ListRowCells(files_[row]);
-      std::wstring text = WideFromUtf8(cells[0]);
-      LVITEMW item{};
-      item.mask = LVIF_TEXT | LVIF_PARAM;
-      item.iItem = static_cast<int>(row);
-      item.pszText = text.data();
-      item.lParam = static_cast<LPARAM>(row);
-      const auto at =
-          static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-      for (size_t column = 1; column < cells.size(); ++column) {
-        std::wstring cell = WideFromUtf8(cells[column]);
-        LVITEMW sub{};
-        sub.iSubItem = static_cast<int>(column);
-        sub.pszText = cell.data();
-        SendMessageW(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&sub));
-      }
-    }
+    logic_.Read();
+    ShowRows({});
   }
   EnableWindow(GetDlgItem(dialog_, IDC_LIST_COPY_RENAME), FALSE);
   OnSize();
+}
+
+void FileManagementDialog::ShowRows(const std::vector<size_t>& selectedFiles) {
+  HWND list = List();
+  filling_ = true;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  std::vector<bool> selected(logic_.Files().size(), false);
+  for (size_t file : selectedFiles) selected[file] = true;
+  std::vector<size_t> selectedRows;
+  for (size_t row = 0; row < logic_.RowCount(); ++row) {
+    const std::vector<std::string>& cells = logic_.Cells(row);
+    std::wstring text = WideFromUtf8(cells[0]);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    item.iItem = static_cast<int>(row);
+    item.pszText = text.data();
+    item.lParam = static_cast<LPARAM>(row);
+    item.stateMask = LVIS_SELECTED;
+    if (selected[logic_.FileOfRow(row)]) {
+      item.state = LVIS_SELECTED;
+      selectedRows.push_back(row);
+    }
+    const auto at =
+        static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (size_t column = 1; column < cells.size(); ++column) {
+      std::wstring cell = WideFromUtf8(cells[column]);
+      LVITEMW sub{};
+      sub.iSubItem = static_cast<int>(column);
+      sub.pszText = cell.data();
+      SendMessageW(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&sub));
+    }
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  filling_ = false;
+  logic_.SelectionChanged(selectedRows, std::nullopt);
 }
 
 void FileManagementDialog::OnSize() {
@@ -140,49 +161,32 @@ HWND FileManagementDialog::List() const {
   return GetDlgItem(dialog_, IDC_FILE_LIST);
 }
 
-std::vector<size_t> FileManagementDialog::RowsInListOrder(bool selectedOnly) const {
+void FileManagementDialog::OnSelectionChanged() {
+  if (filling_) return;
+  // The items stand in the logic's order: an item's place is its row.
   std::vector<size_t> rows;
   HWND list = List();
   int index = -1;
-  const UINT flags = selectedOnly ? LVNI_SELECTED : LVNI_ALL;
   while ((index = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(index),
-                                                MAKELPARAM(flags, 0)))) >= 0) {
-    LVITEMW item{};
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    const auto row = static_cast<size_t>(item.lParam);
-    if (row < files_.size()) rows.push_back(row);
-  }
-  return rows;
+                                                MAKELPARAM(LVNI_SELECTED, 0)))) >= 0)
+    rows.push_back(static_cast<size_t>(index));
+  const int focused = static_cast<int>(
+      SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+  logic_.SelectionChanged(
+      rows, focused >= 0 ? std::optional<size_t>(static_cast<size_t>(focused)) : std::nullopt);
+  EnableWindow(GetDlgItem(dialog_, IDC_LIST_COPY_RENAME), logic_.SelectionButtonsEnabled());
 }
 
-void FileManagementDialog::OnSelectionChanged() {
-  EnableWindow(GetDlgItem(dialog_, IDC_LIST_COPY_RENAME), !RowsInListOrder(true).empty());
-}
-
-void FileManagementDialog::OnExport() {
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = kExportDefaultExtension;
-  request.filters = ParseFilter(kExportFilter);
-  request.options = kHideReadOnly | kOverwritePrompt;
-  const std::vector<size_t> selected = RowsInListOrder(true);
-  auto chosen = ui_.ChooseFile(request);
-  if (!chosen) return;
-  const std::string message = ExportList(chosen->path, chosen->extension, files_,
-                                         selected.empty() ? RowsInListOrder(false) : selected);
-  if (!message.empty()) ui_.MessageBox(message);
+void FileManagementDialog::OnHeadingClicked(int column) {
+  const std::vector<size_t> selected = logic_.SelectedFiles();
+  logic_.ClickHeading(column);
+  ShowRows(selected);
 }
 
 void FileManagementDialog::OnCopyAndRename() {
-  std::vector<std::string> paths;
-  for (size_t row : RowsInListOrder(true)) paths.push_back(files_[row].header.path);
-  if (paths.empty()) {
-    ui_.MessageBox(kNoFilesSelectedMessage);
-    return;
-  }
-  CopyAndRenameDialog dialog(instance_, ui_, paths, folder_);
+  const std::vector<std::string> paths = logic_.SelectedPaths();
+  if (paths.empty()) return;
+  CopyAndRenameDialog dialog(instance_, ui_, paths, logic_.Folder());
   dialog.Run(dialog_);
   OnSelectionChanged();
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "datafiles/FileListLayout.h"
-#include "datafiles/RecordedFileList.h"
+#include "ui/FileManagementLogic.h"
 #include "ui/UserInteraction.h"
 
 namespace tk6200::win32 {
@@ -17,25 +17,25 @@ namespace tk6200::win32 {
 class FileManagementDialog {
  public:
   FileManagementDialog(HINSTANCE instance, UserInteraction& ui, const std::string& folder)
-      : instance_(instance), ui_(ui), folder_(ResolveListFolder(folder)) {}
+      : instance_(instance), ui_(ui), logic_(folder, ui) {}
   void Run(HWND owner);
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   void OnInit();
   void OnSize();
+  // Shows the logic's rows in its order; the selection follows its files.
+  void ShowRows(const std::vector<size_t>& selectedFiles);
   void OnSelectionChanged();
-  void OnExport();
+  void OnHeadingClicked(int column);
   void OnCopyAndRename();
-  // Indices into files_ of the list's items in the order shown, all or the selected ones.
-  std::vector<size_t> RowsInListOrder(bool selectedOnly) const;
   HWND List() const;
 
   HINSTANCE instance_;
   UserInteraction& ui_;
-  std::string folder_;
+  ui::FileManagementLogic logic_;
   HWND dialog_ = nullptr;
-  std::vector<ListedFile> files_;
+  bool filling_ = false;  // the list changes its items: not the user's selection
   bool referenceTaken_ = false;
   FileListLayout reference_;
 };

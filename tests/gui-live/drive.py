@@ -25,7 +25,6 @@ BOX_TITLE = os.path.basename(PROGRAM)
 # windows laid out by layouts are clicked where accessibility shows their controls. The
 # main window is one of them; it opens at MAIN dialog units, which measures the unit.
 MAIN = (320, 297)
-FILELIST = (411, 221)
 COPY = (316, 183)
 
 
@@ -453,10 +452,11 @@ def listed_names():
 def open_copy_of_all():
     """File management of the recordings with every row selected, and its Copy And Rename."""
     listing = open_file_management(REC)
-    click(listing, FILELIST, 7, 7, 397, 40)
+    # A click on the first recording's name puts the keyboard in the list.
+    click_control(listing, listed_names()[0])
     key(listing, "ctrl+a")
     remember_windows()
-    click(listing, FILELIST, 7, 199, 66, 15, fixed=True)
+    click_control(listing, "Copy & Rename", ("push button",))
     return listing, window("^Copy And Rename")
 
 
@@ -707,7 +707,7 @@ def step_info():
 
 def export(listing, target, title_part=None):
     remember_windows()
-    click(listing, FILELIST, 87, 199, 66, 15, fixed=True)
+    click_control(listing, "Export", ("push button",))
     title = choose_path(target)
     if title_part is not None:
         expect(title_part in title, "the export dialog's title %r does not say %r" % (title, title_part))
@@ -722,12 +722,12 @@ def step_file_list():
     expect(len(rows) == len(names) + 1, "the export has %d lines for %d files" % (len(rows), len(names)))
     first = [r.split("\t")[0] for r in rows[1:]]
     # A click on the "File name" heading turns the order round.
-    click(listing, FILELIST, 9, 7, 6, 6, fixed=True)
+    click_control(listing, "File name", ("column header", "table column header"))
     rows = export(listing, os.path.join(WORK, "sorted.txt"))
     expect([r.split("\t")[0] for r in rows[1:]] == first[::-1],
            "the name heading did not reverse the order: %r" % rows)
     # One row selected: only it goes out, and the dialog and the pane say so.
-    click(listing, FILELIST, 40, 21, 40, 4, fixed=True)
+    click_control(listing, first[-1])
     rows = export(listing, os.path.join(WORK, "selected.txt"), "selected")
     expect(len(rows) == 2, "the export of one selected row has %d lines" % len(rows))
     key(listing, "Escape")

@@ -1,5 +1,5 @@
 // The recorded data file dialogs: the information dialog (load, refusal, saved text),
-// the file management list (listing, selection-driven button, export, resize rule) and
+// the file management list (listing, sort, selection-driven buttons, export, resizing) and
 // copy and rename.
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +21,7 @@
 #include "datafiles/CopyAndRename.h"
 #include "datafiles/Guano.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/DialogUnits.h"
 #include "gui/controls/LineEdit.h"
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
@@ -86,10 +87,22 @@ QString AcceptAndReadWarning(QDialog& dialog) {
   return warning;
 }
 
-QStringList Column(const QTreeWidget* view, int column) {
+QString Cell(const QTreeView* view, int row, int column) {
+  return view->model()->index(row, column).data().toString();
+}
+
+QStringList Column(const QTreeView* view, int column) {
   QStringList texts;
-  for (int i = 0; i < view->topLevelItemCount(); ++i) texts << view->topLevelItem(i)->text(column);
+  for (int i = 0; i < view->model()->rowCount(); ++i) texts << Cell(view, i, column);
   return texts;
+}
+
+// Selects or deselects a row as a ctrl-click does.
+void SetSelected(QTreeView* view, int row, bool selected) {
+  view->selectionModel()->select(
+      view->model()->index(row, 0),
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+          QItemSelectionModel::Rows);
 }
 
 }  // namespace
@@ -112,7 +125,8 @@ class DataFilesTest : public QObject {
   void copyButtonFollowsSelection();
   void exportRules_data();
   void exportRules();
-  void resizeRuleFollowsReference();
+  void listRoomFollowsTheWindow();
+  void headingClickSortsAndSelectionFollows();
   void copyAndRenameGetsSelectedPaths();
 
   void copyStartsInSourceOrDocumentsFolder();
@@ -261,27 +275,26 @@ void DataFilesTest::listShowsRecordingsInNameOrder() {
 
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
-  QVERIFY(dialog.InitDialog());
   // The folder listed is in the title.
   QCOMPARE(dialog.windowTitle(),
            QStringLiteral("File management - ") + QString::fromStdString(folder));
-  QTreeWidget* view = dialog.View();
+  QTreeView* view = dialog.List();
   QCOMPARE(Column(view, 0), (QStringList{".hidden.WAV", "A.WAV", "b.wav", "c.WAV"}));
   QCOMPARE(Column(view, 6).at(1).toStdString(), folder + "/A.WAV");
   QCOMPARE(Column(view, 1).at(0), QStringLiteral("2010-03-15 12:34:56"));
-  QCOMPARE(view->topLevelItem(0)->text(4), QStringLiteral("REC001"));
+  QCOMPARE(Cell(view, 0, 4), QStringLiteral("REC001"));
   const char* headings[] = {"File name",          "Recorded date", "GPS Latitude", "GPS Longitude",
                             "Original file name", "Firmware",      "Path"};
   const int widths[] = {100, 120, 100, 100, 90, 90, 400};
-  QCOMPARE(view->columnCount(), 7);
+  QCOMPARE(view->model()->columnCount(), 7);
   for (int i = 0; i < 7; ++i) {
-    QCOMPARE(view->headerItem()->text(i), QString::fromUtf8(headings[i]));
+    const QString heading = view->model()->headerData(i, Qt::Horizontal).toString();
+    QCOMPARE(heading, QString::fromUtf8(headings[i]));
     // At least the template width, and wide enough for the heading and every cell.
     QVERIFY(view->columnWidth(i) >= widths[i]);
-    int needed = view->header()->fontMetrics().horizontalAdvance(view->headerItem()->text(i));
-    for (int row = 0; row < view->topLevelItemCount(); ++row)
-      needed =
-          std::max(needed, view->fontMetrics().horizontalAdvance(view->topLevelItem(row)->text(i)));
+    int needed = view->header()->fontMetrics().horizontalAdvance(heading);
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+      needed = std::max(needed, view->fontMetrics().horizontalAdvance(Cell(view, row, i)));
     QVERIFY2(view->columnWidth(i) >= needed, headings[i]);
   }
   QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -291,9 +304,8 @@ void DataFilesTest::listShowsRecordingsInNameOrder() {
 
   // A folder without recordings lists nothing.
   RecordingList empty(MakeFolder("list-empty"), ui);
-  empty.InitDialog();
-  QCOMPARE(empty.View()->topLevelItemCount(), 0);
-  QVERIFY(!empty.Control(kIdListCopyRename)->isEnabled());
+  QCOMPARE(empty.List()->model()->rowCount(), 0);
+  QVERIFY(!empty.CopyRenameButton()->isEnabled());
 }
 
 void DataFilesTest::copyButtonFollowsSelection() {
@@ -302,16 +314,15 @@ void DataFilesTest::copyButtonFollowsSelection() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
-  dialog.InitDialog();
   dialog.show();
-  QWidget* copy = dialog.Control(kIdListCopyRename);
+  QWidget* copy = dialog.CopyRenameButton();
   QVERIFY(!copy->isEnabled());
-  dialog.View()->topLevelItem(1)->setSelected(true);
+  SetSelected(dialog.List(), 1, true);
   QVERIFY(copy->isEnabled());
-  dialog.View()->topLevelItem(0)->setSelected(true);
-  dialog.View()->topLevelItem(1)->setSelected(false);
+  SetSelected(dialog.List(), 0, true);
+  SetSelected(dialog.List(), 1, false);
   QVERIFY(copy->isEnabled());
-  dialog.View()->clearSelection();
+  dialog.List()->clearSelection();
   QVERIFY(!copy->isEnabled());
 }
 
@@ -348,12 +359,11 @@ void DataFilesTest::exportRules() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
-  dialog.InitDialog();
-  for (int row : selected) dialog.View()->topLevelItem(row)->setSelected(true);
+  for (int row : selected) SetSelected(dialog.List(), row, true);
   const std::string target = MakeFolder("export-out") + "/" + file.toStdString();
   fs::remove(target);
   ui.files.push_back(target);
-  Click(dialog.Control(kIdListExport));
+  Click(dialog.ExportButton());
 
   const FileDialogRequest& request = ui.fileRequests.at(0);
   QVERIFY(request.save);
@@ -390,34 +400,38 @@ void DataFilesTest::exportRules() {
   QCOMPARE(names, expected);
 }
 
-void DataFilesTest::resizeRuleFollowsReference() {
+void DataFilesTest::listRoomFollowsTheWindow() {
   test::ScriptedInteraction ui;
   RecordingList dialog(MakeFolder("resize"), ui);
-  dialog.InitDialog();
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-  QVERIFY(dialog.HasLayoutReference());
   const QSize start = dialog.size();
-  QWidget* list = dialog.View();
-  QWidget* copy = dialog.Control(kIdListCopyRename);
-  QWidget* exportButton = dialog.Control(kIdListExport);
-  QWidget* close = dialog.Control(kIdListClose);
+  QWidget* list = dialog.List();
+  QWidget* copy = dialog.CopyRenameButton();
+  QWidget* exportButton = dialog.ExportButton();
+  QWidget* metadata = dialog.MetadataButton();
+  QWidget* close = dialog.CloseButton();
   const QRect list0 = dialog.ListRoom(), copy0 = copy->geometry(),
               export0 = exportButton->geometry(), close0 = close->geometry();
-  // The reference is the template layout, the list's room and the window widened by the
-  // spectrogram pane's where there is one; the window may have opened wider still to show
-  // every column whole.
-  const int pane =
-      dialog.Pane() != nullptr ? dialog.Units().X(FileManagementDialog::kPaneRoomUnits) : 0;
-  const QRect templateList = dialog.TemplateRect(dialog.TemplateTable().controls[0]);
-  QCOMPARE(list0.topLeft(), templateList.topLeft());
-  QCOMPARE(list0.height(), templateList.height());
-  QVERIFY(list0.width() >= templateList.width() + pane);
-  const QRect templateClose = dialog.TemplateRect(dialog.TemplateTable().controls[3]);
-  QCOMPARE(close0.top(), templateClose.top());
-  QVERIFY(close0.left() >= templateClose.left() + pane);
-  if (pane != 0) QVERIFY(list->geometry().right() < dialog.ListRoom().right());
+  // It opens at its old size at least, wider by the spectrogram pane's room where there is
+  // one (and wider still, as the screen allows, to show every column whole).
+  const controls::DialogUnits units(dialog.font());
+  const int pane = dialog.Pane() != nullptr ? FileManagementDialog::kPaneRoomUnits : 0;
+  QVERIFY(start.width() >= units.X(411 + pane));
+  QCOMPARE(start.height(), units.Y(221));
+  // The list is on top, the buttons in a row below it, "Close" at the right.
+  QVERIFY(list0.bottom() < copy0.top());
+  QVERIFY(copy0.right() < export0.left());
+  QVERIFY(export0.right() < metadata->geometry().left());
+  QVERIFY(metadata->geometry().right() < close0.left());
+  QCOMPARE(copy0.top(), export0.top());
+  if (pane != 0) {
+    QVERIFY(list->width() < dialog.ListRoom().width());      // the pane beside it has the rest
+    QVERIFY(list->width() > dialog.ListRoom().width() / 2);  // three fifths, the pane two
+  }
 
+  // Larger: the list's room takes all the growth; the buttons move with the bottom edge,
+  // "Close" with the right one too.
   dialog.resize(start + QSize(100, 50));
   QTRY_COMPARE(dialog.size(), start + QSize(100, 50));
   QCOMPARE(dialog.ListRoom(), QRect(list0.topLeft(), list0.size() + QSize(100, 50)));
@@ -425,7 +439,7 @@ void DataFilesTest::resizeRuleFollowsReference() {
   QCOMPARE(exportButton->geometry(), export0.translated(0, 50));
   QCOMPARE(close->geometry(), close0.translated(100, 50));
 
-  // Smaller again: everything goes back by the difference to the reference.
+  // Smaller again: everything goes back by the difference.
   dialog.resize(start - QSize(40, 20));
   QTRY_COMPARE(dialog.size(), start - QSize(40, 20));
   QCOMPARE(dialog.ListRoom(), QRect(list0.topLeft(), list0.size() - QSize(40, 20)));
@@ -434,11 +448,46 @@ void DataFilesTest::resizeRuleFollowsReference() {
   // Asked to be tiny, the window stops at a size where no control covers another.
   dialog.resize(60, 40);
   QTRY_COMPARE(dialog.size(), dialog.minimumSize());
-  QVERIFY(dialog.minimumSize() == dialog.MinimumSizeWithoutOverlap());
-  QVERIFY(close->geometry().left() > exportButton->geometry().right());
+  QVERIFY(close->geometry().left() > metadata->geometry().right());
+  QVERIFY(metadata->geometry().left() > exportButton->geometry().right());
   QVERIFY(exportButton->geometry().left() > copy->geometry().right());
-  QVERIFY(list->geometry().bottom() < copy->geometry().top());
+  QVERIFY(dialog.ListRoom().bottom() < copy->geometry().top());
   QVERIFY(list->height() >= 3 * list->fontMetrics().height());
+}
+
+// A click on a heading sorts the rows; the selection stays with its recordings and an
+// export takes the rows in the order shown.
+void DataFilesTest::headingClickSortsAndSelectionFollows() {
+  const std::string folder = MakeFolder("list-sort");
+  for (const char* name : {"C.WAV", "A.WAV", "B.WAV"})
+    test::WriteBytes(folder + "/" + name, test::RecordingBytes());
+  test::ScriptedInteraction ui;
+  RecordingList dialog(folder, ui);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  QCOMPARE(test::UnnamedControls(dialog), QStringList());
+  QTreeView* view = dialog.List();
+  SetSelected(view, 0, true);
+  QHeaderView* header = view->header();
+  const QPoint nameHeading(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                           header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeading);
+  QCOMPARE(Column(view, 0), (QStringList{"C.WAV", "B.WAV", "A.WAV"}));
+  QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+  QCOMPARE(view->selectionModel()->selectedRows().at(0).row(), 2);
+  QVERIFY(dialog.CopyRenameButton()->isEnabled());
+
+  const std::string target = MakeFolder("sort-out") + "/all.txt";
+  view->clearSelection();
+  ui.files.push_back(target);
+  Click(dialog.ExportButton());
+  QStringList names;
+  for (const QString& row : QString::fromStdString(test::ReadText(target))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    names << row.split(QLatin1Char('\t')).at(0);
+  QCOMPARE(names, (QStringList{"File name", "C.WAV", "B.WAV", "A.WAV"}));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeading);
+  QCOMPARE(Column(view, 0), (QStringList{"A.WAV", "B.WAV", "C.WAV"}));
 }
 
 void DataFilesTest::copyAndRenameGetsSelectedPaths() {
@@ -447,20 +496,20 @@ void DataFilesTest::copyAndRenameGetsSelectedPaths() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
-  dialog.InitDialog();
   dialog.show();
-  dialog.View()->topLevelItem(2)->setSelected(true);
-  dialog.View()->topLevelItem(0)->setSelected(true);
+  SetSelected(dialog.List(), 2, true);
+  SetSelected(dialog.List(), 0, true);
   // Selections may change while the copy dialog runs; the button follows afterwards.
   dialog.duringCopy = [&] {
-    dialog.View()->blockSignals(true), dialog.View()->clearSelection(),
-        dialog.View()->blockSignals(false);
+    dialog.List()->selectionModel()->blockSignals(true);
+    dialog.List()->clearSelection();
+    dialog.List()->selectionModel()->blockSignals(false);
   };
-  Click(dialog.Control(kIdListCopyRename));
+  Click(dialog.CopyRenameButton());
   QCOMPARE(dialog.copied.size(), size_t{1});
   QCOMPARE(dialog.copied[0], (std::vector<std::string>{folder + "/A.WAV", folder + "/C.WAV"}));
   QCOMPARE(dialog.copiedFrom, folder);
-  QVERIFY(!dialog.Control(kIdListCopyRename)->isEnabled());
+  QVERIFY(!dialog.CopyRenameButton()->isEnabled());
   QVERIFY(ui.shown.empty());
 }
 
@@ -653,11 +702,10 @@ void DataFilesTest::metadataChangesOnlyTheSelectedFiles() {
   const std::vector<uint8_t> before = test::ReadBytes(folder + "/A.WAV");
   test::ScriptedInteraction ui;
   MetadataList dialog(folder, ui);
-  dialog.InitDialog();
   dialog.show();
-  QWidget* metadata = dialog.Control(kIdListMetadata);
+  QWidget* metadata = dialog.MetadataButton();
   QVERIFY(!metadata->isEnabled());
-  dialog.View()->topLevelItem(0)->setSelected(true);
+  SetSelected(dialog.List(), 0, true);
   QVERIFY(metadata->isEnabled());
 
   Click(metadata);  // cancelled

@@ -25,7 +25,7 @@ using namespace tk6200::gui;
 namespace {
 
 // MakeDialog's first dialogs are built from templates; the others from layouts.
-constexpr int kTemplateDialogs = 3;
+constexpr int kTemplateDialogs = 2;
 constexpr int kAllDialogs = 8;
 
 using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
@@ -62,7 +62,7 @@ class GeometryTest : public QObject {
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   QTest::addColumn<int>("which");
-  const char* names[] = {"data file information", "file management", "copy and rename"};
+  const char* names[] = {"data file information", "copy and rename"};
   for (int i = 0; i < kTemplateDialogs; ++i) QTest::newRow(names[i]) << i;
 }
 
@@ -72,17 +72,17 @@ static std::unique_ptr<QDialog> MakeDialog(int which, UserInteraction& ui) {
     case 0:
       return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
     case 1:
-      return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
-    case 2:
       return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
-    case 3:
+    case 2:
       return std::make_unique<ProfileEditorDialog>(ui, record);
-    case 4:
+    case 3:
       return std::make_unique<ProfileCollectionDialog>(ui);
-    case 5:
+    case 4:
       return std::make_unique<PlayListDialog>(ui);
-    case 6:
+    case 5:
       return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
+    case 6:
+      return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
     default:
       return std::make_unique<AboutDialog>();
   }
@@ -139,16 +139,16 @@ void GeometryTest::layoutFollowsTheFont() {
   const QFont original = QApplication::font();
   QFont other(QStringLiteral("DejaVu Serif"));
   QApplication::setFont(other);
-  auto dialog = MakeTemplateDialog(1, ui);
-  auto copy = MakeTemplateDialog(2, ui);
-  auto main = MakeDialog(6, ui);
+  auto dialog = MakeTemplateDialog(0, ui);
+  auto copy = MakeTemplateDialog(1, ui);
+  auto main = MakeDialog(5, ui);
   QApplication::setFont(original);
   QCOMPARE(dialog->font().family(), other.family());
   Check(*dialog);
   Check(*copy);
   // The main window, laid out by layouts, still opens at its old size in either font
   // (which is also its smallest): its buttons fit into it.
-  auto plain = MakeDialog(6, ui);
+  auto plain = MakeDialog(5, ui);
   for (const QDialog* window : {main.get(), plain.get()}) {
     Expected units(window->font());
     QCOMPARE(window->size(), QSize(units.X(320), units.Y(297)));

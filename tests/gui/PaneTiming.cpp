@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
     // A fresh folder name each run would defeat nothing: pictures are kept by file, so each
     // run selects the recording at a different pane size.
     tk6200::gui::FileManagementDialog dialog(argv[1], ui);
-    dialog.InitDialog();
     dialog.resize(dialog.width() + run * 8, dialog.height());
     dialog.show();
     QApplication::processEvents();
@@ -31,7 +30,7 @@ int main(int argc, char** argv) {
     QSignalSpy shown(view, &tk6200::gui::SpectrogramView::PictureShown);
     QElapsedTimer timer;
     timer.start();
-    dialog.View()->setCurrentItem(dialog.View()->topLevelItem(0));
+    dialog.List()->setCurrentIndex(dialog.List()->model()->index(0, 0));
     if (shown.count() == 0 && !shown.wait(10000)) return 1;
     view->repaint();
     times.push_back(double(timer.nsecsElapsed()) / 1e6);

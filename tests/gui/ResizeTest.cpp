@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 
@@ -170,7 +171,15 @@ const std::vector<ResizeCase>& Cases(){static const std::
                                                               FileManagementDialog>(
                                                               "/nonexistent-folder", ui);
                                                         },
-                                                        ById(kIdListView), true, ById(kIdListClose),
+                                                        Named<FileManagementDialog>(
+                                                            [](const FileManagementDialog& d)
+                                                                -> QWidget* { return d.Room(); }),
+                                                        true,
+                                                        Named<FileManagementDialog>(
+                                                            [](const FileManagementDialog& d)
+                                                                -> QWidget* {
+                                                              return d.CloseButton();
+                                                            }),
                                                         true, true},
                                                        {"copy and rename",
                                                         [](UserInteraction& ui,

@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 
 #include "GuiFixtures.h"
@@ -139,13 +139,12 @@ int main(int argc, char** argv) {
   Save(info, out, "data-file-information");
 
   FileManagementDialog list(folder, ui);
-  list.InitDialog();
-  list.View()->topLevelItem(1)->setSelected(true);
+  list.List()->selectionModel()->select(list.List()->model()->index(1, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
   Save(list, out, "file-management");
 
   if (!recordings.empty()) {
     FileManagementDialog demo(recordings, ui);
-    demo.InitDialog();
     Save(demo, out, "file-management-demo");
   }
 

@@ -2,7 +2,7 @@
 // cursor, and the bytes that playing a recording slowed down hands to the audio device.
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 
 #include "GuiFixtures.h"
@@ -64,20 +64,19 @@ void SpectrogramViewTest::initTestCase() {
 void SpectrogramViewTest::paneShowsTheSelectedRecording() {
   test::ScriptedInteraction ui;
   FileManagementDialog dialog(dir_.File("rec"), ui);
-  QVERIFY(dialog.InitDialog());
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   RecordingPane* pane = dialog.Pane();
   QVERIFY(pane != nullptr);
   QVERIFY(pane->isVisible());
   // Beside the list, not over it.
-  QVERIFY(pane->geometry().left() > dialog.View()->geometry().right());
-  QCOMPARE(dialog.View()->topLevelItemCount(), 2);
+  QVERIFY(pane->geometry().left() > dialog.List()->geometry().right());
+  QCOMPARE(dialog.List()->model()->rowCount(), 2);
 
   for (auto [row, hz] : {std::pair{1, 80000.0}, {0, 40000.0}}) {
     QSignalSpy shown(pane->View(), &SpectrogramView::PictureShown);
     // The selection returns at once; the picture follows from the worker.
-    dialog.View()->setCurrentItem(dialog.View()->topLevelItem(row));
+    dialog.List()->setCurrentIndex(dialog.List()->model()->index(row, 0));
     QVERIFY(shown.count() > 0 || shown.wait(5000));
     const Spectrogram* picture = pane->View()->Picture();
     QVERIFY(picture != nullptr);
@@ -88,7 +87,7 @@ void SpectrogramViewTest::paneShowsTheSelectedRecording() {
   }
   // Back to a recording shown before: from the cache, at once.
   QSignalSpy shown(pane->View(), &SpectrogramView::PictureShown);
-  dialog.View()->setCurrentItem(dialog.View()->topLevelItem(1));
+  dialog.List()->setCurrentIndex(dialog.List()->model()->index(1, 0));
   QCOMPARE(shown.count(), 1);
 }
 

@@ -4,64 +4,51 @@
 #include <string>
 #include <vector>
 
-#include "ui/UserInteraction.h"
-#include "datafiles/FileListLayout.h"
-#include "datafiles/Guano.h"
 #include "datafiles/RecordedFileList.h"
-#include "gui/controls/TemplateDialog.h"
+#include "gui/controls/LaidOutDialog.h"
+#include "ui/FileManagementLogic.h"
+#include "ui/MetadataChanges.h"
+#include "ui/UserInteraction.h"
 
-class QTreeWidget;
+class QPushButton;
+class QTreeView;
 
 namespace tk6200::gui {
 
 class RecordingPane;
+class RecordingTableModel;
 
-enum FileListControl : int {
-  kIdListClose = 1,
-  kIdListView = 1026,
-  kIdListCopyRename = 1029,
-  kIdListExport = 1030,
-  kIdListMetadata = 1031,
-};
+using ui::MetadataChanges;
 
-// The changes to the GUANO metadata of selected files the user asked for.
-struct MetadataChanges {
-  GuanoFields set;
-  std::vector<std::string> remove;
-};
-
-// The title of the export dialog and the status line of an export of selected rows.
-std::string SelectionExportTitle(size_t selected, size_t listed);
-
-// The recordings of one folder with their metadata; exports the table and copies
-// selected recordings under new names. The list and the buttons follow the window's
-// size from the layout they had when the first size change reached the dialog.
-class FileManagementDialog : public controls::TemplateDialog {
+// The recordings of one folder with their metadata; exports the table, copies selected
+// recordings under new names and changes their GUANO fields. The selected recording's
+// picture is shown beside the list where spectrograms are built.
+class FileManagementDialog : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
+  // Reads the folder at once (with a progress window over `parent` when it takes long).
   FileManagementDialog(const std::string& folder, UserInteraction& ui, QWidget* parent = nullptr);
   ~FileManagementDialog() override;
 
-  static const controls::DialogTemplate& Template();
-
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return logic_.Folder(); }
   // The listed files in the list's name order (the rows may be sorted otherwise).
-  const std::vector<ListedFile>& Files() const { return files_; }
-  QTreeWidget* View() const { return view_; }
+  const std::vector<ListedFile>& Files() const { return logic_.Files(); }
+
+  QTreeView* List() const { return list_; }
+  QPushButton* CopyRenameButton() const { return copyRename_; }
+  QPushButton* ExportButton() const { return export_; }
+  QPushButton* MetadataButton() const { return metadata_; }
+  QPushButton* CloseButton() const { return close_; }
   // The selected recording's spectrogram beside the list; null where it is not built.
   RecordingPane* Pane() const { return pane_; }
-  // The width in dialog units the window and the list's room grow by for the pane.
+  // The width in dialog units the window grows by for the pane.
   static constexpr int kPaneRoomUnits = 200;
-  // The room of the list, and of the pane beside it where there is one.
+  // The room of the list, and of the pane beside it where there is one; it holds both.
+  QWidget* Room() const { return room_; }
   QRect ListRoom() const;
-  bool HasLayoutReference() const { return referenceTaken_; }
-  // The smallest size at which no control covers another.
-  QSize MinimumSizeWithoutOverlap() const;
 
  protected:
-  bool OnInitDialog() override;
-  void resizeEvent(QResizeEvent* event) override;
   // Runs copy and rename on the selected paths; tests replace it.
   virtual void RunCopyAndRename(const std::vector<std::string>& paths,
                                 const std::string& sourceFolder);
@@ -70,24 +57,25 @@ class FileManagementDialog : public controls::TemplateDialog {
   virtual std::optional<MetadataChanges> AskForMetadataChanges(size_t fileCount);
 
  private:
-  // Indices into Files() of the selected rows, in the order the list shows them.
-  std::vector<size_t> SelectedRows() const;
-  std::vector<size_t> RowsInViewOrder(bool selectedOnly) const;
+  void BuildLayout();
+  void ReadFolder(QWidget* progressParent);
   void WidenColumnsToContent();
   void WidenToColumns();
-  void TakeLayoutReference();
   void OnSelectionChanged();
-  void OnExport();
   void OnCopyAndRename();
   void OnMetadata();
 
-  std::string folder_;
   UserInteraction& ui_;
-  QTreeWidget* view_ = nullptr;
+  ui::FileManagementLogic logic_;
+  RecordingTableModel* model_ = nullptr;
+  QWidget* room_ = nullptr;  // the list's and the pane's
+  QTreeView* list_ = nullptr;
+  QPushButton* copyRename_ = nullptr;
+  QPushButton* export_ = nullptr;
+  QPushButton* metadata_ = nullptr;
+  QPushButton* close_ = nullptr;
   RecordingPane* pane_ = nullptr;
-  std::vector<ListedFile> files_;
-  bool referenceTaken_ = false;
-  FileListLayout reference_;
+  std::string paneRecording_;  // what the pane was last asked to show
 };
 
 }  // namespace tk6200::gui

@@ -31,6 +31,10 @@ RecordingPane::RecordingPane(QWidget* parent) : QWidget(parent) {
   for (int factor : {10, 20, 5, 1})
     factor_->addItem(QStringLiteral("x%1 slower").arg(factor), factor);
   factor_->setItemText(3, tr("real time"));
+  // Named as a screen reader announces them.
+  play_->setAccessibleName(play_->text());
+  stop_->setAccessibleName(stop_->text());
+  factor_->setAccessibleName(tr("Playback speed"));
   note_ = new QLabel(this);
   row->addWidget(play_);
   row->addWidget(stop_);

@@ -5,7 +5,7 @@
 
 #include "datafiles/RecordedFileList.h"
 
-namespace tk6200::gui {
+namespace tk6200::ui {
 
 // The text by which a row of the file list sorts under a column heading: the list's own
 // name order for the file name (the row's place in it), the recording date's digits
@@ -13,4 +13,4 @@ namespace tk6200::gui {
 // the other columns.
 std::string FileListSortKey(const ListedFile& file, std::size_t nameOrderRow, int column);
 
-}  // namespace tk6200::gui
+}  // namespace tk6200::ui

@@ -1,10 +1,10 @@
-#include "gui/datafiles/FileListSort.h"
+#include "ui/FileListSort.h"
 
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-namespace tk6200::gui {
+namespace tk6200::ui {
 namespace {
 
 constexpr int kNameColumn = 0;
@@ -33,4 +33,4 @@ std::string FileListSortKey(const ListedFile& file, std::size_t nameOrderRow, in
   return key;
 }
 
-}  // namespace tk6200::gui
+}  // namespace tk6200::ui
