@@ -25,7 +25,6 @@ BOX_TITLE = os.path.basename(PROGRAM)
 # dialogs laid out by layouts are clicked where accessibility shows their controls.
 MAIN = (320, 297)
 FILELIST = (411, 221)
-COPY = (316, 183)
 
 
 class StepFailed(Exception):
@@ -466,13 +465,13 @@ def step_copy_rename():
         f.write(b"not overwritten")
     listing, copy = open_copy_of_all()
     # The destination offered first is the source folder itself.
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("Destination and source the same!", ["Return"])],
                  until=lambda: True)
     remember_windows()
-    click(copy, COPY, 276, 33, 33, 14)
+    click_control(copy, "Browse")
     choose_path(COPIES)
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("Copy of file %s FAILED!" % names[0][:-4], ["Return"]),
                   ("%d files copied to %s" % (len(names) - 1, COPIES), ["Return"])],
                  until=lambda: copy not in visible_windows())
@@ -493,9 +492,9 @@ def step_copy_summary():
     os.makedirs(target)
     listing, copy = open_copy_of_all()
     remember_windows()
-    click(copy, COPY, 276, 33, 33, 14)
+    click_control(copy, "Browse")
     choose_path(target)
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("%d files copied to %s" % (len(names), target), ["Return"],
                    "copy-and-rename-summary.png")],
                  until=lambda: copy not in visible_windows())
@@ -691,13 +690,13 @@ def step_info():
     choose_path(os.path.join(REC, "REC00001.WAV"))
     info = window("^Data file information")
     remember_windows()
-    click(info, (210, 169), 91, 148, 50, 14, fixed_y=True)  # Save
+    click_control(info, "Save")
     saved = os.path.join(WORK, "info.txt")
     choose_path(saved)
     wait_for("the saved information", lambda: os.path.exists(saved))
     text = open(saved, "rb").read().decode("latin-1")
     expect("R0001" in text, "the saved information lacks the recorder's file name: %r" % text)
-    click(info, (210, 169), 153, 148, 50, 14, fixed_y=True)  # Close
+    click_control(info, "Close")
     gone(info, "the information dialog")
 
 

@@ -13,6 +13,7 @@
 #include "gui/datafiles/CopyAndRenameDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
+#include "gui/datafiles/OffloadDialog.h"
 #include "gui/playlist/PlayListDialog.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "gui/profiles/ProfileEditorDialog.h"
@@ -24,8 +25,8 @@ using namespace tk6200::gui;
 namespace {
 
 // MakeDialog's first dialogs are built from templates; the others from layouts.
-constexpr int kTemplateDialogs = 5;
-constexpr int kAllDialogs = 8;
+constexpr int kTemplateDialogs = 3;
+constexpr int kAllDialogs = 9;
 
 using Factory = std::function<std::unique_ptr<controls::TemplateDialog>(UserInteraction&)>;
 
@@ -61,8 +62,7 @@ class GeometryTest : public QObject {
 
 void GeometryTest::controlsSitAtTheirTemplateRects_data() {
   QTest::addColumn<int>("which");
-  const char* names[] = {"main window", "About box", "data file information", "file management",
-                         "copy and rename"};
+  const char* names[] = {"main window", "About box", "file management"};
   for (int i = 0; i < kTemplateDialogs; ++i) QTest::newRow(names[i]) << i;
 }
 
@@ -74,14 +74,16 @@ static std::unique_ptr<QDialog> MakeDialog(int which, UserInteraction& ui) {
     case 1:
       return std::make_unique<AboutDialog>();
     case 2:
-      return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
-    case 3:
       return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
+    case 3:
+      return std::make_unique<FileInfoDialog>("/nonexistent.wav", ui);
     case 4:
       return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
     case 5:
-      return std::make_unique<ProfileEditorDialog>(ui, record);
+      return std::make_unique<OffloadDialog>("/tmp", ui);
     case 6:
+      return std::make_unique<ProfileEditorDialog>(ui, record);
+    case 7:
       return std::make_unique<ProfileCollectionDialog>(ui);
     default:
       return std::make_unique<PlayListDialog>(ui);
@@ -140,11 +142,11 @@ void GeometryTest::layoutFollowsTheFont() {
   QFont other(QStringLiteral("DejaVu Serif"));
   QApplication::setFont(other);
   auto dialog = MakeTemplateDialog(0, ui);
-  auto copy = MakeTemplateDialog(4, ui);
+  auto listing = MakeTemplateDialog(2, ui);
   QApplication::setFont(original);
   QCOMPARE(dialog->font().family(), other.family());
   Check(*dialog);
-  Check(*copy);
+  Check(*listing);
 }
 
 void GeometryTest::dialogFontIsEightPoints() {

@@ -116,10 +116,8 @@ const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> case
                                                {"data file information",
                                                 [](UserInteraction& ui,
                                                    const std::string& recording) {
-                                                  auto dialog = std::make_unique<FileInfoDialog>(
+                                                  return std::make_unique<FileInfoDialog>(
                                                       recording, ui);
-                                                  dialog->InitDialog();
-                                                  return dialog;
                                                 },
 #ifdef TK6200_HAVE_SPECTROGRAM
                                                 // The spectrogram below the buttons takes the room;
@@ -128,10 +126,23 @@ const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> case
                                                   return d.findChild<QWidget*>(
                                                       QStringLiteral("spectrogram"));
                                                 },
-                                                true, ById(kIdInfoClose), true, false},
+                                                true,
+                                                Named<FileInfoDialog>(
+                                                    [](const FileInfoDialog& d) -> QWidget* {
+                                                      return d.CloseButton();
+                                                    }),
+                                                true, false},
 #else
-                                                ById(kIdInfoPath), false, ById(kIdInfoClose), true,
-                                                true},
+                                                Named<FileInfoDialog>(
+                                                    [](const FileInfoDialog& d) -> QWidget* {
+                                                      return d.PathField();
+                                                    }),
+                                                false,
+                                                Named<FileInfoDialog>(
+                                                    [](const FileInfoDialog& d) -> QWidget* {
+                                                      return d.CloseButton();
+                                                    }),
+                                                true, true},
 #endif
                                                {"file management",
                                                 [](UserInteraction& ui, const std::string&) {
@@ -145,14 +156,30 @@ const std::vector<ResizeCase>& Cases(){static const std::vector<ResizeCase> case
                                                   return std::make_unique<CopyAndRenameDialog>(
                                                       std::vector<std::string>{}, "/tmp", ui);
                                                 },
-                                                ById(kIdCopyDestination), false, ById(kIdCopyOk),
+                                                Named<CopyAndRenameDialog>(
+                                                    [](const CopyAndRenameDialog& d) -> QWidget* {
+                                                      return d.DestinationField();
+                                                    }),
+                                                false,
+                                                Named<CopyAndRenameDialog>(
+                                                    [](const CopyAndRenameDialog& d) -> QWidget* {
+                                                      return d.OkButton();
+                                                    }),
                                                 true, true},
                                                {"offload",
                                                 [](UserInteraction& ui, const std::string&) {
                                                   return std::make_unique<OffloadDialog>("/tmp",
                                                                                          ui);
                                                 },
-                                                ById(kIdOffloadArchive), false, ById(kIdOffloadOk),
+                                                Named<OffloadDialog>(
+                                                    [](const OffloadDialog& d) -> QWidget* {
+                                                      return d.ArchiveField();
+                                                    }),
+                                                false,
+                                                Named<OffloadDialog>(
+                                                    [](const OffloadDialog& d) -> QWidget* {
+                                                      return d.OffloadButton();
+                                                    }),
                                                 true, true},
                                            };
 return cases;

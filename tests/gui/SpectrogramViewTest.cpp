@@ -136,10 +136,11 @@ void SpectrogramViewTest::wheelZoomsAndCursorTellsTimeAndFrequency() {
 void SpectrogramViewTest::infoShowsTheSpectrogramUnderTheFields() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(dir_.File("rec/A40.WAV"), ui);
-  QVERIFY(dialog.InitDialog());
+  QVERIFY(dialog.Loaded());
   auto* view = dialog.findChild<SpectrogramView*>(QStringLiteral("spectrogram"));
   QVERIFY(view != nullptr);
-  QVERIFY(view->geometry().top() > dialog.Control(kIdInfoFirmware)->geometry().bottom());
+  QCOMPARE(dialog.PictureView(), view);
+  QVERIFY(view->geometry().top() > dialog.Field(ui::InfoField::kFirmware)->geometry().bottom());
   QVERIFY(view->geometry().bottom() < dialog.height());
   QSignalSpy shown(view, &SpectrogramView::PictureShown);
   QVERIFY(view->HasPicture() || shown.wait(5000));
