@@ -94,6 +94,8 @@ TEST(OffloadJobTest, AFolderIsOffloadedAndAMissingOneIsTold) {
 TEST(OffloadJobTest, TheReportClosesTheDialogOnlyAfterAnOffload) {
   OffloadSummary damaged;
   damaged.damaged = 1;
+  OffloadSummary unusable;
+  unusable.error = "Cannot create /a";
   struct Case {
     const char* name;
     ui::OffloadRun run;
@@ -103,11 +105,7 @@ TEST(OffloadJobTest, TheReportClosesTheDialogOnlyAfterAnOffload) {
   };
   for (const Case& c :
        {Case{"not opened", {false, "Cannot open /x", {}}, false, MsgIcon::kError, "Cannot open /x"},
-        Case{"archive unusable",
-             {true, "", OffloadSummary{.error = "Cannot create /a"}},
-             false,
-             MsgIcon::kError,
-             "Cannot create /a"},
+        Case{"archive unusable", {true, "", unusable}, false, MsgIcon::kError, "Cannot create /a"},
         Case{"nothing to do",
              {true, "", {}},
              true,
@@ -120,7 +118,9 @@ TEST(OffloadJobTest, TheReportClosesTheDialogOnlyAfterAnOffload) {
     EXPECT_EQ(ui::ReportOffload(c.run, "/a", person), c.closes);
     ASSERT_EQ(person.shown.size(), 1u);
     EXPECT_EQ(person.shown[0].icon, c.icon);
-    if (!c.text.empty()) EXPECT_EQ(person.shown[0].text, c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(person.shown[0].text, c.text);
+    }
   }
 }
 

@@ -27,8 +27,8 @@ FileInfoDialog::FileInfoDialog(std::string path, UserInteraction& ui, QWidget* p
     : controls::LaidOutDialog(parent), logic_(path, ui) {
   setWindowTitle(QStringLiteral("Data file information"));
   BuildLayout();
-  // The file is read before anything shows: a file that is no recording ends the dialog
-  // in exec() with the reason.
+  // The file is read when the dialog is made, and a refusal said then; exec() of a refused
+  // file returns at once without showing the dialog.
   loaded_ = logic_.Load();
   if (loaded_)
     for (ui::InfoField field : ui::kInfoFields)

@@ -23,8 +23,8 @@ class FileInfoDialog : public controls::LaidOutDialog {
   FileInfoDialog(std::string path, UserInteraction& ui, QWidget* parent = nullptr);
   ~FileInfoDialog() override;
 
-  // False when the file is no recording: exec() then says why and returns Rejected
-  // without showing the dialog.
+  // False when the file is no recording (said in a box when the dialog was made): exec()
+  // then returns Rejected without showing the dialog.
   bool Loaded() const { return loaded_; }
   // The seven texts as the fields show them now.
   FileInfoTexts ShownTexts() const;

@@ -218,7 +218,7 @@ void FileManagementDialog::WidenColumnsToContent() {
 void FileManagementDialog::RunCopyAndRename(const std::vector<std::string>& paths,
                                             const std::string& sourceFolder) {
   CopyAndRenameDialog dialog(paths, sourceFolder, ui_, this);
-  dialog.DoModal();
+  dialog.exec();
 }
 
 std::vector<size_t> FileManagementDialog::SelectedRows() const {
