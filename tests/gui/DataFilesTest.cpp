@@ -295,6 +295,7 @@ void DataFilesTest::copyButtonFollowsSelection() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
+  dialog.InitDialog();
   dialog.show();
   QWidget* copy = dialog.Control(kIdListCopyRename);
   QVERIFY(!copy->isEnabled());
@@ -340,6 +341,7 @@ void DataFilesTest::exportRules() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
+  dialog.InitDialog();
   for (int row : selected) dialog.View()->topLevelItem(row)->setSelected(true);
   const std::string target = MakeFolder("export-out") + "/" + file.toStdString();
   fs::remove(target);
@@ -384,6 +386,7 @@ void DataFilesTest::exportRules() {
 void DataFilesTest::resizeRuleFollowsReference() {
   test::ScriptedInteraction ui;
   RecordingList dialog(MakeFolder("resize"), ui);
+  dialog.InitDialog();
   dialog.show();
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   QVERIFY(dialog.HasLayoutReference());
@@ -437,6 +440,7 @@ void DataFilesTest::copyAndRenameGetsSelectedPaths() {
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   test::ScriptedInteraction ui;
   RecordingList dialog(folder, ui);
+  dialog.InitDialog();
   dialog.show();
   dialog.View()->topLevelItem(2)->setSelected(true);
   dialog.View()->topLevelItem(0)->setSelected(true);
@@ -634,6 +638,7 @@ void DataFilesTest::metadataChangesOnlyTheSelectedFiles() {
   const std::vector<uint8_t> before = test::ReadBytes(folder + "/A.WAV");
   test::ScriptedInteraction ui;
   MetadataList dialog(folder, ui);
+  dialog.InitDialog();
   dialog.show();
   QWidget* metadata = dialog.Control(kIdListMetadata);
   QVERIFY(!metadata->isEnabled());

@@ -3,6 +3,7 @@
 // buttons keep their places relative to the edges they belong to, and the window does not
 // get smaller than the size at which all of that holds.
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>

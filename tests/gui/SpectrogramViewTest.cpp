@@ -1,5 +1,6 @@
 // The spectrogram in the desktop program: the File management pane and Info, the zoom and
 // cursor, and the bytes that playing a recording slowed down hands to the audio device.
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -137,6 +138,8 @@ void SpectrogramViewTest::infoShowsTheSpectrogramUnderTheFields() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(dir_.File("rec/A40.WAV"), ui);
   QVERIFY(dialog.Loaded());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   auto* view = dialog.findChild<SpectrogramView*>(QStringLiteral("spectrogram"));
   QVERIFY(view != nullptr);
   QCOMPARE(dialog.PictureView(), view);

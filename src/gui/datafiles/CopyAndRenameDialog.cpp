@@ -81,7 +81,7 @@ void CopyAndRenameDialog::BuildLayout() {
   top->addWidget(labelled("Copy to directory", destination_));
   top->addLayout(destinationRow);
   top->addSpacing(fontMetrics().height() / 2);
-  top->addWidget(withDate_);
+  top->addWidget(withDate_, 0, Qt::AlignLeft);
   top->addSpacing(fontMetrics().height() / 2);
   top->addWidget(labelled("Add this as a prefix to all file names", prefix_));
   top->addWidget(prefix_);

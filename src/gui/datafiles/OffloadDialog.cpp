@@ -69,7 +69,7 @@ void OffloadDialog::BuildLayout() {
   labelled("Name template, e.g. {date:%Y%m%d_%H%M%S}_{name}", name_);
   top->addWidget(name_);
   top->addSpacing(fontMetrics().height() / 2);
-  top->addWidget(recover_);
+  top->addWidget(recover_, 0, Qt::AlignLeft);
   top->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
