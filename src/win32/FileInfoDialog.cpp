@@ -1,6 +1,7 @@
 #include "win32/FileInfoDialog.h"
 
-#include "datafiles/FileInfo.h"
+#include <array>
+
 #include "win32/DialogText.h"
 #include "win32/res/ResourceIds.h"
 
@@ -34,39 +35,28 @@ INT_PTR CALLBACK FileInfoDialog::DialogProc(HWND dialog, UINT message, WPARAM wP
   }
 }
 
+namespace {
+
+// The edit field of each text.
+constexpr std::array<int, ui::kInfoFieldCount> kFieldIds{
+    IDC_INFO_PATH,     IDC_INFO_RECORDER_NAME, IDC_INFO_DATE,    IDC_INFO_GPS_TIME,
+    IDC_INFO_LATITUDE, IDC_INFO_LONGITUDE,     IDC_INFO_FIRMWARE};
+
+int FieldId(ui::InfoField field) {
+  return kFieldIds[static_cast<size_t>(field)];
+}
+
+}  // namespace
+
 bool FileInfoDialog::OnInit() {
-  const FileInfoLoad load = LoadFileInfo(path_);
-  if (!load.ok) {
-    ui_.MessageBox(load.message);
-    return false;
-  }
-  const FileInfoTexts& texts = load.texts;
-  SetControlText(dialog_, IDC_INFO_PATH, texts.path);
-  SetControlText(dialog_, IDC_INFO_RECORDER_NAME, texts.recorderFileName);
-  SetControlText(dialog_, IDC_INFO_DATE, texts.recordingDate);
-  SetControlText(dialog_, IDC_INFO_GPS_TIME, texts.gpsTime);
-  SetControlText(dialog_, IDC_INFO_LATITUDE, texts.gpsLatitude);
-  SetControlText(dialog_, IDC_INFO_LONGITUDE, texts.gpsLongitude);
-  SetControlText(dialog_, IDC_INFO_FIRMWARE, texts.firmware);
+  if (!logic_.Load()) return false;
+  for (ui::InfoField field : ui::kInfoFields)
+    SetControlText(dialog_, FieldId(field), logic_.Text(field));
   return true;
 }
 
 void FileInfoDialog::OnSave() {
-  const FileInfoTexts texts{
-      ControlText(dialog_, IDC_INFO_PATH),     ControlText(dialog_, IDC_INFO_RECORDER_NAME),
-      ControlText(dialog_, IDC_INFO_DATE),     ControlText(dialog_, IDC_INFO_GPS_TIME),
-      ControlText(dialog_, IDC_INFO_LATITUDE), ControlText(dialog_, IDC_INFO_LONGITUDE),
-      ControlText(dialog_, IDC_INFO_FIRMWARE)};
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = kInfoTextDefaultExtension;
-  request.initialName = SuggestInfoTextName(path_);
-  request.filters = ParseFilter(kInfoTextFilter);
-  request.options = kHideReadOnly | kOverwritePrompt;
-  auto chosen = ui_.ChooseFile(request);
-  if (!chosen) return;
-  if (std::string message = SaveFileInfoText(chosen->path, texts); !message.empty())
-    ui_.MessageBox(message);
+  logic_.Save([this](ui::InfoField field) { return ControlText(dialog_, FieldId(field)); });
 }
 
 }  // namespace tk6200::win32

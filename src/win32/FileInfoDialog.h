@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui/FileInfoLogic.h"
 #include "ui/UserInteraction.h"
 
 namespace tk6200::win32 {
@@ -13,7 +14,7 @@ namespace tk6200::win32 {
 class FileInfoDialog {
  public:
   FileInfoDialog(HINSTANCE instance, UserInteraction& ui, std::string path)
-      : instance_(instance), ui_(ui), path_(std::move(path)) {}
+      : instance_(instance), logic_(std::move(path), ui) {}
   void Run(HWND owner);
 
  private:
@@ -23,8 +24,7 @@ class FileInfoDialog {
   void OnSave();
 
   HINSTANCE instance_;
-  UserInteraction& ui_;
-  std::string path_;
+  ui::FileInfoLogic logic_;
   HWND dialog_ = nullptr;
 };
 

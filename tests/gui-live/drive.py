@@ -20,12 +20,7 @@ PROGRAM, CLI, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 ONLY = sys.argv[4:]
 MAIN_TITLE = "Orvanet TK6200 Utility"
 BOX_TITLE = os.path.basename(PROGRAM)
-# Template sizes (dialog units) of the windows still clicked into by template places; a
-# click goes to the same fraction of the window as the control has of the template. The
-# windows laid out by layouts are clicked where accessibility shows their controls. The
-# main window is one of them; it opens at MAIN dialog units, which measures the unit.
-MAIN = (320, 297)
-COPY = (316, 183)
+# Every window is laid out by layouts: controls are clicked where accessibility shows them.
 
 
 class StepFailed(Exception):
@@ -97,25 +92,6 @@ def geometry(wid):
     out = xdo("getwindowgeometry", "--shell", wid)
     values = dict(line.split("=") for line in out.splitlines() if "=" in line)
     return int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-UNIT = {}
-
-
-def click(wid, template, x, y, w, h, button=1, repeat=1, fixed=False, fixed_y=False):
-    """Clicks the middle of a control given by its template rectangle; `fixed`: a control
-    that keeps its place when the window is wider than its template; `fixed_y`: one that
-    keeps it when the window is taller (Info grows by its spectrogram below the buttons)."""
-    width, height = geometry(wid)
-    xunit = UNIT.get("x", width / template[0]) if fixed or fixed_y else width / template[0]
-    yunit = UNIT.get("y", height / template[1]) if fixed_y else height / template[1]
-    px = int((x + w / 2) * xunit)
-    py = int((y + h / 2) * yunit)
-    activate(wid)
-    xdo("mousemove", "--window", wid, px, py)
-    time.sleep(0.05)
-    xdo("click", "--repeat", repeat, "--delay", 80, button)
-    time.sleep(0.2)
 
 
 def accessible_windows():
@@ -421,10 +397,6 @@ def start_program():
     program = subprocess.Popen([PROGRAM, CARD, BIG, JUNK, MISSING], stdout=log, stderr=log)
     main = window("^" + re.escape(MAIN_TITLE) + "$")
     activate(main)
-    # Pixels per dialog unit of the template dialogs, from the main window, which opens
-    # at its old size in dialog units.
-    UNIT["x"] = geometry(main)[0] / MAIN[0]
-    UNIT["y"] = geometry(main)[1] / MAIN[1]
     return main
 
 
@@ -469,13 +441,13 @@ def step_copy_rename():
         f.write(b"not overwritten")
     listing, copy = open_copy_of_all()
     # The destination offered first is the source folder itself.
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("Destination and source the same!", ["Return"])],
                  until=lambda: True)
     remember_windows()
-    click(copy, COPY, 276, 33, 33, 14)
+    click_control(copy, "Browse")
     choose_path(COPIES)
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("Copy of file %s FAILED!" % names[0][:-4], ["Return"]),
                   ("%d files copied to %s" % (len(names) - 1, COPIES), ["Return"])],
                  until=lambda: copy not in visible_windows())
@@ -496,9 +468,9 @@ def step_copy_summary():
     os.makedirs(target)
     listing, copy = open_copy_of_all()
     remember_windows()
-    click(copy, COPY, 276, 33, 33, 14)
+    click_control(copy, "Browse")
     choose_path(target)
-    click(copy, COPY, 205, 162, 50, 14)
+    click_control(copy, "OK")
     answer_boxes([("%d files copied to %s" % (len(names), target), ["Return"],
                    "copy-and-rename-summary.png")],
                  until=lambda: copy not in visible_windows())
@@ -695,13 +667,13 @@ def step_info():
     choose_path(os.path.join(REC, "REC00001.WAV"))
     info = window("^Data file information")
     remember_windows()
-    click(info, (210, 169), 91, 148, 50, 14, fixed_y=True)  # Save
+    click_control(info, "Save")
     saved = os.path.join(WORK, "info.txt")
     choose_path(saved)
     wait_for("the saved information", lambda: os.path.exists(saved))
     text = open(saved, "rb").read().decode("latin-1")
     expect("R0001" in text, "the saved information lacks the recorder's file name: %r" % text)
-    click(info, (210, 169), 153, 148, 50, 14, fixed_y=True)  # Close
+    click_control(info, "Close")
     gone(info, "the information dialog")
 
 

@@ -8,7 +8,6 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/DialogUnits.h"
 #include "gui/controls/LineEdit.h"
-#include "gui/controls/TemplateDialog.h"
 
 using tk6200::controls::Button;
 using tk6200::controls::ComboBox;
@@ -33,7 +32,6 @@ class ControlsTest : public QObject {
   void checkBoxToggledByClick();
   void mulDivRounds_data();
   void mulDivRounds();
-  void staticTextAmpersands();
 };
 
 void ControlsTest::comboSelectionBytes_data() {
@@ -223,13 +221,6 @@ void ControlsTest::mulDivRounds() {
   QFETCH(int, denominator);
   QFETCH(int, expected);
   QCOMPARE(tk6200::controls::MulDiv(value, numerator, denominator), expected);
-}
-
-void ControlsTest::staticTextAmpersands() {
-  QCOMPARE(tk6200::controls::StaticText("TK6200 Date && time"),
-           QStringLiteral("TK6200 Date & time"));
-  QCOMPARE(tk6200::controls::StaticText("&Name"), QStringLiteral("Name"));
-  QCOMPARE(tk6200::controls::StaticText("plain"), QStringLiteral("plain"));
 }
 
 QTEST_MAIN(ControlsTest)

@@ -3,6 +3,7 @@
 // copy and rename.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -37,10 +38,6 @@ using test::Click;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Field(const controls::TemplateDialog& dialog, int id) {
-  return dialog.ControlAs<QLineEdit>(id)->text();
-}
 
 // The file list with copy and rename replaced: the paths it would copy are recorded.
 class RecordingList : public FileManagementDialog {
@@ -167,18 +164,17 @@ std::string DataFilesTest::MakeFolder(const std::string& name) {
 void DataFilesTest::infoShowsTheRecordersTexts() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(recording_, ui);
-  QVERIFY(dialog.InitDialog());
+  QVERIFY(dialog.Loaded());
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Data file information"));
-  QCOMPARE(Field(dialog, kIdInfoPath).toStdString(), recording_);
-  QCOMPARE(Field(dialog, kIdInfoRecorderName), QStringLiteral("REC001"));
-  QCOMPARE(Field(dialog, kIdInfoDate), QStringLiteral("2010-03-15 12:34:56"));
-  QCOMPARE(Field(dialog, kIdInfoGpsTime), QStringLiteral("12:34:56"));
-  QCOMPARE(Field(dialog, kIdInfoLatitude), QStringLiteral("N 47 22.000"));
-  QCOMPARE(Field(dialog, kIdInfoLongitude), QStringLiteral("E 008 41.000"));
-  QCOMPARE(Field(dialog, kIdInfoFirmware), QStringLiteral("TK6200   V1.05"));
-  for (int id : {kIdInfoPath, kIdInfoRecorderName, kIdInfoDate, kIdInfoGpsTime, kIdInfoLatitude,
-                 kIdInfoLongitude, kIdInfoFirmware})
-    QVERIFY(dialog.ControlAs<QLineEdit>(id)->isReadOnly());
+  QCOMPARE(dialog.Field(ui::InfoField::kPath)->text().toStdString(), recording_);
+  QCOMPARE(dialog.Field(ui::InfoField::kRecorderFileName)->text(), QStringLiteral("REC001"));
+  QCOMPARE(dialog.Field(ui::InfoField::kRecordingDate)->text(),
+           QStringLiteral("2010-03-15 12:34:56"));
+  QCOMPARE(dialog.Field(ui::InfoField::kGpsTime)->text(), QStringLiteral("12:34:56"));
+  QCOMPARE(dialog.Field(ui::InfoField::kGpsLatitude)->text(), QStringLiteral("N 47 22.000"));
+  QCOMPARE(dialog.Field(ui::InfoField::kGpsLongitude)->text(), QStringLiteral("E 008 41.000"));
+  QCOMPARE(dialog.Field(ui::InfoField::kFirmware)->text(), QStringLiteral("TK6200   V1.05"));
+  for (ui::InfoField field : ui::kInfoFields) QVERIFY(dialog.Field(field)->isReadOnly());
   QVERIFY(ui.shown.empty());
 }
 
@@ -203,7 +199,7 @@ void DataFilesTest::infoRefusals() {
   }
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(path, ui);
-  QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));  // ends before it is shown
+  QCOMPARE(dialog.exec(), int(QDialog::Rejected));  // ends before it is shown
   QVERIFY(!dialog.isVisible());
   QCOMPARE(ui.Texts(),
            std::vector<std::string>{message.arg(QString::fromStdString(path)).toStdString()});
@@ -213,11 +209,10 @@ void DataFilesTest::infoRefusals() {
 void DataFilesTest::infoSavesTheShownTexts() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(recording_, ui);
-  dialog.InitDialog();
   dialog.show();
   const std::string target = dir_.File("REC001.txt");
   ui.files.push_back(target);
-  Click(dialog.Control(kIdInfoSave));
+  Click(dialog.SaveButton());
   const FileDialogRequest& request = ui.fileRequests.at(0);
   QVERIFY(request.save);
   QCOMPARE(request.initialName, std::string("REC001.txt"));
@@ -241,11 +236,10 @@ void DataFilesTest::infoSavesTheShownTexts() {
 void DataFilesTest::infoSaveFailure() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(recording_, ui);
-  dialog.InitDialog();
   dialog.show();
   const std::string bad = dir_.File("no-folder/info.txt");
   ui.files.push_back(bad);
-  Click(dialog.Control(kIdInfoSave));
+  Click(dialog.SaveButton());
   QCOMPARE(ui.Texts(), std::vector<std::string>{"Unable to create file '" + bad + "'!"});
   QVERIFY(dialog.isVisible());
 }
@@ -254,11 +248,10 @@ void DataFilesTest::infoEscapeAndCloseBoxClose() {
   for (int way = 0; way < 3; ++way) {
     test::ScriptedInteraction ui;
     FileInfoDialog dialog(recording_, ui);
-    dialog.InitDialog();
     dialog.show();
     if (way == 0) QTest::keyClick(&dialog, Qt::Key_Escape);
     if (way == 1) dialog.close();
-    if (way == 2) Click(dialog.Control(kIdInfoClose));
+    if (way == 2) Click(dialog.CloseButton());
     QVERIFY(!dialog.isVisible());
     QVERIFY(ui.fileRequests.empty());  // no save dialog on the way out
   }
@@ -517,15 +510,13 @@ void DataFilesTest::copyStartsInSourceOrDocumentsFolder() {
   test::ScriptedInteraction ui;
   const std::string source = MakeFolder("copy-source");
   CopyAndRenameDialog fromSource({recording_}, source, ui);
-  fromSource.InitDialog();
-  QCOMPARE(Field(fromSource, kIdCopyDestination).toStdString(), source);
-  QVERIFY(fromSource.ControlAs<QLineEdit>(kIdCopyDestination)->isReadOnly());
+  QCOMPARE(fromSource.DestinationField()->text().toStdString(), source);
+  QVERIFY(fromSource.DestinationField()->isReadOnly());
   QCOMPARE(fromSource.windowTitle(), QStringLiteral("Copy And Rename"));
 
   // A root is no place for copies: the documents folder is used and made.
   CopyAndRenameDialog fromRoot({recording_}, "/", ui);
-  fromRoot.InitDialog();
-  const std::string documents = Field(fromRoot, kIdCopyDestination).toStdString();
+  const std::string documents = fromRoot.DestinationField()->text().toStdString();
   QVERIFY2(documents.rfind(dir_.File("home"), 0) == 0, documents.c_str());
   QVERIFY(fs::is_directory(documents));
 }
@@ -536,22 +527,20 @@ void DataFilesTest::browseSetsLastDestination() {
   const std::string chosen = MakeFolder("browse-target");
   {
     CopyAndRenameDialog dialog({recording_}, source, ui);
-    dialog.InitDialog();
     dialog.show();
     ui.folders.push_back(chosen + "/REC001.WAV");  // a file picked: its folder counts
-    Click(dialog.Control(kIdCopyBrowse));
-    QCOMPARE(Field(dialog, kIdCopyDestination).toStdString(), chosen);
-    Click(dialog.Control(kIdCopyCancel));
+    Click(dialog.BrowseButton());
+    QCOMPARE(dialog.DestinationField()->text().toStdString(), chosen);
+    Click(dialog.CancelButton());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
   }
   QCOMPARE(LastDestinationFolder(), chosen);
   CopyAndRenameDialog next({recording_}, source, ui);
-  next.InitDialog();
-  QCOMPARE(Field(next, kIdCopyDestination).toStdString(), chosen);
+  QCOMPARE(next.DestinationField()->text().toStdString(), chosen);
   // A cancelled browse keeps the field; the field's text becomes the last folder.
   next.show();
-  Click(next.Control(kIdCopyBrowse));
-  QCOMPARE(Field(next, kIdCopyDestination).toStdString(), chosen);
+  Click(next.BrowseButton());
+  QCOMPARE(next.DestinationField()->text().toStdString(), chosen);
 }
 
 void DataFilesTest::okCopiesUnderNewNames() {
@@ -562,13 +551,12 @@ void DataFilesTest::okCopiesUnderNewNames() {
   test::WriteBytes(file, test::RecordingBytes());
   SetLastDestinationFolder(target);
   CopyAndRenameDialog dialog({file}, source, ui);
-  dialog.InitDialog();
   dialog.show();
-  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopyPrefix), QStringLiteral("A-"));
-  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdCopySuffix), QStringLiteral("-x"));
-  Click(dialog.Control(kIdCopyWithDate));
-  QVERIFY(dialog.ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked());
-  Click(dialog.Control(kIdCopyOk));
+  QTest::keyClicks(dialog.PrefixField(), QStringLiteral("A-"));
+  QTest::keyClicks(dialog.SuffixField(), QStringLiteral("-x"));
+  Click(dialog.WithDateBox());
+  QVERIFY(dialog.WithDateBox()->isChecked());
+  Click(dialog.OkButton());
   QVERIFY(fs::exists(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"));
   QCOMPARE(test::ReadBytes(target + "/A-2010-03-15_12_34_56_REC001-x.WAV"), test::ReadBytes(file));
   QCOMPARE(ui.Texts(), std::vector<std::string>{"1 files copied to " + target});
@@ -589,9 +577,8 @@ void DataFilesTest::okRefusals() {
   const std::string missing = dir_.File("refuse-missing");
   SetLastDestinationFolder(kind == 0 ? missing : source);
   CopyAndRenameDialog dialog({recording_}, source, ui);
-  dialog.InitDialog();
   dialog.show();
-  Click(dialog.Control(kIdCopyOk));
+  Click(dialog.OkButton());
   const std::string expected = kind == 0 ? "Directory '" + missing + "'not found!"
                                          : std::string("Destination and source the same!");
   QCOMPARE(ui.Texts(), std::vector<std::string>{expected});
@@ -610,9 +597,8 @@ void DataFilesTest::secondCopyCopiesNothing() {
   SetLastDestinationFolder(target);
   for (int run = 0; run < 2; ++run) {
     CopyAndRenameDialog dialog(files, source, ui);
-    dialog.InitDialog();
     dialog.show();
-    Click(dialog.Control(kIdCopyOk));
+    Click(dialog.OkButton());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
   QCOMPARE(ui.Texts(), (std::vector<std::string>{
@@ -649,9 +635,8 @@ void DataFilesTest::cancelStopsTheCopyBetweenFiles() {
   SetLastDestinationFolder(target);
   CopyAndRenameDialog dialog(files, source, ui);
   ui.dialog = &dialog;
-  dialog.InitDialog();
   dialog.show();
-  Click(dialog.Control(kIdCopyOk));
+  Click(dialog.OkButton());
   QCOMPARE(dialog.result(), int(QDialog::Accepted));
   QCOMPARE(ui.Texts(), (std::vector<std::string>{
                            "Copy of file A FAILED!\r\n" + target +

@@ -83,8 +83,9 @@ struct Harness {
   explicit Harness(std::vector<std::string> images = {}) : window(ui, std::move(images)) {
     window.SetModalRunner([this](QDialog& dialog) {
       opened.push_back(dialog.windowTitle());
-      auto* made = qobject_cast<controls::TemplateDialog*>(&dialog);
-      bool ok = made == nullptr || made->InitDialog();
+      // The information dialog has read its file when made; exec() would end it unshown.
+      bool ok = true;
+      if (auto* info = qobject_cast<FileInfoDialog*>(&dialog)) ok = info->Loaded();
       initialised.push_back(ok);
       if (ok && onRun) onRun(dialog);
       return int(QDialog::Rejected);
@@ -451,8 +452,7 @@ void MainWindowTest::infoShowsRecording() {
   h.ui.files.push_back(path);
   QString shownPath;
   h.onRun = [&](QDialog& dialog) {
-    shownPath =
-        dynamic_cast<controls::TemplateDialog&>(dialog).ControlAs<QLineEdit>(kIdInfoPath)->text();
+    shownPath = dynamic_cast<FileInfoDialog&>(dialog).PathField()->text();
   };
   Click(h.window.InfoButton());
   QCOMPARE(h.initialised, std::vector<bool>{true});
@@ -863,9 +863,7 @@ void MainWindowTest::infoSaveAddsStatusLine() {
   const std::string text = dir_.File("REC009.txt");
   test::WriteBytes(path, test::RecordingBytes());
   h.ui.files = {path, text};
-  h.onRun = [](QDialog& dialog) {
-    Click(dynamic_cast<controls::TemplateDialog&>(dialog).Control(kIdInfoSave));
-  };
+  h.onRun = [](QDialog& dialog) { Click(dynamic_cast<FileInfoDialog&>(dialog).SaveButton()); };
   Click(h.window.InfoButton());
   QVERIFY(h.ui.shown.empty());
   QVERIFY(std::filesystem::exists(text));

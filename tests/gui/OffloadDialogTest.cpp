@@ -45,19 +45,18 @@ void OffloadDialogTest::offloadCopiesVerifiesAndRemembersTheArchive() {
   test::ScriptedInteraction ui;
   const std::string archive = dir_.File("archive");
   OffloadDialog dialog(image_.Path(), ui);
-  dialog.InitDialog();
   dialog.show();
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Offload"));
-  QCOMPARE(dialog.ControlAs<QLineEdit>(kIdOffloadCard)->text().toStdString(), image_.Path());
-  QCOMPARE(dialog.ControlAs<QLineEdit>(kIdOffloadName)->text(), QStringLiteral("{name}"));
+  QCOMPARE(dialog.CardField()->text().toStdString(), image_.Path());
+  QCOMPARE(dialog.NameField()->text(), QStringLiteral("{name}"));
   ui.folders.push_back(archive);
-  Click(dialog.Control(kIdOffloadBrowse));
-  QCOMPARE(dialog.ControlAs<QLineEdit>(kIdOffloadArchive)->text().toStdString(), archive);
-  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdOffloadSite), QStringLiteral("Oder"));
-  auto* name = dialog.ControlAs<QLineEdit>(kIdOffloadName);
+  Click(dialog.BrowseButton());
+  QCOMPARE(dialog.ArchiveField()->text().toStdString(), archive);
+  QTest::keyClicks(dialog.SiteField(), QStringLiteral("Oder"));
+  auto* name = dialog.NameField();
   name->clear();
   QTest::keyClicks(name, QStringLiteral("{date}_{name}"));
-  Click(dialog.Control(kIdOffloadOk));
+  Click(dialog.OffloadButton());
 
   const std::string copy = archive + "/Oder/2010-03-15/20100315_123456_REC001.WAV";
   QVERIFY2(fs::exists(copy), copy.c_str());
@@ -74,19 +73,17 @@ void OffloadDialogTest::offloadCopiesVerifiesAndRemembersTheArchive() {
 void OffloadDialogTest::refusalsKeepTheDialogOpen() {
   test::ScriptedInteraction ui;
   OffloadDialog dialog(image_.Path(), ui);
-  dialog.InitDialog();
   dialog.show();
-  dialog.ControlAs<QLineEdit>(kIdOffloadArchive)->clear();
-  Click(dialog.Control(kIdOffloadOk));
+  dialog.ArchiveField()->clear();
+  Click(dialog.OffloadButton());
   QCOMPARE(ui.Texts(), std::vector<std::string>{"Please select the archive folder!"});
   QVERIFY(dialog.isVisible());
 
-  QTest::keyClicks(dialog.ControlAs<QLineEdit>(kIdOffloadArchive),
-                   QString::fromStdString(dir_.File("archive2")));
-  auto* name = dialog.ControlAs<QLineEdit>(kIdOffloadName);
+  QTest::keyClicks(dialog.ArchiveField(), QString::fromStdString(dir_.File("archive2")));
+  auto* name = dialog.NameField();
   name->clear();
   QTest::keyClicks(name, QStringLiteral("a/{name}"));
-  Click(dialog.Control(kIdOffloadOk));
+  Click(dialog.OffloadButton());
   QCOMPARE(ui.shown.size(), size_t{2});
   QVERIFY2(ui.shown[1].text.find("cannot stand in a file name") != std::string::npos,
            ui.shown[1].text.c_str());
@@ -96,10 +93,10 @@ void OffloadDialogTest::refusalsKeepTheDialogOpen() {
   // A path that is no card is told, nothing is written.
   name->clear();
   QTest::keyClicks(name, QStringLiteral("{name}"));
-  auto* card = dialog.ControlAs<QLineEdit>(kIdOffloadCard);
+  auto* card = dialog.CardField();
   card->clear();
   QTest::keyClicks(card, QString::fromStdString(dir_.File("missing.img")));
-  Click(dialog.Control(kIdOffloadOk));
+  Click(dialog.OffloadButton());
   QCOMPARE(ui.shown.size(), size_t{3});
   QCOMPARE(ui.shown[2].icon, MsgIcon::kError);
   QVERIFY(dialog.isVisible());

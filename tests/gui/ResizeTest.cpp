@@ -4,6 +4,7 @@
 // get smaller than the size at which all of that holds.
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -32,16 +33,9 @@ namespace {
 
 using Dialog = QDialog;
 using Finder = std::function<QWidget*(const Dialog&)>;
+using Maker = std::function<std::unique_ptr<Dialog>(UserInteraction&, const std::string&)>;
 
-// A control of a dialog built from a template, by its id.
-Finder ById(int id) {
-  return [id](const Dialog& dialog) {
-    auto* made = qobject_cast<const controls::TemplateDialog*>(&dialog);
-    return made != nullptr ? made->Control(id) : nullptr;
-  };
-}
-
-// A control of a dialog laid out by layouts, by its accessor.
+// A control of a dialog, by its accessor.
 template <class D>
 Finder Named(QWidget* (*get)(const D&)) {
   return [get](const Dialog& dialog) { return get(dynamic_cast<const D&>(dialog)); };
@@ -50,7 +44,7 @@ Finder Named(QWidget* (*get)(const D&)) {
 // How a dialog is expected to follow its size.
 struct ResizeCase {
   const char* name;
-  std::function<std::unique_ptr<Dialog>(UserInteraction&, const std::string& recording)> make;
+  Maker make;
   Finder content;  // what takes the room; null where nothing does
   bool contentGrowsDown;
   Finder button;  // a button whose distances to the edges are checked
@@ -58,149 +52,96 @@ struct ResizeCase {
   bool buttonFollowsBottom;
 };
 
-const std::vector<ResizeCase>& Cases(){static const std::
-                                           vector<ResizeCase>
-                                               cases =
-                                                   {
-                                                       {"main window",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<MainWindow>(
-                                                              ui, std::vector<std::string>{});
-                                                        },
-                                                        Named<MainWindow>(
-                                                            [](const MainWindow& d) -> QWidget* {
-                                                              return d.StatusPaneWidget();
-                                                            }),
-                                                        true,
-                                                        Named<MainWindow>(
-                                                            [](const MainWindow& d) -> QWidget* {
-                                                              return d.ExitButton();
-                                                            }),
-                                                        false, false},
-                                                       {"About box",
-                                                        [](UserInteraction&, const std::string&) {
-                                                          return std::make_unique<AboutDialog>();
-                                                        },
-                                                        Named<AboutDialog>(
-                                                            [](const AboutDialog& d) -> QWidget* {
-                                                              return d.VersionLabel();
-                                                            }),
-                                                        false,
-                                                        Named<AboutDialog>(
-                                                            [](const AboutDialog& d) -> QWidget* {
-                                                              return d.OkButton();
-                                                            }),
-                                                        true, false},
-                                                       {"profile editor",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          static ProfileRec record =
-                                                              DefaultProfile();
-                                                          return std::make_unique<
-                                                              ProfileEditorDialog>(ui, record);
-                                                        },
-                                                        nullptr, false,
-                                                        Named<ProfileEditorDialog>(
-                                                            [](const ProfileEditorDialog& d)
-                                                                -> QWidget* {
-                                                              return d.SaveButton();
-                                                            }),
-                                                        true, true},
-                                                       {"profile file",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<
-                                                              ProfileCollectionDialog>(ui);
-                                                        },
-                                                        Named<ProfileCollectionDialog>(
-                                                            [](const ProfileCollectionDialog& d)
-                                                                -> QWidget* {
-                                                              return d.ProfileList();
-                                                            }),
-                                                        true,
-                                                        Named<ProfileCollectionDialog>(
-                                                            [](const ProfileCollectionDialog& d)
-                                                                -> QWidget* {
-                                                              return d.SaveFileButton();
-                                                            }),
-                                                        true, true},
-                                                       {"play list",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<PlayListDialog>(
-                                                              ui);
-                                                        },
-                                                        Named<PlayListDialog>(
-                                                            [](const PlayListDialog& d)
-                                                                -> QWidget* {
-                                                              return d.FileList();
-                                                            }),
-                                                        true,
-                                                        Named<PlayListDialog>(
-                                                            [](const PlayListDialog& d)
-                                                                -> QWidget* {
-                                                              return d.SaveFileButton();
-                                                            }),
-                                                        true, true},
-                                                       {"data file information",
-                                                        [](UserInteraction& ui,
-                                                           const std::string& recording) {
-                                                          auto dialog =
-                                                              std::make_unique<FileInfoDialog>(
-                                                                  recording, ui);
-                                                          dialog->InitDialog();
-                                                          return dialog;
-                                                        },
+std::unique_ptr<Dialog> MakeMainWindow(UserInteraction& ui, const std::string&) {
+  return std::make_unique<MainWindow>(ui, std::vector<std::string>{});
+}
+std::unique_ptr<Dialog> MakeAbout(UserInteraction&, const std::string&) {
+  return std::make_unique<AboutDialog>();
+}
+std::unique_ptr<Dialog> MakeProfileEditor(UserInteraction& ui, const std::string&) {
+  static ProfileRec record = DefaultProfile();
+  return std::make_unique<ProfileEditorDialog>(ui, record);
+}
+std::unique_ptr<Dialog> MakeCollection(UserInteraction& ui, const std::string&) {
+  return std::make_unique<ProfileCollectionDialog>(ui);
+}
+std::unique_ptr<Dialog> MakePlayList(UserInteraction& ui, const std::string&) {
+  return std::make_unique<PlayListDialog>(ui);
+}
+std::unique_ptr<Dialog> MakeInfo(UserInteraction& ui, const std::string& recording) {
+  return std::make_unique<FileInfoDialog>(recording, ui);
+}
+std::unique_ptr<Dialog> MakeFileManagement(UserInteraction& ui, const std::string&) {
+  return std::make_unique<FileManagementDialog>("/nonexistent-folder", ui);
+}
+std::unique_ptr<Dialog> MakeCopyAndRename(UserInteraction& ui, const std::string&) {
+  return std::make_unique<CopyAndRenameDialog>(std::vector<std::string>{}, "/tmp", ui);
+}
+std::unique_ptr<Dialog> MakeOffload(UserInteraction& ui, const std::string&) {
+  return std::make_unique<OffloadDialog>("/tmp", ui);
+}
+
+const std::vector<ResizeCase>& Cases() {
+  static const std::vector<ResizeCase> cases = {
+      {"main window", MakeMainWindow,
+       Named<MainWindow>([](const MainWindow& d) -> QWidget* { return d.StatusPaneWidget(); }),
+       true, Named<MainWindow>([](const MainWindow& d) -> QWidget* { return d.ExitButton(); }),
+       false, false},
+      {"About box", MakeAbout,
+       Named<AboutDialog>([](const AboutDialog& d) -> QWidget* { return d.VersionLabel(); }), false,
+       Named<AboutDialog>([](const AboutDialog& d) -> QWidget* { return d.OkButton(); }), true,
+       false},
+      {"profile editor", MakeProfileEditor, nullptr, false,
+       Named<ProfileEditorDialog>(
+           [](const ProfileEditorDialog& d) -> QWidget* { return d.SaveButton(); }),
+       true, true},
+      {"profile file", MakeCollection,
+       Named<ProfileCollectionDialog>(
+           [](const ProfileCollectionDialog& d) -> QWidget* { return d.ProfileList(); }),
+       true, Named<ProfileCollectionDialog>([](const ProfileCollectionDialog& d) -> QWidget* {
+         return d.SaveFileButton();
+       }),
+       true, true},
+      {"play list", MakePlayList,
+       Named<PlayListDialog>([](const PlayListDialog& d) -> QWidget* { return d.FileList(); }),
+       true, Named<PlayListDialog>([](const PlayListDialog& d) -> QWidget* {
+         return d.SaveFileButton();
+       }),
+       true, true},
 #ifdef TK6200_HAVE_SPECTROGRAM
-                                                        // The spectrogram below the buttons takes
-                                                        // the room; the buttons stay above it.
-                                                        [](const Dialog& d) {
-                                                          return d.findChild<QWidget*>(
-                                                              QStringLiteral("spectrogram"));
-                                                        },
-                                                        true, ById(kIdInfoClose), true, false},
+      // The spectrogram below the buttons takes the room; the buttons stay above it.
+      {"data file information", MakeInfo,
+       [](const Dialog& d) { return d.findChild<QWidget*>(QStringLiteral("spectrogram")); }, true,
+       Named<FileInfoDialog>([](const FileInfoDialog& d) -> QWidget* { return d.CloseButton(); }),
+       true, false},
 #else
-                                                        ById(kIdInfoPath), false,
-                                                        ById(kIdInfoClose), true, true},
+      {"data file information", MakeInfo,
+       Named<FileInfoDialog>([](const FileInfoDialog& d) -> QWidget* { return d.PathField(); }),
+       false,
+       Named<FileInfoDialog>([](const FileInfoDialog& d) -> QWidget* { return d.CloseButton(); }),
+       true, true},
 #endif
-                                                       {"file management",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<
-                                                              FileManagementDialog>(
-                                                              "/nonexistent-folder", ui);
-                                                        },
-                                                        Named<FileManagementDialog>(
-                                                            [](const FileManagementDialog& d)
-                                                                -> QWidget* { return d.Room(); }),
-                                                        true,
-                                                        Named<FileManagementDialog>(
-                                                            [](const FileManagementDialog& d)
-                                                                -> QWidget* {
-                                                              return d.CloseButton();
-                                                            }),
-                                                        true, true},
-                                                       {"copy and rename",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<
-                                                              CopyAndRenameDialog>(
-                                                              std::vector<std::string>{}, "/tmp",
-                                                              ui);
-                                                        },
-                                                        ById(kIdCopyDestination), false,
-                                                        ById(kIdCopyOk), true, true},
-                                                       {"offload",
-                                                        [](UserInteraction& ui,
-                                                           const std::string&) {
-                                                          return std::make_unique<OffloadDialog>(
-                                                              "/tmp", ui);
-                                                        },
-                                                        ById(kIdOffloadArchive), false,
-                                                        ById(kIdOffloadOk), true, true},
-                                                   };
-return cases;
+      {"file management", MakeFileManagement,
+       Named<FileManagementDialog>(
+           [](const FileManagementDialog& d) -> QWidget* { return d.Room(); }),
+       true, Named<FileManagementDialog>([](const FileManagementDialog& d) -> QWidget* {
+         return d.CloseButton();
+       }),
+       true, true},
+      {"copy and rename", MakeCopyAndRename,
+       Named<CopyAndRenameDialog>(
+           [](const CopyAndRenameDialog& d) -> QWidget* { return d.DestinationField(); }),
+       false, Named<CopyAndRenameDialog>([](const CopyAndRenameDialog& d) -> QWidget* {
+         return d.OkButton();
+       }),
+       true, true},
+      {"offload", MakeOffload,
+       Named<OffloadDialog>([](const OffloadDialog& d) -> QWidget* { return d.ArchiveField(); }),
+       false,
+       Named<OffloadDialog>([](const OffloadDialog& d) -> QWidget* { return d.OffloadButton(); }),
+       true, true},
+  };
+  return cases;
 }  // namespace
 
 struct Placed {

@@ -135,7 +135,6 @@ int main(int argc, char** argv) {
   for (const char* name : {"REC001.WAV", "REC002.WAV", "REC003.WAV"})
     test::WriteBytes(folder + "/" + name, test::RecordingBytes());
   FileInfoDialog info(folder + "/REC001.WAV", ui);
-  info.InitDialog();
   Save(info, out, "data-file-information");
 
   FileManagementDialog list(folder, ui);
@@ -149,7 +148,6 @@ int main(int argc, char** argv) {
   }
 
   CopyAndRenameDialog copy({folder + "/REC002.WAV"}, folder, ui);
-  copy.InitDialog();
   Save(copy, out, "copy-and-rename");
   return 0;
 }

@@ -1,5 +1,6 @@
 // The spectrogram in the desktop program: the File management pane and Info, the zoom and
 // cursor, and the bytes that playing a recording slowed down hands to the audio device.
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -135,10 +136,13 @@ void SpectrogramViewTest::wheelZoomsAndCursorTellsTimeAndFrequency() {
 void SpectrogramViewTest::infoShowsTheSpectrogramUnderTheFields() {
   test::ScriptedInteraction ui;
   FileInfoDialog dialog(dir_.File("rec/A40.WAV"), ui);
-  QVERIFY(dialog.InitDialog());
+  QVERIFY(dialog.Loaded());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   auto* view = dialog.findChild<SpectrogramView*>(QStringLiteral("spectrogram"));
   QVERIFY(view != nullptr);
-  QVERIFY(view->geometry().top() > dialog.Control(kIdInfoFirmware)->geometry().bottom());
+  QCOMPARE(dialog.PictureView(), view);
+  QVERIFY(view->geometry().top() > dialog.Field(ui::InfoField::kFirmware)->geometry().bottom());
   QVERIFY(view->geometry().bottom() < dialog.height());
   QSignalSpy shown(view, &SpectrogramView::PictureShown);
   QVERIFY(view->HasPicture() || shown.wait(5000));

@@ -117,11 +117,12 @@ std::string DocumentsFolder() {
   return documents.string();
 }
 
-std::string InitialCopyDestination(const std::string& sourceFolder) {
+std::string InitialCopyDestination(const std::string& sourceFolder,
+                                   std::string (*documentsFolder)()) {
   std::string folder = LastDestination();
   if (folder.empty()) folder = sourceFolder;
   // An empty text or a root is no place to pour copies into.
-  if (folder.size() <= 3) folder = DocumentsFolder();
+  if (folder.size() <= 3) folder = documentsFolder();
   return folder;
 }
 
@@ -237,7 +238,8 @@ CopyOutcome CopyAndRenameFiles(const CopyRequest& request, const CopyFailureQues
                                const CopyKeepGoing& keepGoing) {
   CopyOutcome outcome;
   outcome.refusal = CheckCopyDestination(request.destination, request.sourceFolder);
-  if (outcome.refusal.empty()) outcome.refusal = CheckPrefixAndSuffix(request.prefix, request.suffix);
+  if (outcome.refusal.empty())
+    outcome.refusal = CheckPrefixAndSuffix(request.prefix, request.suffix);
   if (!outcome.refusal.empty()) return outcome;
   if (std::string problem = NameTemplate{request.nameTemplate}.Check();
       !request.nameTemplate.empty() && !problem.empty()) {

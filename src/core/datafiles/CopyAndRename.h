@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace tk6200 {
 
 inline constexpr const char* kCopyFolderTitle = "Please select a folder for storing copied files :";
@@ -33,8 +32,10 @@ void SetLastDestinationFolder(const std::string& folder);
 std::string DocumentsFolder();
 
 // The destination a new copy dialog starts with: the last destination, else the source
-// folder; a text of 3 characters or fewer (empty or a root) gives the documents folder.
-std::string InitialCopyDestination(const std::string& sourceFolder);
+// folder; a text of 3 characters or fewer (empty or a root) gives the documents folder
+// (a toolkit that knows the user's documents folder better tells it).
+std::string InitialCopyDestination(const std::string& sourceFolder,
+                                   std::string (*documentsFolder)() = DocumentsFolder);
 
 // A browsed path as a destination: a file gives its folder.
 std::string BrowsedPathToFolder(const std::string& path);

@@ -35,7 +35,6 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/DialogUnits.h"
 #include "gui/controls/QtText.h"
-#include "gui/controls/TemplateDialog.h"
 #include "gui/datafiles/FileInfoDialog.h"
 #include "gui/datafiles/FileManagementDialog.h"
 #include "gui/datafiles/OffloadDialog.h"
@@ -62,11 +61,7 @@ MainWindow::MainWindow(UserInteraction& ui, std::vector<std::string> images, QWi
       ui_(ui),
       workUi_(ui, this),
       images_(std::move(images)),
-      runModal_([](QDialog& dialog) {
-        // The template dialogs initialise themselves first; the others are ready when made.
-        if (auto* made = qobject_cast<controls::TemplateDialog*>(&dialog)) return made->DoModal();
-        return dialog.exec();
-      }) {
+      runModal_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QStringLiteral("Orvanet TK6200 Utility"));
   // The main window is a window of its own with a taskbar button, sizable, without
   // minimise and maximise boxes.

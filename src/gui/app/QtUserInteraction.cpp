@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 
 #include "gui/controls/QtText.h"
-#include "gui/controls/TemplateDialog.h"
+#include "gui/controls/RepaintWhenMapped.h"
 
 namespace tk6200::gui {
 namespace {

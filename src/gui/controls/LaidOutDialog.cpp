@@ -3,7 +3,7 @@
 #include <QLayout>
 
 #include "gui/controls/DialogUnits.h"
-#include "gui/controls/TemplateDialog.h"
+#include "gui/controls/RepaintWhenMapped.h"
 
 namespace tk6200::controls {
 

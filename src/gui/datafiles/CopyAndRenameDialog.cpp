@@ -1,16 +1,20 @@
 #include "gui/datafiles/CopyAndRenameDialog.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <atomic>
 
 #include "datafiles/CopyAndRename.h"
 #include "gui/common/BackgroundTask.h"
 #include "gui/common/GuiThreadInteraction.h"
-#include "ui/CopyAndRenameJob.h"
-#include "gui/controls/Button.h"
-#include "gui/controls/LineEdit.h"
 #include "gui/controls/QtText.h"
+#include "ui/CopyAndRenameJob.h"
 
 namespace tk6200::gui {
 
@@ -20,68 +24,87 @@ std::string DocumentsFolderForCopies() {
   return controls::PathToStdString(QDir::toNativeSeparators(folder));
 }
 
-const controls::DialogTemplate& CopyAndRenameDialog::Template() {
-  using controls::ControlKind;
-  using controls::kNoId;
-  static const controls::DialogTemplate table{
-      "Copy And Rename",
-      316,
-      183,
-      controls::DialogFrame::kSizing,
-      {
-          {kNoId, ControlKind::kLabel, "Copy to directory", 9, 24, 200, 8},
-          {kIdCopyDestination, ControlKind::kEdit, nullptr, 7, 34, 262, 14,
-           controls::kReadOnly | controls::kGrowRight},
-          {kIdCopyBrowse, ControlKind::kPushButton, "Browse", 276, 33, 33, 14,
-           controls::kMoveRight},
-          {kIdCopyWithDate, ControlKind::kCheckBox, "Add date and time before the orignal name.",
-           10, 57, 190, 10},
-          {kNoId, ControlKind::kLabel, "Add this as a prefix to all file names", 9, 74, 200, 8},
-          {kIdCopyPrefix, ControlKind::kEdit, nullptr, 7, 83, 261, 14, controls::kGrowRight},
-          {kNoId, ControlKind::kLabel, "Add this as a suffix to all file names", 9, 107, 200, 8},
-          {kIdCopySuffix, ControlKind::kEdit, nullptr, 8, 117, 261, 14, controls::kGrowRight},
-          {kIdCopyOk, ControlKind::kDefPushButton, "OK", 205, 162, 50, 14, controls::kCorner},
-          {kIdCopyCancel, ControlKind::kPushButton, "Cancel", 259, 162, 50, 14, controls::kCorner},
-      }};
-  return table;
-}
-
 CopyAndRenameDialog::CopyAndRenameDialog(std::vector<std::string> sources, std::string sourceFolder,
                                          UserInteraction& ui, QWidget* parent)
-    : controls::TemplateDialog(Template(), parent),
+    : controls::LaidOutDialog(parent),
       sources_(std::move(sources)),
       sourceFolder_(std::move(sourceFolder)),
       ui_(ui) {
-  OnClicked(kIdCopyBrowse, [this] { OnBrowse(); });
-  OnClicked(kIdCopyOk, [this] { OnOk(); });
-  OnClicked(kIdCopyCancel, [this] { reject(); });
+  setWindowTitle(QStringLiteral("Copy And Rename"));
+  BuildLayout();
+  destination_->setText(
+      controls::ToQString(InitialCopyDestination(sourceFolder_, DocumentsFolderForCopies)));
+  connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
+  SetDefaultSize(316, 183);
+  withDate_->setFocus(Qt::OtherFocusReason);
 }
 
 CopyAndRenameDialog::~CopyAndRenameDialog() = default;
 
-bool CopyAndRenameDialog::OnInitDialog() {
-  std::string destination = LastDestinationFolder();
-  if (destination.empty()) destination = sourceFolder_;
-  // An empty text or a bare root is no place to copy recordings to.
-  if (destination.size() <= 3) destination = DocumentsFolderForCopies();
-  ControlAs<controls::LineEdit>(kIdCopyDestination)->SetText(destination);
-  return true;
+void CopyAndRenameDialog::BuildLayout() {
+  auto button = [this](const char* text) {
+    auto* made = new QPushButton(QString::fromUtf8(text), this);
+    made->setAccessibleName(made->text());
+    return made;
+  };
+  // A label over its field, which a screen reader names by it.
+  auto labelled = [this](const char* text, QLineEdit* field) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setBuddy(field);
+    field->setAccessibleName(label->text());
+    return label;
+  };
+
+  destination_ = new QLineEdit(this);
+  destination_->setReadOnly(true);
+  browse_ = button("Browse");
+  withDate_ = new QCheckBox(QStringLiteral("Add date and time before the orignal name."), this);
+  withDate_->setAccessibleName(withDate_->text());
+  prefix_ = new QLineEdit(this);
+  suffix_ = new QLineEdit(this);
+  ok_ = button("OK");
+  cancel_ = button("Cancel");
+  ok_->setDefault(true);
+
+  auto* destinationRow = new QHBoxLayout;
+  destinationRow->addWidget(destination_, 1);
+  destinationRow->addWidget(browse_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+
+  auto* top = new QVBoxLayout(this);
+  top->addSpacing(fontMetrics().height());
+  top->addWidget(labelled("Copy to directory", destination_));
+  top->addLayout(destinationRow);
+  top->addSpacing(fontMetrics().height() / 2);
+  top->addWidget(withDate_, 0, Qt::AlignLeft);
+  top->addSpacing(fontMetrics().height() / 2);
+  top->addWidget(labelled("Add this as a prefix to all file names", prefix_));
+  top->addWidget(prefix_);
+  top->addSpacing(fontMetrics().height() / 2);
+  top->addWidget(labelled("Add this as a suffix to all file names", suffix_));
+  top->addWidget(suffix_);
+  top->addStretch(1);
+  top->addLayout(buttons);
 }
 
 void CopyAndRenameDialog::OnBrowse() {
-  auto* destination = ControlAs<controls::LineEdit>(kIdCopyDestination);
-  if (auto folder = ui::BrowseCopyDestination(destination->GetText(), ui_))
-    destination->SetText(*folder);
+  if (auto folder = ui::BrowseCopyDestination(controls::ToStdString(destination_->text()), ui_))
+    destination_->setText(controls::ToQString(*folder));
 }
 
 void CopyAndRenameDialog::OnOk() {
   CopyRequest request;
   request.sources = sources_;
   request.sourceFolder = sourceFolder_;
-  request.destination = ControlAs<controls::LineEdit>(kIdCopyDestination)->GetText();
-  request.prefix = ControlAs<controls::LineEdit>(kIdCopyPrefix)->GetText();
-  request.suffix = ControlAs<controls::LineEdit>(kIdCopySuffix)->GetText();
-  request.withDate = ControlAs<controls::Button>(kIdCopyWithDate)->IsChecked();
+  request.destination = controls::ToStdString(destination_->text());
+  request.prefix = controls::ToStdString(prefix_->text());
+  request.suffix = controls::ToStdString(suffix_->text());
+  request.withDate = withDate_->isChecked();
 
   // Hundreds of recordings take a while: they are copied off the user-interface thread.
   // Between two files is a safe place to stop: each copy is whole or not there.

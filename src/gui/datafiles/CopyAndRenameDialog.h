@@ -3,20 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/LaidOutDialog.h"
 #include "ui/UserInteraction.h"
-#include "gui/controls/TemplateDialog.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
 
 namespace tk6200::gui {
-
-enum CopyRenameControl : int {
-  kIdCopyOk = 1,
-  kIdCopyCancel = 2,
-  kIdCopyDestination = 1029,
-  kIdCopyBrowse = 1030,
-  kIdCopyWithDate = 1031,
-  kIdCopyPrefix = 1032,
-  kIdCopySuffix = 1033,
-};
 
 // The user's documents folder, created when it is missing; empty when the platform
 // cannot tell it.
@@ -24,7 +18,7 @@ std::string DocumentsFolderForCopies();
 
 // Copies the selected recordings into one folder under names made of prefix, recording
 // date, the file's own name and suffix. Existing files are never overwritten.
-class CopyAndRenameDialog : public controls::TemplateDialog {
+class CopyAndRenameDialog : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
@@ -32,18 +26,29 @@ class CopyAndRenameDialog : public controls::TemplateDialog {
                       UserInteraction& ui, QWidget* parent = nullptr);
   ~CopyAndRenameDialog() override;
 
-  static const controls::DialogTemplate& Template();
-
- protected:
-  bool OnInitDialog() override;
+  QLineEdit* DestinationField() const { return destination_; }
+  QPushButton* BrowseButton() const { return browse_; }
+  QCheckBox* WithDateBox() const { return withDate_; }
+  QLineEdit* PrefixField() const { return prefix_; }
+  QLineEdit* SuffixField() const { return suffix_; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
 
  private:
+  void BuildLayout();
   void OnBrowse();
   void OnOk();
 
   std::vector<std::string> sources_;
   std::string sourceFolder_;
   UserInteraction& ui_;
+  QLineEdit* destination_ = nullptr;
+  QPushButton* browse_ = nullptr;
+  QCheckBox* withDate_ = nullptr;
+  QLineEdit* prefix_ = nullptr;
+  QLineEdit* suffix_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
 };
 
 }  // namespace tk6200::gui

@@ -1,115 +1,130 @@
 #include "gui/datafiles/FileInfoDialog.h"
 
-#include "gui/controls/LineEdit.h"
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/controls/DialogUnits.h"
+#include "gui/controls/QtText.h"
 #ifdef TK6200_HAVE_SPECTROGRAM
 #include "gui/spectrogram/SpectrogramView.h"
 #endif
 
 namespace tk6200::gui {
+namespace {
 
-const controls::DialogTemplate& FileInfoDialog::Template() {
-  using controls::ControlKind;
-  using controls::kNoId;
-  using controls::kReadOnly;
-  static const controls::DialogTemplate table{
-      "Data file information",
-      210,
-      169,
-      controls::DialogFrame::kSizing,
-      {
-          {kIdInfoPath, ControlKind::kEdit, nullptr, 7, 6, 196, 12,
-           kReadOnly | controls::kCentered | controls::kGrowRight},
-          {kNoId, ControlKind::kLabel, "TK6200 File name", 18, 24, 91, 8},
-          {kIdInfoRecorderName, ControlKind::kEdit, nullptr, 18, 34, 91, 12, kReadOnly},
-          {kNoId, ControlKind::kLabel, "TK6200 Date && time", 118, 24, 72, 8},
-          {kIdInfoDate, ControlKind::kEdit, nullptr, 116, 34, 74, 12, kReadOnly},
-          {kNoId, ControlKind::kLabel, "GPS Latitude", 18, 51, 91, 8},
-          {kIdInfoLatitude, ControlKind::kEdit, nullptr, 18, 62, 91, 12, kReadOnly},
-          {kNoId, ControlKind::kLabel, "GPS Time", 117, 51, 72, 8},
-          {kIdInfoGpsTime, ControlKind::kEdit, nullptr, 115, 62, 74, 12, kReadOnly},
-          {kNoId, ControlKind::kLabel, "GPS Longitude", 18, 79, 91, 8},
-          {kIdInfoLongitude, ControlKind::kEdit, nullptr, 18, 89, 91, 12, kReadOnly},
-          {kNoId, ControlKind::kLabel, "Firmware version", 18, 107, 91, 8},
-          {kIdInfoFirmware, ControlKind::kEdit, nullptr, 18, 117, 160, 12,
-           kReadOnly | controls::kGrowRight},
-          {kIdInfoSave, ControlKind::kPushButton, "Save", 91, 148, 50, 14, controls::kCorner},
-          {kIdInfoClose, ControlKind::kPushButton, "Close", 153, 148, 50, 14, controls::kCorner},
-      },
-      kIdInfoClose};
-  return table;
-}
+// The dialog's size in dialog units, and the room the recording's picture adds below.
+constexpr int kWidthUnits = 210;
+constexpr int kHeightUnits = 169;
+[[maybe_unused]] constexpr int kPictureHeightUnits = 120;
+
+}  // namespace
 
 FileInfoDialog::FileInfoDialog(std::string path, UserInteraction& ui, QWidget* parent)
-    : controls::TemplateDialog(Template(), parent), path_(std::move(path)), ui_(ui) {
+    : controls::LaidOutDialog(parent), logic_(path, ui) {
+  setWindowTitle(QStringLiteral("Data file information"));
+  BuildLayout();
+  // The file is read when the dialog is made, and a refusal said then; exec() of a refused
+  // file returns at once without showing the dialog.
+  loaded_ = logic_.Load();
+  if (loaded_)
+    for (ui::InfoField field : ui::kInfoFields)
+      Field(field)->setText(controls::ToQString(logic_.Text(field)));
   // "Save" only saves; Escape and the close box close the dialog like "Close".
-  OnClicked(kIdInfoSave, [this] { OnSave(); });
-  OnClicked(kIdInfoClose, [this] { accept(); });
+  connect(save_, &QPushButton::clicked, this, [this] { logic_.Save(ShownTexts()); });
+  connect(close_, &QPushButton::clicked, this, [this] { accept(); });
+#ifdef TK6200_HAVE_SPECTROGRAM
+  SetDefaultSize(kWidthUnits, kHeightUnits + kPictureHeightUnits);
+  if (loaded_) view_->SetRecording(path);
+#else
+  SetDefaultSize(kWidthUnits, kHeightUnits);
+#endif
+  close_->setFocus(Qt::OtherFocusReason);
 }
 
 FileInfoDialog::~FileInfoDialog() = default;
 
-bool FileInfoDialog::OnInitDialog() {
-  FileInfoLoad load = LoadFileInfo(path_);
-  if (!load.ok) {
-    ui_.MessageBox(load.message);
-    return false;
-  }
-  const FileInfoTexts& texts = load.texts;
-  ControlAs<controls::LineEdit>(kIdInfoPath)->SetText(texts.path);
-  ControlAs<controls::LineEdit>(kIdInfoRecorderName)->SetText(texts.recorderFileName);
-  ControlAs<controls::LineEdit>(kIdInfoDate)->SetText(texts.recordingDate);
-  ControlAs<controls::LineEdit>(kIdInfoGpsTime)->SetText(texts.gpsTime);
-  ControlAs<controls::LineEdit>(kIdInfoLatitude)->SetText(texts.gpsLatitude);
-  ControlAs<controls::LineEdit>(kIdInfoLongitude)->SetText(texts.gpsLongitude);
-  ControlAs<controls::LineEdit>(kIdInfoFirmware)->SetText(texts.firmware);
-#ifdef TK6200_HAVE_SPECTROGRAM
-  // The recording's spectrogram under the fields and buttons: the dialog grows by it.
-  constexpr int kSpectrogramHeight = 120;
-  const QSize grown = Units().ToPixels(Template().width, Template().height + kSpectrogramHeight);
-  auto* view = new SpectrogramView(this);
-  view->setObjectName(QStringLiteral("spectrogram"));
-  view->setGeometry(
-      Units().ToPixels(4, Template().height, Template().width - 8, kSpectrogramHeight - 4));
-  // The spectrogram takes the room of a larger window; the buttons above it only follow
-  // the right edge.
-  setMinimumSize(grown);
-  resize(grown);
-  SetLayoutBase(grown);
-  Anchor(view, controls::kFill);
-  Anchor(Control(kIdInfoSave), controls::kMoveRight);
-  Anchor(Control(kIdInfoClose), controls::kMoveRight);
-  view->SetRecording(path_);
-  view->show();
-#endif
-  return true;
-}
+void FileInfoDialog::BuildLayout() {
+  auto field = [this](ui::InfoField which) {
+    auto* edit = new QLineEdit(this);
+    edit->setReadOnly(true);
+    fields_[static_cast<size_t>(which)] = edit;
+    return edit;
+  };
+  // A label names its field for a screen reader too ("&&" is a shown ampersand).
+  auto labelled = [this, &field](const char* text, ui::InfoField which) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    QLineEdit* edit = field(which);
+    label->setBuddy(edit);
+    edit->setAccessibleName(
+        QString::fromUtf8(text).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(label);
+    column->addWidget(edit);
+    return column;
+  };
 
-std::string FileInfoDialog::FieldText(int id) const {
-  return ControlAs<controls::LineEdit>(id)->GetText();
+  QLineEdit* path = field(ui::InfoField::kPath);
+  path->setAlignment(Qt::AlignCenter);
+  path->setAccessibleName(QStringLiteral("File name"));
+
+  auto* grid = new QGridLayout;
+  // The labelled fields sit indented under the file's path, as they always did.
+  const int indent = controls::DialogUnits(font()).ToPixels(11, 0).width();
+  grid->setContentsMargins(indent, 0, indent, 0);
+  grid->addLayout(labelled("TK6200 File name", ui::InfoField::kRecorderFileName), 0, 0);
+  grid->addLayout(labelled("TK6200 Date && time", ui::InfoField::kRecordingDate), 0, 1);
+  grid->addLayout(labelled("GPS Latitude", ui::InfoField::kGpsLatitude), 1, 0);
+  grid->addLayout(labelled("GPS Time", ui::InfoField::kGpsTime), 1, 1);
+  grid->addLayout(labelled("GPS Longitude", ui::InfoField::kGpsLongitude), 2, 0);
+  grid->addLayout(labelled("Firmware version", ui::InfoField::kFirmware), 3, 0, 1, 2);
+  grid->setColumnStretch(0, 91);
+  grid->setColumnStretch(1, 74);
+
+  save_ = new QPushButton(QStringLiteral("Save"), this);
+  close_ = new QPushButton(QStringLiteral("Close"), this);
+  close_->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  for (QPushButton* button : {save_, close_}) {
+    button->setAccessibleName(button->text());
+    buttons->addWidget(button);
+  }
+
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(path);
+  top->addLayout(grid);
+#ifdef TK6200_HAVE_SPECTROGRAM
+  // The recording's picture under the fields and buttons takes what the dialog grows by;
+  // the buttons above it only follow the right edge.
+  top->addLayout(buttons);
+  view_ = new SpectrogramView(this);
+  view_->setObjectName(QStringLiteral("spectrogram"));
+  view_->setAccessibleName(QStringLiteral("Spectrogram"));
+  top->addWidget(view_, 1);
+#else
+  top->addStretch(1);
+  top->addLayout(buttons);
+#endif
 }
 
 FileInfoTexts FileInfoDialog::ShownTexts() const {
-  return FileInfoTexts{FieldText(kIdInfoPath),     FieldText(kIdInfoRecorderName),
-                       FieldText(kIdInfoDate),     FieldText(kIdInfoGpsTime),
-                       FieldText(kIdInfoLatitude), FieldText(kIdInfoLongitude),
-                       FieldText(kIdInfoFirmware)};
+  FileInfoTexts texts;
+  for (ui::InfoField field : ui::kInfoFields)
+    ui::InfoFieldText(texts, field) = controls::ToStdString(Field(field)->text());
+  return texts;
 }
 
-void FileInfoDialog::OnSave() {
-  FileInfoTexts texts = ShownTexts();
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = kInfoTextDefaultExtension;
-  request.initialName = SuggestInfoTextName(path_);
-  request.filters = ParseFilter(kInfoTextFilter);
-  request.options = kHideReadOnly | kOverwritePrompt;
-  auto chosen = ui_.ChooseFile(request);
-  if (!chosen) return;
-  std::string message = SaveFileInfoText(chosen->path, texts);
-  if (!message.empty())
-    ui_.MessageBox(message);
-  else
-    ui_.ShowStatus("Information saved to " + chosen->path);
+int FileInfoDialog::exec() {
+  if (!loaded_) {
+    setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+  }
+  return controls::LaidOutDialog::exec();
 }
 
 }  // namespace tk6200::gui

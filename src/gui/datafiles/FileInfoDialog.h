@@ -1,49 +1,53 @@
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "gui/controls/LaidOutDialog.h"
+#include "ui/FileInfoLogic.h"
 #include "ui/UserInteraction.h"
-#include "datafiles/FileInfo.h"
-#include "gui/controls/TemplateDialog.h"
+
+class QLineEdit;
+class QPushButton;
 
 namespace tk6200::gui {
 
-// Control ids of the information dialog.
-enum FileInfoControl : int {
-  kIdInfoClose = 1,
-  kIdInfoSave = 2,
-  kIdInfoPath = 1025,
-  kIdInfoGpsTime = 1026,
-  kIdInfoLatitude = 1028,
-  kIdInfoLongitude = 1029,
-  kIdInfoFirmware = 1030,
-  kIdInfoDate = 1031,
-  kIdInfoRecorderName = 1032,
-};
+class SpectrogramView;
 
 // Shows the recorder's metadata of one recording and saves it as a text file. A file
 // that is not a recording ends the dialog before it is shown.
-class FileInfoDialog : public controls::TemplateDialog {
+class FileInfoDialog : public controls::LaidOutDialog {
   Q_OBJECT
 
  public:
   FileInfoDialog(std::string path, UserInteraction& ui, QWidget* parent = nullptr);
   ~FileInfoDialog() override;
 
-  static const controls::DialogTemplate& Template();
-
+  // False when the file is no recording (said in a box when the dialog was made): exec()
+  // then returns Rejected without showing the dialog.
+  bool Loaded() const { return loaded_; }
   // The seven texts as the fields show them now.
   FileInfoTexts ShownTexts() const;
 
- protected:
-  bool OnInitDialog() override;
+  QLineEdit* Field(ui::InfoField field) const { return fields_[static_cast<size_t>(field)]; }
+  QLineEdit* PathField() const { return Field(ui::InfoField::kPath); }
+  QPushButton* SaveButton() const { return save_; }
+  QPushButton* CloseButton() const { return close_; }
+  // The recording's picture under the fields; null in a build without it.
+  SpectrogramView* PictureView() const { return view_; }
+
+ public slots:
+  int exec() override;
 
  private:
-  std::string FieldText(int id) const;
-  void OnSave();
+  void BuildLayout();
 
-  std::string path_;
-  UserInteraction& ui_;
+  ui::FileInfoLogic logic_;
+  bool loaded_ = false;
+  std::array<QLineEdit*, ui::kInfoFieldCount> fields_{};
+  QPushButton* save_ = nullptr;
+  QPushButton* close_ = nullptr;
+  SpectrogramView* view_ = nullptr;
 };
 
 }  // namespace tk6200::gui

@@ -181,7 +181,7 @@ void FileManagementDialog::WidenToColumns() {
 void FileManagementDialog::RunCopyAndRename(const std::vector<std::string>& paths,
                                             const std::string& sourceFolder) {
   CopyAndRenameDialog dialog(paths, sourceFolder, ui_, this);
-  dialog.DoModal();
+  dialog.exec();
 }
 
 void FileManagementDialog::OnSelectionChanged() {
