@@ -23,17 +23,6 @@
 namespace tk6200::gui {
 namespace {
 
-// The pane as a widget; without spectrograms there is none.
-#ifdef TK6200_HAVE_SPECTROGRAM
-QWidget* AsWidget(RecordingPane* pane) {
-  return pane;
-}
-#else
-QWidget* AsWidget(RecordingPane*) {
-  return nullptr;
-}
-#endif
-
 // The list and the pane share the room beside each other three to two.
 constexpr int kListStretch = 3;
 constexpr int kPaneStretch = 2;

@@ -55,7 +55,9 @@ TEST(SafeText, ValidUtf8ReplacesOnlyWhatIsNoUtf8) {
       const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
       const std::string valid = ValidUtf8(bytes);
       ASSERT_TRUE(IsValidUtf8(valid)) << a << " " << b;
-      if (IsValidUtf8(bytes)) ASSERT_EQ(valid, bytes) << a << " " << b;
+      if (IsValidUtf8(bytes)) {
+        ASSERT_EQ(valid, bytes) << a << " " << b;
+      }
     }
   }
 }
