@@ -18,6 +18,7 @@
 #include "ui/app/MainWindowFiles.h"
 #include "win32/FileInfoDialog.h"
 #include "win32/FileManagementDialog.h"
+#include "win32/OffloadDialog.h"
 #include "win32/PlayListDialog.h"
 #include "win32/ProfileCollectionDialog.h"
 #include "win32/SurveyFieldsDialog.h"
@@ -209,9 +210,11 @@ void MainWindow::OnCommand(int id, int code) {
     case IDC_SURVEY_FIELDS:
       OnSurveyFields();
       return;
-    case IDC_OFFLOAD:
-      NotInThisProgram("Offload", "tk6200 offload");
+    case IDC_OFFLOAD: {
+      OffloadDialog dialog(instance_, ui_, SelectedCard().root);
+      dialog.Run(dialog_);
       return;
+    }
     default:
       // Enter outside a button (IDOK) does nothing: no default button writes to a card.
       return;
@@ -426,12 +429,6 @@ void MainWindow::OnEditList() {
     return;
   }
   dialog.Run(dialog_);
-}
-
-void MainWindow::NotInThisProgram(const char* button, const char* command) {
-  AddStatusLine(std::string("\"") + button +
-                "\" is not in the Windows program yet; the command line does it: " + command +
-                " (tk6200 --help).");
 }
 
 void MainWindow::ShowHelpMenu() {

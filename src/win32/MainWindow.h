@@ -59,8 +59,6 @@ class MainWindow {
   void OnEditList();
   // "Survey...": the GUANO settings of the cleaned copies from now on.
   void OnSurveyFields();
-  // A button whose dialog this program does not have yet says so, and what does the job.
-  void NotInThisProgram(const char* button, const char* command);
   void ShowHelpMenu();
   void ShowAbout();
   void EnableControl(int id, bool enabled);

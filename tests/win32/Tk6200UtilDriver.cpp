@@ -10,9 +10,9 @@
 //        tk6200-util-driver --start PROGRAM IMAGE   (chooses the card and exits)
 //        tk6200-util-driver --editor PROGRAM IMAGE  (the same with the profile editor of
 //                                                    a new collection open)
-//        tk6200-util-driver --datafiles PROGRAM FOLDER LIST COPIES WAV CLEANED INFO
-//          (lists FOLDER, exports LIST, copies all into COPIES, cleans WAV into CLEANED
-//           and saves its information text as INFO)
+//        tk6200-util-driver --datafiles PROGRAM FOLDER LIST COPIES WAV CLEANED INFO ARCHIVE
+//          (lists FOLDER, exports LIST, copies all into COPIES, cleans WAV into CLEANED,
+//           saves its information text as INFO and offloads FOLDER into ARCHIVE)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -281,6 +281,16 @@ std::vector<std::string> AnswerUntilClosed(DWORD process, HWND window) {
   return texts;
 }
 
+// Waits for a message box, answers it with OK and returns its text.
+std::string AnswerBox(DWORD process) {
+  HWND box = WaitForWindow(process, kBoxCaption);
+  const std::string text = BoxText(box);
+  Click(GetDlgItem(box, IDOK));
+  for (int i = 0; i < 50 && IsWindow(box); ++i) Sleep(100);
+  if (IsWindow(box)) Fail("the box did not close");
+  return text;
+}
+
 }  // namespace
 
 // The save dialog of "Save file": the name typed in, then Save; questions answered until
@@ -383,10 +393,12 @@ HWND StartWithCard(const wchar_t* program, const std::wstring& image,
 // program was started in (the folder browser starts there), "Export" writes the list,
 // "Copy && Rename" copies every recording with date and prefix into `copies`, "Survey..."
 // sets GUANO fields, a zone and time expansion x10, then "Clean file" cleans one recording
-// with them, and "Info" saves the information text of that recording.
+// with them, "Info" saves the information text of that recording, and "Offload" copies
+// the folder into `archive` under the site POND4.
 int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std::wstring& list,
                    const std::wstring& copies, const std::wstring& recording,
-                   const std::wstring& cleaned, const std::wstring& info) {
+                   const std::wstring& cleaned, const std::wstring& info,
+                   const std::wstring& archive) {
   PROCESS_INFORMATION process{};
   std::wstring command = L"\"" + std::wstring(program) + L"\"";
   STARTUPINFOW startup{};
@@ -466,10 +478,7 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   setText(IDC_SURVEY_ZONE, L"+02:00 and more");
   SendMessageW(GetDlgItem(survey, IDC_SURVEY_TIME_EXPANSION), CB_SETCURSEL, 2, 0);
   Click(GetDlgItem(survey, IDOK));
-  HWND refusal = WaitForWindow(id, kBoxCaption);
-  std::printf("refused: %s\n", BoxText(refusal).c_str());
-  Click(GetDlgItem(refusal, IDOK));
-  for (int i = 0; i < 50 && IsWindow(refusal); ++i) Sleep(100);
+  std::printf("refused: %s\n", AnswerBox(id).c_str());
   if (!IsWindow(survey)) Fail("a wrong zone closed the survey dialog");
   setText(IDC_SURVEY_ZONE, L"+02:00");
   Click(GetDlgItem(survey, IDOK));
@@ -493,6 +502,24 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   for (int i = 0; i < 50 && IsWindow(infoDialog); ++i) Sleep(100);
   if (IsWindow(infoDialog)) Fail("Close did not close the information dialog");
 
+  std::printf("-- Offload\n");
+  // No card is selected: the folder is typed in, as the field allows.
+  Click(GetDlgItem(main, IDC_OFFLOAD));
+  HWND offload = WaitForWindow(id, L"Offload");
+  auto setField = [&](int control, const std::wstring& text) {
+    SendMessageW(GetDlgItem(offload, control), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  setField(IDC_OFFLOAD_CARD, folder);
+  Click(GetDlgItem(offload, IDOK));  // no archive yet: refused with a box
+  std::printf("refused: %s\n", AnswerBox(id).c_str());
+  if (!IsWindow(offload)) Fail("Offload without an archive closed the dialog");
+  setField(IDC_OFFLOAD_ARCHIVE, archive);
+  setField(IDC_OFFLOAD_SITE, L"POND4");
+  Click(GetDlgItem(offload, IDOK));
+  for (const std::string& text : AnswerUntilClosed(id, offload))
+    std::printf("summary: %s\n", text.c_str());
+
   std::printf("-- status pane\n%s\n-- end of status pane\n",
               Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());
   Click(GetDlgItem(main, IDC_EXIT));
@@ -503,8 +530,8 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
 }
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 9 && std::wstring(argv[1]) == L"--datafiles")
-    return DriveDataFiles(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]);
+  if (argc == 10 && std::wstring(argv[1]) == L"--datafiles")
+    return DriveDataFiles(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7], argv[8], argv[9]);
   if (argc == 3 && std::wstring(argv[1]) == L"--resources") return PrintResources(argv[2]);
   PROCESS_INFORMATION process{};
   if (argc == 4 && std::wstring(argv[1]) == L"--start") {
@@ -550,6 +577,24 @@ int wmain(int argc, wchar_t** argv) {
   MakeCollection(id, main, L"WINE2", argv[4]);
   std::printf("-- New list\n");
   MakePlayList(id, main, argv[5], argv[6]);
+
+  std::printf("-- Offload\n");
+  // No card is selected: the folder is typed in, as the field allows.
+  Click(GetDlgItem(main, IDC_OFFLOAD));
+  HWND offload = WaitForWindow(id, L"Offload");
+  auto setField = [&](int control, const std::wstring& text) {
+    SendMessageW(GetDlgItem(offload, control), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(text.c_str()));
+  };
+  setField(IDC_OFFLOAD_CARD, folder);
+  Click(GetDlgItem(offload, IDOK));  // no archive yet: refused with a box
+  std::printf("refused: %s\n", AnswerBox(id).c_str());
+  if (!IsWindow(offload)) Fail("Offload without an archive closed the dialog");
+  setField(IDC_OFFLOAD_ARCHIVE, archive);
+  setField(IDC_OFFLOAD_SITE, L"POND4");
+  Click(GetDlgItem(offload, IDOK));
+  for (const std::string& text : AnswerUntilClosed(id, offload))
+    std::printf("summary: %s\n", text.c_str());
 
   std::printf("-- status pane\n%s\n-- end of status pane\n",
               Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());

@@ -102,11 +102,12 @@ cmp -s "$work/NEW.LST" "$work/CLI.LST" && ok "New list: the play list equals tk6
 # copy of one and its information text; each equal to what the Linux command line makes
 # of the same files (the path column and line naming the file as each system does).
 "$(realpath "$2")/tools/tk6200-demo-data" "$data/rec" >/dev/null
-mkdir -p "$data/copies" "$work/copies"
+mkdir -p "$data/copies" "$work/copies" "$data/archive" "$work/archive"
 wpath() { winepath -w "$1" 2>/dev/null; }
 if timeout 300 wine "$driver" --datafiles "$(wpath "$util")" "$(wpath "$data/rec")" \
   "$(wpath "$data/LIST.txt")" "$(wpath "$data/copies")" "$(wpath "$data/rec/REC00001.WAV")" \
-  "$(wpath "$data/CLEAN.WAV")" "$(wpath "$data/INFO.txt")" >"$work/data.log" 2>&1; then
+  "$(wpath "$data/CLEAN.WAV")" "$(wpath "$data/INFO.txt")" "$(wpath "$data/archive")" \
+  >"$work/data.log" 2>&1; then
   ok "the driver listed, exported, copied, cleaned and saved the information through the window"
 else
   fail "the driver on the recorded data files"
@@ -133,8 +134,21 @@ mapfile -t listed < <(tail -n +2 "$work/LIST.txt" | cut -f1 | tr -d '\r' | sed "
   --meta "Note: driven" --tz +02:00 --time-expansion 10 >/dev/null 2>&1 || true
 cmp -s "$data/CLEAN.WAV" "$work/CLEAN.WAV" && ok "Survey and Clean file: the cleaned copy equals tk6200 clean --meta --tz --time-expansion 10's ($(sha256sum <"$work/CLEAN.WAV" | cut -c1-16))" ||
   fail "Survey and Clean file: the cleaned copy differs from tk6200 clean's"
-grep -q "^refused: " "$work/data.log" && ok "Survey: a wrong zone is refused with its reason and the dialog stays open" ||
+grep -q "^refused: Not a UTC offset" "$work/data.log" && ok "Survey: a wrong zone is refused with its reason and the dialog stays open" ||
   fail "Survey: a wrong zone was not refused"
+# Offload of the folder: the same recordings under the same names in the archive as the
+# command line's offload of it, each file's bytes compared.
+"$lin" offload "$data/rec" --to "$work/archive" --site POND4 >/dev/null 2>&1 || true
+archived() { (cd "$1" 2>/dev/null && find . -type f -iname '*.wav' -exec sha256sum {} + | sort -k2); }
+archived "$data/archive" >"$work/win.archive"
+archived "$work/archive" >"$work/lin.archive"
+[ -s "$work/win.archive" ] && cmp -s "$work/win.archive" "$work/lin.archive" &&
+  ok "Offload: the archive holds the same recordings as tk6200 offload's: $(awk '{print $2}' "$work/win.archive" | tr '\n' ' ')" ||
+  { fail "Offload: the archive differs from tk6200 offload's"; diff "$work/win.archive" "$work/lin.archive" || true; }
+grep -q "^refused: Please select the archive folder!" "$work/data.log" &&
+  grep -q "^summary: Offloaded " "$work/data.log" &&
+  ok "Offload: refused without an archive, then a summary box after the copy" ||
+  fail "Offload: no refusal without an archive or no summary"
 "$lin" info "$data/rec/REC00001.WAV" --save "$work/INFO.txt" >/dev/null 2>&1 || true
 as_windows_paths "$work/INFO.txt"
 cmp -s "$data/INFO.txt" "$work/INFO.txt" && ok "Info: the saved text equals tk6200 info --save's" ||
