@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "app/OperationLog.h"
 #include "card/CardList.h"
@@ -251,31 +252,47 @@ void MainWindow::OnCleanFile() {
   if (busy_) return;
   auto sources = ui::ChooseRecordingsToClean(ui_);
   if (!sources) return;
+  const GuanoSettings survey = survey_;
   if (sources->size() > 1) {
     auto folder = ui::ChooseCleanFolder(*sources, ui_);
     if (!folder) return;
-    BatchCleanOutcome outcome;
-    {
-      WaitCursor wait(ui_);
-      outcome = CleanIntoFolder(*sources, *folder, CleanMetadata::kGuano, {}, survey_);
-    }
-    for (const std::string& line : ui::BatchCleanStatusLines(outcome, sources->size(), *folder))
-      AddStatusLine(line);
-    if (std::string message = ui::BatchCleanShortfallMessage(outcome, sources->size());
-        !message.empty())
-      ui_.MessageBox(message);
+    // Many recordings take a while: they are cleaned off the window's thread, the bar
+    // counting the recordings.
+    auto outcome = std::make_shared<BatchCleanOutcome>();
+    StartWork(
+        [outcome, sources, folder = *folder, survey](UserInteraction& work) {
+          *outcome = CleanIntoFolder(
+              *sources, folder, CleanMetadata::kGuano,
+              [&work](std::size_t done, std::size_t total, const std::string&) {
+                return work.ReportProgress(done, total);
+              },
+              survey);
+        },
+        [this, outcome, sources, folder = *folder] {
+          for (const std::string& line :
+               ui::BatchCleanStatusLines(*outcome, sources->size(), folder))
+            AddStatusLine(line);
+          if (std::string message = ui::BatchCleanShortfallMessage(*outcome, sources->size());
+              !message.empty())
+            ui_.MessageBox(message);
+        });
     return;
   }
   const std::string source = sources->front();
   const std::optional<std::string> target = ui::ChooseCleanTarget(source, ui_);
   if (!target) return;
-  CleanResult result;
-  {
-    WaitCursor wait(ui_);
-    result = CleanDataFile(source, *target, true, CleanMetadata::kGuano, {}, survey_);
-  }
-  if (!result.ok && !result.message.empty()) ui_.MessageBox(result.message);
-  if (result.ok) AddStatusLine("Cleaned copy written to " + *target);
+  // A recording of gigabytes takes a while: the bar counts its sample bytes.
+  auto result = std::make_shared<CleanResult>();
+  StartWork(
+      [result, source, target = *target, survey](UserInteraction& work) {
+        *result = CleanDataFile(
+            source, target, true, CleanMetadata::kGuano,
+            [&work](uint64_t done, uint64_t all) { work.ReportProgress(done, all); }, survey);
+      },
+      [this, result, target = *target] {
+        if (!result->ok && !result->message.empty()) ui_.MessageBox(result->message);
+        if (result->ok) AddStatusLine("Cleaned copy written to " + target);
+      });
 }
 
 void MainWindow::Close() {
@@ -339,10 +356,19 @@ void MainWindow::ShowCardReadiness() {
 void MainWindow::StartCardJob(CardJob job) {
   if (busy_) return;
   const CardChoice card = SelectedCard();
-  SetBusy(true);
+  // The questions of card work are also written into the status pane.
   workUi_->SetBoxEcho(true);
-  worker_ = std::thread([this, job, card] {
-    job(card, *pane_, *workUi_);
+  StartWork([this, job, card](UserInteraction& work) { job(card, *pane_, work); },
+            // What the card holds now: a job may have made it ready or left it not ready.
+            [this] { ShowCardReadiness(); });
+}
+
+void MainWindow::StartWork(std::function<void(UserInteraction&)> work, std::function<void()> then) {
+  if (busy_) return;
+  SetBusy(true);
+  afterWork_ = std::move(then);
+  worker_ = std::thread([this, work = std::move(work)] {
+    work(*workUi_);
     PostMessageW(dialog_, kWorkDoneMessage, 0, 0);
   });
 }
@@ -351,8 +377,9 @@ void MainWindow::OnWorkDone() {
   if (worker_.joinable()) worker_.join();
   workUi_->SetBoxEcho(false);
   SetBusy(false);
-  // What the card holds now: a job may have made it ready or left it not ready.
-  ShowCardReadiness();
+  std::function<void()> then = std::move(afterWork_);
+  afterWork_ = nullptr;
+  if (then) then();
 }
 
 void MainWindow::SetBusy(bool busy) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +51,9 @@ class MainWindow {
   void CheckSelection();
   void ShowCardReadiness();
   void StartCardJob(CardJob job);
+  // Runs `work` on the working thread with the window's buttons disabled and the progress
+  // bar following what it reports; `then` runs on the window's thread once it is done.
+  void StartWork(std::function<void(UserInteraction&)> work, std::function<void()> then);
   void OnWorkDone();
   void SetBusy(bool busy);
   void ShowProgress();
@@ -79,6 +83,7 @@ class MainWindow {
   ui::SurveyEntries surveyEntries_;
   GuanoSettings survey_;
   std::thread worker_;
+  std::function<void()> afterWork_;
   bool busy_ = false;
   ULONGLONG busySince_ = 0;
   std::vector<std::pair<HWND, bool>> enabledBefore_;

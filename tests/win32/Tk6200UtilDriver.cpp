@@ -488,7 +488,10 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   Click(GetDlgItem(main, IDC_CLEAN_FILE));
   ChooseInOpenDialog(id, recording);
   SaveNamed(id, cleaned);
-  Sleep(1000);
+  // The copy is made off the window's thread; the buttons come back when it is done.
+  Sleep(300);
+  for (int i = 0; i < 300 && !IsWindowEnabled(GetDlgItem(main, IDC_INFO)); ++i) Sleep(100);
+  if (!IsWindowEnabled(GetDlgItem(main, IDC_INFO))) Fail("the buttons stayed disabled after Clean");
 
   std::printf("-- Info\n");
   Click(GetDlgItem(main, IDC_INFO));
