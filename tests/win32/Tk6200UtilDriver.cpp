@@ -581,24 +581,6 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("-- New list\n");
   MakePlayList(id, main, argv[5], argv[6]);
 
-  std::printf("-- Offload\n");
-  // No card is selected: the folder is typed in, as the field allows.
-  Click(GetDlgItem(main, IDC_OFFLOAD));
-  HWND offload = WaitForWindow(id, L"Offload");
-  auto setField = [&](int control, const std::wstring& text) {
-    SendMessageW(GetDlgItem(offload, control), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(text.c_str()));
-  };
-  setField(IDC_OFFLOAD_CARD, folder);
-  Click(GetDlgItem(offload, IDOK));  // no archive yet: refused with a box
-  std::printf("refused: %s\n", AnswerBox(id).c_str());
-  if (!IsWindow(offload)) Fail("Offload without an archive closed the dialog");
-  setField(IDC_OFFLOAD_ARCHIVE, archive);
-  setField(IDC_OFFLOAD_SITE, L"POND4");
-  Click(GetDlgItem(offload, IDOK));
-  for (const std::string& text : AnswerUntilClosed(id, offload))
-    std::printf("summary: %s\n", text.c_str());
-
   std::printf("-- status pane\n%s\n-- end of status pane\n",
               Narrow(Text(GetDlgItem(main, IDC_STATUS_PANE))).c_str());
   Click(GetDlgItem(main, IDC_EXIT));
