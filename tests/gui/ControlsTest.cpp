@@ -1,17 +1,13 @@
-// The control kit: typed access to buttons, lists and edit fields, and the edit
-// field's character filter.
+// The control kit: the drop-down list that keeps "no selection" and carries item data, and
+// the dialog-unit arithmetic.
 #include <QApplication>
 #include <QTest>
 #include <limits>
 
-#include "gui/controls/Button.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/DialogUnits.h"
-#include "gui/controls/LineEdit.h"
 
-using tk6200::controls::Button;
 using tk6200::controls::ComboBox;
-using tk6200::controls::LineEdit;
 
 class ControlsTest : public QObject {
   Q_OBJECT
@@ -22,14 +18,6 @@ class ControlsTest : public QObject {
   void comboFillingKeepsNoSelection();
   void comboSelectByData();
   void comboSortedInsertion();
-  void editFilterRefusesTypedCharacters();
-  void editFilterLetsEverythingPassWithoutSet();
-  void editInt64_data();
-  void editInt64();
-  void editSetInt64AndText();
-  void editLimits();
-  void buttonCheckStates();
-  void checkBoxToggledByClick();
   void mulDivRounds_data();
   void mulDivRounds();
 };
@@ -95,111 +83,6 @@ void ControlsTest::comboSortedInsertion() {
   QCOMPARE(combo.itemText(2), QStringLiteral("/tmp/b.img  "));
   QCOMPARE(combo.itemData(1).toString(), QStringLiteral("/tmp/a.img"));
   QCOMPARE(combo.currentIndex(), -1);
-}
-
-void ControlsTest::editFilterRefusesTypedCharacters() {
-  LineEdit edit;
-  edit.show();
-  edit.SetAllowedChars(std::string("0123456789"));
-  QTest::keyClicks(&edit, QStringLiteral("1a2"));
-  QCOMPARE(edit.text(), QStringLiteral("12"));
-  QTest::keyClick(&edit, Qt::Key_Backspace);
-  QCOMPARE(edit.text(), QStringLiteral("1"));
-  QTest::keyClicks(&edit, QStringLiteral(" 5"));
-  QCOMPARE(edit.text(), QStringLiteral("15"));
-  // Text from the program (and the clipboard) is not filtered.
-  edit.SetText("abc");
-  QCOMPARE(edit.GetText(), std::string("abc"));
-  edit.insert(QStringLiteral("xyz"));
-  QCOMPARE(edit.GetText(), std::string("abcxyz"));
-  QCOMPARE(edit.GetAllowedChars().value_or(""), std::string("0123456789"));
-}
-
-void ControlsTest::editFilterLetsEverythingPassWithoutSet() {
-  LineEdit edit;
-  edit.show();
-  edit.SetAllowedChars(std::string("0"));
-  edit.SetAllowedChars(std::nullopt);
-  QVERIFY(!edit.GetAllowedChars());
-  QTest::keyClicks(&edit, QStringLiteral("a b-7"));
-  QCOMPARE(edit.text(), QStringLiteral("a b-7"));
-}
-
-void ControlsTest::editInt64_data() {
-  QTest::addColumn<QString>("text");
-  QTest::addColumn<qint64>("expected");
-  QTest::newRow("empty") << QString() << qint64(std::numeric_limits<int64_t>::max());
-  QTest::newRow("blank, sign, digits, letter") << QStringLiteral(" -42x") << qint64(-42);
-  QTest::newRow("plus sign") << QStringLiteral("+17") << qint64(17);
-  QTest::newRow("no digits") << QStringLiteral("abc") << qint64(0);
-  QTest::newRow("only a blank") << QStringLiteral(" ") << qint64(0);
-  QTest::newRow("largest") << QStringLiteral("9223372036854775807")
-                           << qint64(std::numeric_limits<int64_t>::max());
-  QTest::newRow("smallest") << QStringLiteral("-9223372036854775808")
-                            << qint64(std::numeric_limits<int64_t>::min());
-  // Only the first 22 characters count: three blanks and nineteen digits.
-  QTest::newRow("cut after 22 characters")
-      << QStringLiteral("   000000000000000000123") << qint64(1);
-}
-
-void ControlsTest::editInt64() {
-  QFETCH(QString, text);
-  QFETCH(qint64, expected);
-  LineEdit edit;
-  edit.setText(text);
-  QCOMPARE(qint64(edit.GetInt64()), expected);
-}
-
-void ControlsTest::editSetInt64AndText() {
-  LineEdit edit;
-  edit.SetInt64(-42);
-  QCOMPARE(edit.text(), QStringLiteral("-42"));
-  edit.SetInt64(std::numeric_limits<int64_t>::min());
-  QCOMPARE(edit.GetInt64(), std::numeric_limits<int64_t>::min());
-  QCOMPARE(edit.SetText("hello"), 5);
-  QCOMPARE(edit.GetText(), std::string("hello"));
-  edit.SetText("");
-  QCOMPARE(edit.GetText(), std::string());
-}
-
-void ControlsTest::editLimits() {
-  LineEdit edit;
-  edit.show();
-  QCOMPARE(edit.SetLimit(4), 0);
-  QCOMPARE(edit.SetLimit(3), 4);
-  QCOMPARE(edit.GetLimit(), 3);
-  QTest::keyClicks(&edit, QStringLiteral("abcdef"));
-  QCOMPARE(edit.text(), QStringLiteral("abc"));
-}
-
-void ControlsTest::buttonCheckStates() {
-  Button box(nullptr, Button::Kind::kCheckBox);
-  QVERIFY(!box.IsChecked());
-  box.SetChecked(2);
-  QVERIFY(box.IsChecked());
-  box.SetChecked(0);
-  QVERIFY(!box.IsChecked());
-  box.SetChecked(true);
-  QVERIFY(box.IsChecked());
-  box.SetChecked(false);
-  QVERIFY(!box.IsChecked());
-
-  // A push button has no check state.
-  Button push;
-  push.SetChecked(1);
-  QVERIFY(!push.IsChecked());
-}
-
-void ControlsTest::checkBoxToggledByClick() {
-  Button box(nullptr, Button::Kind::kCheckBox);
-  box.setText(QStringLiteral("Add date and time before the orignal name."));
-  box.resize(box.sizeHint());
-  box.show();
-  QTest::mouseClick(&box, Qt::LeftButton);
-  QVERIFY(box.IsChecked());
-  QTest::keyClick(&box, Qt::Key_Space);
-  QVERIFY(!box.IsChecked());
-  QVERIFY(!box.autoDefault());
 }
 
 void ControlsTest::mulDivRounds_data() {

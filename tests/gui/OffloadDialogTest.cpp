@@ -1,12 +1,12 @@
 // The "Offload" dialog on a card image made by mkfs.fat and mtools.
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <cstdlib>
 #include <filesystem>
 
 #include "GuiFixtures.h"
 #include "card/offload/ArchiveRegistry.h"
-#include "gui/controls/Button.h"
 #include "gui/datafiles/OffloadDialog.h"
 #include "support/FatImage.h"
 #include "support/ScriptedInteraction.h"

@@ -3,6 +3,7 @@
 // the limit of ten).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -11,7 +12,6 @@
 
 #include "GuiFixtures.h"
 #include "gui/controls/ComboBox.h"
-#include "gui/controls/LineEdit.h"
 #include "gui/profiles/ProfileCollectionDialog.h"
 #include "gui/profiles/ProfileEditorDialog.h"
 #include "profiles/ProfileFiles.h"
