@@ -8,38 +8,28 @@
 namespace tk6200::win32 {
 
 void CopyAndRenameDialog::Run(HWND owner) {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_COPY_AND_RENAME), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  RunModal(instance_, IDD_COPY_AND_RENAME, owner);
 }
 
-INT_PTR CALLBACK CopyAndRenameDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<CopyAndRenameDialog*>(lParam);
-    self->dialog_ = dialog;
-    self->OnInit();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<CopyAndRenameDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-  switch (LOWORD(wParam)) {
+bool CopyAndRenameDialog::OnClicked(int id) {
+  switch (id) {
     case IDC_COPY_BROWSE:
-      self->OnBrowse();
-      return TRUE;
+      OnBrowse();
+      return true;
     case IDOK:
-      self->OnOk();
-      return TRUE;
+      OnOk();
+      return true;
     case IDCANCEL:
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
+      EndDialog(dialog_, IDCANCEL);
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
-void CopyAndRenameDialog::OnInit() {
+bool CopyAndRenameDialog::OnInitDialog() {
   SetControlText(dialog_, IDC_COPY_DESTINATION, InitialCopyDestination(sourceFolder_));
+  return true;
 }
 
 void CopyAndRenameDialog::OnBrowse() {

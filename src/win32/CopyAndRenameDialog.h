@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "ui/UserInteraction.h"
+#include "win32/ModalDialog.h"
 
 namespace tk6200::win32 {
 
 // Copies the recordings chosen in the file management list into one folder under new
 // names (dialog 136).
-class CopyAndRenameDialog {
+class CopyAndRenameDialog : public ModalDialog {
  public:
   CopyAndRenameDialog(HINSTANCE instance, UserInteraction& ui, std::vector<std::string> sources,
                       std::string sourceFolder)
@@ -23,8 +24,8 @@ class CopyAndRenameDialog {
   void Run(HWND owner);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnInit();
+  bool OnInitDialog() override;
+  bool OnClicked(int id) override;
   void OnBrowse();
   void OnOk();
 
@@ -32,7 +33,6 @@ class CopyAndRenameDialog {
   UserInteraction& ui_;
   std::vector<std::string> sources_;
   std::string sourceFolder_;
-  HWND dialog_ = nullptr;
 };
 
 }  // namespace tk6200::win32

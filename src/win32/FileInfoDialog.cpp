@@ -8,30 +8,19 @@
 namespace tk6200::win32 {
 
 void FileInfoDialog::Run(HWND owner) {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_FILE_INFO), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  RunModal(instance_, IDD_FILE_INFO, owner);
 }
 
-INT_PTR CALLBACK FileInfoDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<FileInfoDialog*>(lParam);
-    self->dialog_ = dialog;
-    if (!self->OnInit()) EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<FileInfoDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-  switch (LOWORD(wParam)) {
+bool FileInfoDialog::OnClicked(int id) {
+  switch (id) {
     case IDCANCEL:  // "Save"; also Esc and the close box, which leave the dialog open
-      self->OnSave();
-      return TRUE;
+      OnSave();
+      return true;
     case IDOK:
-      EndDialog(dialog, IDOK);
-      return TRUE;
+      EndDialog(dialog_, IDOK);
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
@@ -48,7 +37,7 @@ int FieldId(ui::InfoField field) {
 
 }  // namespace
 
-bool FileInfoDialog::OnInit() {
+bool FileInfoDialog::OnInitDialog() {
   if (!logic_.Load()) return false;
   for (ui::InfoField field : ui::kInfoFields)
     SetControlText(dialog_, FieldId(field), logic_.Text(field));

@@ -26,56 +26,41 @@ void Place(HWND dialog, int id, const LayoutRect& rect) {
 }  // namespace
 
 void FileManagementDialog::Run(HWND owner) {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_FILE_MANAGEMENT), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  RunModal(instance_, IDD_FILE_MANAGEMENT, owner);
 }
 
-INT_PTR CALLBACK FileManagementDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                  LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<FileManagementDialog*>(lParam);
-    self->dialog_ = dialog;
-    self->OnInit();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<FileManagementDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
-  switch (message) {
-    case WM_SIZE:
-      self->OnSize();
-      return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->idFrom == IDC_FILE_LIST && header->code == LVN_ITEMCHANGED)
-        self->OnSelectionChanged();
-      if (header->idFrom == IDC_FILE_LIST && header->code == LVN_COLUMNCLICK)
-        self->OnHeadingClicked(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_LIST_COPY_RENAME:
-          self->OnCopyAndRename();
-          return TRUE;
-        case IDC_LIST_EXPORT:
-          self->logic_.Export();
-          return TRUE;
-        case IDOK:
-        case IDCANCEL:
-          EndDialog(dialog, LOWORD(wParam));
-          return TRUE;
-        default:
-          return FALSE;
-      }
+bool FileManagementDialog::OnClicked(int id) {
+  switch (id) {
+    case IDC_LIST_COPY_RENAME:
+      OnCopyAndRename();
+      return true;
+    case IDC_LIST_EXPORT:
+      logic_.Export();
+      return true;
+    case IDOK:
+    case IDCANCEL:
+      EndDialog(dialog_, id);
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
-void FileManagementDialog::OnInit() {
+bool FileManagementDialog::OnMessage(UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_SIZE) {
+    OnSize();
+    return true;
+  }
+  if (message != WM_NOTIFY) return false;
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header->idFrom == IDC_FILE_LIST && header->code == LVN_ITEMCHANGED) OnSelectionChanged();
+  if (header->idFrom == IDC_FILE_LIST && header->code == LVN_COLUMNCLICK)
+    OnHeadingClicked(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+  SetWindowLongPtrW(dialog_, DWLP_MSGRESULT, 0);
+  return true;
+}
+
+bool FileManagementDialog::OnInitDialog() {
   SetWindowTextW(dialog_, WideFromUtf8(logic_.Title()).c_str());
   HWND list = List();
   for (size_t i = 0; i < kListColumns.size(); ++i) {
@@ -97,6 +82,7 @@ void FileManagementDialog::OnInit() {
   }
   EnableWindow(GetDlgItem(dialog_, IDC_LIST_COPY_RENAME), FALSE);
   OnSize();
+  return true;
 }
 
 void FileManagementDialog::ShowRows(const std::vector<size_t>& selectedFiles) {

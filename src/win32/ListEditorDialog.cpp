@@ -18,39 +18,30 @@ ListEditorDialog::ListEditorDialog(HINSTANCE instance, ui::ListEditorLogic& logi
       toolTips_(groupButtonIds_.size()) {}
 
 void ListEditorDialog::Run(HWND owner) {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(dialogId_), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  RunModal(instance_, dialogId_, owner);
 }
 
-INT_PTR CALLBACK ListEditorDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<ListEditorDialog*>(lParam);
-    self->dialog_ = dialog;
-    for (std::size_t index = 0; index < self->groupButtonIds_.size(); ++index)
-      self->toolTips_[index].Attach(dialog, self->groupButtonIds_[index]);
-    self->ShowState();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<ListEditorDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || message != WM_COMMAND) return FALSE;
-  return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+bool ListEditorDialog::OnInitDialog() {
+  for (std::size_t index = 0; index < groupButtonIds_.size(); ++index)
+    toolTips_[index].Attach(dialog_, groupButtonIds_[index]);
+  ShowState();
+  return true;
 }
 
-bool ListEditorDialog::OnCommand(int id, int code) {
-  if (id == listId_) {
-    const auto line = SelectedListLine(GetDlgItem(dialog_, listId_));
-    if (code == LBN_SELCHANGE) {
-      logic_.SelectionChanged(line);
-      ShowState();
-    } else if (code == LBN_DBLCLK && line) {
-      logic_.LineActivated(*line);
-      ShowState();
-    }
-    return true;
+bool ListEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_COMMAND || LOWORD(wParam) != listId_) return false;
+  const auto line = SelectedListLine(GetDlgItem(dialog_, listId_));
+  if (HIWORD(wParam) == LBN_SELCHANGE) {
+    logic_.SelectionChanged(line);
+    ShowState();
+  } else if (HIWORD(wParam) == LBN_DBLCLK && line) {
+    logic_.LineActivated(*line);
+    ShowState();
   }
-  if (code != BN_CLICKED) return false;
+  return true;
+}
+
+bool ListEditorDialog::OnClicked(int id) {
   if (id == IDOK) {
     if (logic_.SaveFile()) {
       EndDialog(dialog_, IDOK);

@@ -7,13 +7,14 @@
 
 #include "ui/ListEditorLogic.h"
 #include "win32/ControlToolTip.h"
+#include "win32/ModalDialog.h"
 
 namespace tk6200::win32 {
 
 // The face of a list editor's dialog resource: a list box, a group of buttons beside it,
 // "Save file" (IDOK) and "Cancel" (IDCANCEL). It passes selections and presses to the logic
 // and shows the lines, the buttons (greyed out with their reasons) and the title again.
-class ListEditorDialog {
+class ListEditorDialog : public ModalDialog {
  public:
   void Run(HWND owner);
 
@@ -22,14 +23,13 @@ class ListEditorDialog {
   // buttons in the logic's order.
   ListEditorDialog(HINSTANCE instance, ui::ListEditorLogic& logic, int dialogId, int listId,
                    std::vector<int> groupButtonIds);
-  ~ListEditorDialog() = default;
 
   HINSTANCE instance_;
-  HWND dialog_ = nullptr;
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  bool OnCommand(int id, int code);
+  bool OnInitDialog() override;
+  bool OnClicked(int id) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void ShowState();
 
   ui::ListEditorLogic& logic_;

@@ -24,55 +24,45 @@ OffloadDialog::~OffloadDialog() {
 }
 
 void OffloadDialog::Run(HWND owner) {
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_OFFLOAD), owner, DialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  RunModal(instance_, IDD_OFFLOAD, owner);
 }
 
-INT_PTR CALLBACK OffloadDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<OffloadDialog*>(lParam);
-    self->dialog_ = dialog;
-    self->OnInit();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<OffloadDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
-  switch (message) {
-    case WM_TIMER:
-      self->ShowProgress();
-      return TRUE;
-    case kWorkDone:
-      self->OnWorkDone();
-      return TRUE;
-    case WM_COMMAND:
-      if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-      switch (LOWORD(wParam)) {
-        case IDC_OFFLOAD_BROWSE:
-          self->OnBrowse();
-          return TRUE;
-        case IDOK:
-          self->OnOk();
-          return TRUE;
-        case IDCANCEL:  // also Escape and the close box
-          self->OnCancel();
-          return TRUE;
-        default:
-          return FALSE;
-      }
+bool OffloadDialog::OnClicked(int id) {
+  switch (id) {
+    case IDC_OFFLOAD_BROWSE:
+      OnBrowse();
+      return true;
+    case IDOK:
+      OnOk();
+      return true;
+    case IDCANCEL:  // also Escape and the close box
+      OnCancel();
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
-void OffloadDialog::OnInit() {
+bool OffloadDialog::OnMessage(UINT message, WPARAM, LPARAM) {
+  if (message == WM_TIMER) {
+    ShowProgress();
+    return true;
+  }
+  if (message == kWorkDone) {
+    OnWorkDone();
+    return true;
+  }
+  return false;
+}
+
+bool OffloadDialog::OnInitDialog() {
   const ui::OffloadFields fields = ui::InitialOffloadFields(card_);
   SetControlText(dialog_, IDC_OFFLOAD_CARD, fields.card);
   SetControlText(dialog_, IDC_OFFLOAD_ARCHIVE, fields.archive);
   SetControlText(dialog_, IDC_OFFLOAD_SITE, fields.site);
   SetControlText(dialog_, IDC_OFFLOAD_NAME, fields.nameTemplate);
   SendDlgItemMessageW(dialog_, IDC_OFFLOAD_PROGRESS, PBM_SETRANGE32, 0, kProgressSteps);
+  return true;
 }
 
 ui::OffloadFields OffloadDialog::Fields() const {

@@ -10,13 +10,14 @@
 
 #include "ui/OffloadJob.h"
 #include "ui/UserInteraction.h"
+#include "win32/ModalDialog.h"
 
 namespace tk6200::win32 {
 
 // "Offload": copies every file of the card (or a folder) into the archive, each verified
 // before it gets its name. The work runs on a thread of its own; the dialog shows how far
 // it is, and Cancel stops it between two files.
-class OffloadDialog {
+class OffloadDialog : public ModalDialog {
  public:
   OffloadDialog(HINSTANCE instance, UserInteraction& ui, std::string card)
       : instance_(instance), ui_(ui), card_(std::move(card)) {}
@@ -24,8 +25,9 @@ class OffloadDialog {
   void Run(HWND owner);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnInit();
+  bool OnInitDialog() override;
+  bool OnClicked(int id) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnBrowse();
   void OnOk();
   void OnCancel();
@@ -36,7 +38,6 @@ class OffloadDialog {
   HINSTANCE instance_;
   UserInteraction& ui_;
   std::string card_;
-  HWND dialog_ = nullptr;
   std::thread worker_;
   bool running_ = false;
   std::string runningArchive_;  // the archive of the offload that runs

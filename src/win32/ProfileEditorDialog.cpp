@@ -50,31 +50,10 @@ int ControlIdOf(ProfileField field) {
 bool ProfileEditorDialog::Edit(HWND owner, ProfileRec& record) {
   record_ = &record;
   logic_.emplace(record);
-  return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_PROFILE_EDITOR), owner, DialogProc,
-                         reinterpret_cast<LPARAM>(this)) == IDOK;
+  return RunModal(instance_, IDD_PROFILE_EDITOR, owner) == IDOK;
 }
 
-INT_PTR CALLBACK ProfileEditorDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                 LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<ProfileEditorDialog*>(lParam);
-    self->dialog_ = dialog;
-    self->OnInit();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<ProfileEditorDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr) return FALSE;
-  if (message == kTellOpeningMessage) {
-    if (std::string text = self->logic_->TakeOpeningMessage(); !text.empty())
-      self->ui_.MessageBox(text);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-}
-
-bool ProfileEditorDialog::OnCommand(int id, int code) {
+bool ProfileEditorDialog::OnClicked(int id) {
   if (id == IDOK) {
     OnSave();
     return true;
@@ -83,6 +62,18 @@ bool ProfileEditorDialog::OnCommand(int id, int code) {
     EndDialog(dialog_, IDCANCEL);
     return true;
   }
+  return false;
+}
+
+bool ProfileEditorDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (message == kTellOpeningMessage) {
+    if (std::string text = logic_->TakeOpeningMessage(); !text.empty()) ui_.MessageBox(text);
+    return true;
+  }
+  return message == WM_COMMAND && OnCommand(LOWORD(wParam), HIWORD(wParam));
+}
+
+bool ProfileEditorDialog::OnCommand(int id, int code) {
   if (id == IDC_PROFILE_NAME && code == EN_CHANGE) {
     wchar_t name[64] = {};
     GetDlgItemTextW(dialog_, IDC_PROFILE_NAME, name, 64);
@@ -105,7 +96,7 @@ HWND ProfileEditorDialog::List(ProfileField field) const {
   return GetDlgItem(dialog_, ControlIdOf(field));
 }
 
-void ProfileEditorDialog::OnInit() {
+bool ProfileEditorDialog::OnInitDialog() {
   SetWindowTextW(dialog_, WideFromUtf8(ui::kProfileEditorCaption).c_str());
   // The recorder's names have at most 8 characters: longer text cannot be typed.
   SendDlgItemMessageW(dialog_, IDC_PROFILE_NAME, EM_LIMITTEXT, ui::kProfileNameCharacters, 0);
@@ -114,6 +105,7 @@ void ProfileEditorDialog::OnInit() {
   SetDlgItemTextW(dialog_, IDC_PROFILE_NAME, WideFromUtf8(logic_->Name()).c_str());
   ShowLists(true);
   PostMessageW(dialog_, kTellOpeningMessage, 0, 0);
+  return true;
 }
 
 void ProfileEditorDialog::ShowLists(bool refill) {

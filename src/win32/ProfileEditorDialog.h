@@ -10,29 +10,30 @@
 #include "ui/UserInteraction.h"
 #include "ui/profiles/ProfileEditorLogic.h"
 #include "win32/ControlToolTip.h"
+#include "win32/ModalDialog.h"
 
 namespace tk6200::win32 {
 
 // The editor of one recording profile (dialog 129) on the toolkit-neutral editor logic:
 // it shows each list's entries, selection and state, passes choices and the name in, and
 // leaves the checks of "Save" to the logic.
-class ProfileEditorDialog {
+class ProfileEditorDialog : public ModalDialog {
  public:
   ProfileEditorDialog(HINSTANCE instance, UserInteraction& ui) : instance_(instance), ui_(ui) {}
   // True when the person saved; record then holds the edited values.
   bool Edit(HWND owner, ProfileRec& record);
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(int id, int code);
-  void OnInit();
+  bool OnInitDialog() override;
+  bool OnClicked(int id) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnSave();
   HWND List(ProfileField field) const;
   void ShowLists(bool refill);
 
   HINSTANCE instance_;
   UserInteraction& ui_;
-  HWND dialog_ = nullptr;
   ProfileRec* record_ = nullptr;
   std::optional<ui::ProfileEditorLogic> logic_;
   ControlToolTip nameToolTip_;

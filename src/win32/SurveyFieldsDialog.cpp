@@ -28,34 +28,23 @@ std::string WithoutCarriageReturns(std::string text) {
 }  // namespace
 
 bool SurveyFieldsDialog::Run(HWND owner) {
-  return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_SURVEY_FIELDS), owner, DialogProc,
-                         reinterpret_cast<LPARAM>(this)) == IDOK;
+  return RunModal(instance_, IDD_SURVEY_FIELDS, owner) == IDOK;
 }
 
-INT_PTR CALLBACK SurveyFieldsDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                                LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<SurveyFieldsDialog*>(lParam);
-    self->dialog_ = dialog;
-    self->OnInit();
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<SurveyFieldsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-  switch (LOWORD(wParam)) {
+bool SurveyFieldsDialog::OnClicked(int id) {
+  switch (id) {
     case IDOK:
-      self->OnOk();
-      return TRUE;
+      OnOk();
+      return true;
     case IDCANCEL:
-      EndDialog(dialog, IDCANCEL);
-      return TRUE;
+      EndDialog(dialog_, IDCANCEL);
+      return true;
     default:
-      return FALSE;
+      return false;
   }
 }
 
-void SurveyFieldsDialog::OnInit() {
+bool SurveyFieldsDialog::OnInitDialog() {
   SetWindowTextW(dialog_, WideFromUtf8(ui::kSurveyCaption).c_str());
   SetControlText(dialog_, IDC_SURVEY_TEXT_LABEL, ui::kSurveyFieldsLabel);
   SetControlText(dialog_, IDC_SURVEY_ZONE_LABEL, ui::kSurveyZoneLabel);
@@ -67,6 +56,7 @@ void SurveyFieldsDialog::OnInit() {
     SendMessageW(choices, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(WideFromUtf8(ui::TimeExpansionChoice(factor)).c_str()));
   SendMessageW(choices, CB_SETCURSEL, ui::TimeExpansionChoiceIndex(entries_.timeExpansion), 0);
+  return true;
 }
 
 void SurveyFieldsDialog::OnOk() {

@@ -6,13 +6,14 @@
 #include "datafiles/Guano.h"
 #include "ui/SurveySettings.h"
 #include "ui/UserInteraction.h"
+#include "win32/ModalDialog.h"
 
 namespace tk6200::win32 {
 
 // "Survey...": the GUANO fields, the recorder clock's zone and the time expansion of the
 // cleaned copies. OK takes them only when every line and the zone are right; otherwise the
 // reason is shown and the dialog stays open.
-class SurveyFieldsDialog {
+class SurveyFieldsDialog : public ModalDialog {
  public:
   SurveyFieldsDialog(HINSTANCE instance, UserInteraction& ui, ui::SurveyEntries entries)
       : instance_(instance), ui_(ui), entries_(std::move(entries)) {}
@@ -24,15 +25,14 @@ class SurveyFieldsDialog {
   const GuanoSettings& Settings() const { return settings_; }
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnInit();
+  bool OnInitDialog() override;
+  bool OnClicked(int id) override;
   void OnOk();
 
   HINSTANCE instance_;
   UserInteraction& ui_;
   ui::SurveyEntries entries_;
   GuanoSettings settings_;
-  HWND dialog_ = nullptr;
 };
 
 }  // namespace tk6200::win32
