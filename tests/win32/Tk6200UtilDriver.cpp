@@ -281,6 +281,11 @@ std::vector<std::string> AnswerUntilClosed(DWORD process, HWND window) {
   return texts;
 }
 
+// Types into a dialog's field as a paste would.
+void SetFieldText(HWND dialog, int control, const std::wstring& text) {
+  SendMessageW(GetDlgItem(dialog, control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 // Waits for a message box, answers it with OK and returns its text.
 std::string AnswerBox(DWORD process) {
   HWND box = WaitForWindow(process, kBoxCaption);
@@ -458,8 +463,8 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   std::printf("destination after Browse: %s\n",
               Narrow(Text(GetDlgItem(copy, IDC_COPY_DESTINATION))).c_str());
   SendMessageW(GetDlgItem(copy, IDC_COPY_WITH_DATE), BM_SETCHECK, BST_CHECKED, 0);
-  SendMessageW(GetDlgItem(copy, IDC_COPY_PREFIX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"A-"));
-  SendMessageW(GetDlgItem(copy, IDC_COPY_SUFFIX), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"-x"));
+  SetFieldText(copy, IDC_COPY_PREFIX, L"A-");
+  SetFieldText(copy, IDC_COPY_SUFFIX, L"-x");
   Click(GetDlgItem(copy, IDOK));
   AnswerUntilClosed(id, copy);
   Click(GetDlgItem(files, IDOK));
@@ -471,16 +476,13 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   // its reason while the dialog stays open with what was typed.
   Click(GetDlgItem(main, IDC_SURVEY_FIELDS));
   HWND survey = WaitForWindow(id, L"Survey metadata");
-  auto setText = [&](int control, const wchar_t* text) {
-    SendMessageW(GetDlgItem(survey, control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  };
-  setText(IDC_SURVEY_TEXT, L"NABat|Site Name: Pond 4\r\n# a comment\r\nNote: driven");
-  setText(IDC_SURVEY_ZONE, L"+02:00 and more");
+  SetFieldText(survey, IDC_SURVEY_TEXT, L"NABat|Site Name: Pond 4\r\n# a comment\r\nNote: driven");
+  SetFieldText(survey, IDC_SURVEY_ZONE, L"+02:00 and more");
   SendMessageW(GetDlgItem(survey, IDC_SURVEY_TIME_EXPANSION), CB_SETCURSEL, 2, 0);
   Click(GetDlgItem(survey, IDOK));
   std::printf("refused: %s\n", AnswerBox(id).c_str());
   if (!IsWindow(survey)) Fail("a wrong zone closed the survey dialog");
-  setText(IDC_SURVEY_ZONE, L"+02:00");
+  SetFieldText(survey, IDC_SURVEY_ZONE, L"+02:00");
   Click(GetDlgItem(survey, IDOK));
   AnswerUntilClosed(id, survey);
 
@@ -509,16 +511,12 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   // No card is selected: the folder is typed in, as the field allows.
   Click(GetDlgItem(main, IDC_OFFLOAD));
   HWND offload = WaitForWindow(id, L"Offload");
-  auto setField = [&](int control, const std::wstring& text) {
-    SendMessageW(GetDlgItem(offload, control), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(text.c_str()));
-  };
-  setField(IDC_OFFLOAD_CARD, folder);
+  SetFieldText(offload, IDC_OFFLOAD_CARD, folder);
   Click(GetDlgItem(offload, IDOK));  // no archive yet: refused with a box
   std::printf("refused: %s\n", AnswerBox(id).c_str());
   if (!IsWindow(offload)) Fail("Offload without an archive closed the dialog");
-  setField(IDC_OFFLOAD_ARCHIVE, archive);
-  setField(IDC_OFFLOAD_SITE, L"POND4");
+  SetFieldText(offload, IDC_OFFLOAD_ARCHIVE, archive);
+  SetFieldText(offload, IDC_OFFLOAD_SITE, L"POND4");
   Click(GetDlgItem(offload, IDOK));
   for (const std::string& text : AnswerUntilClosed(id, offload))
     std::printf("summary: %s\n", text.c_str());
