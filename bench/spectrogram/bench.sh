@@ -43,7 +43,8 @@ echo "10 s 384 kHz 16-bit, ${width}x${height}, medians of $runs runs:" \
 echo "0.01 s recording (the fixed cost): $(column 1 "${fixed[@]}") s wall," \
   "$(column 2 "${fixed[@]}") s processor"
 
-for gib in ${SIZES:-1 4}; do
+# SIZES set but empty runs none of the large recordings.
+for gib in ${SIZES-1 4}; do
   seconds=$(awk -v g="$gib" 'BEGIN {printf "%.0f", (g * 1073741824 - 65536 - 288) / 768000}')
   python3 "$here/make_recording.py" "$work/big.wav" "$seconds" --sparse
   # The file's pages are dropped from the cache where that is allowed, so that reading counts.
