@@ -247,9 +247,18 @@ def choose_path(path, create=False, replace=False):
     the dialog's own questions (create, replace) with Yes when asked to."""
     dialog = wait_for("a file dialog", lambda: next(iter(file_dialogs()), None))
     title = visible_windows().get(dialog, "")
-    activate(dialog)
-    xdo("key", "--clearmodifiers", "ctrl+a")
-    type_text(dialog, path)
+    # A keystroke the X server drops under load would save under another name: the
+    # field is read back as a screen reader reads it and typed again until it holds the path.
+    for attempt in range(3):
+        activate(dialog)
+        xdo("key", "--clearmodifiers", "ctrl+a")
+        type_text(dialog, path)
+        typed = field_texts(dialog)
+        if typed is None or path in typed:
+            break
+        time.sleep(0.3)
+    else:
+        raise StepFailed("the file dialog's name field holds %r, not %r" % (typed, path))
     key(dialog, "Return")
     if create:
         box = window("^" + re.escape(BOX_TITLE) + "$")
@@ -264,6 +273,24 @@ def choose_path(path, create=False, replace=False):
         key(confirm, "alt+y")
     gone(dialog, "the file dialog")
     return title
+
+
+def field_texts(wid):
+    """The texts of the showing edit fields of a window; None where they cannot be read."""
+    try:
+        import pyatspi
+        title = xdo("getwindowname", wid)
+        texts = []
+        for top in accessible_windows():
+            if top is None or top.name != title or not showing(top):
+                continue
+            for node in walk(top):
+                if node.getRoleName() == "text" and showing(node):
+                    field = node.queryText()
+                    texts.append(field.getText(0, field.characterCount))
+        return texts or None
+    except Exception:  # no accessibility: the path is taken as typed
+        return None
 
 
 _known = set()
@@ -537,9 +564,11 @@ def step_profiles():
     click_control(collection, "Save file")
     choose_path(PROFILES, create=True)
     gone(collection, "the collection editor")
-    shown = run(CLI, "profile", "show", PROFILES, check=False).stdout
+    result = run(CLI, "profile", "show", PROFILES, check=False)
+    shown = result.stdout
     expect("Pipistre" in shown and "Pipistrel" not in shown,
-           "the saved collection does not hold the 8-character name: %r" % shown)
+           "the saved collection does not hold the 8-character name: %r (%s; files there: %s)"
+           % (shown, result.stderr.strip(), sorted(os.listdir(WORK))))
     # Opened again the title names the file; Delete asks, and No keeps the profile.
     remember_windows()
     click_control(main, "Edit file")
