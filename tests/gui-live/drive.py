@@ -564,11 +564,17 @@ def step_profiles():
     click_control(collection, "Save file")
     choose_path(PROFILES, create=True)
     gone(collection, "the collection editor")
+    # The window list can lose a window for a moment (while it is renamed after the save):
+    # the file is what the step judges, so it waits for the file.
+    wait_for("the saved collection", lambda: os.path.exists(PROFILES))
     result = run(CLI, "profile", "show", PROFILES, check=False)
     shown = result.stdout
     expect("Pipistre" in shown and "Pipistrel" not in shown,
-           "the saved collection does not hold the 8-character name: %r (%s; files there: %s)"
-           % (shown, result.stderr.strip(), sorted(os.listdir(WORK))))
+           "the saved collection does not hold the 8-character name: %r (%s; program exit %s;"
+           " files there: %s)"
+           % (shown, result.stderr.strip(), program.poll(),
+              [os.path.join(d, f) for d, _, fs in os.walk(WORK) for f in fs
+               if f.endswith(".kvprof") or f.endswith(".kvspro")]))
     # Opened again the title names the file; Delete asks, and No keeps the profile.
     remember_windows()
     click_control(main, "Edit file")
@@ -601,6 +607,7 @@ def step_playlist():
     click_control(editor, "Save file")
     choose_path(PLAYLIST, create=True)
     gone(editor, "the play-list editor")
+    wait_for("the saved play list", lambda: os.path.exists(PLAYLIST))
     shown = run(CLI, "playlist", "show", PLAYLIST, check=False).stdout
     expect("REC00001.WAV" in shown and "REC00002.WAV" in shown,
            "the play list does not hold both files: %r" % shown)
