@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
@@ -63,20 +64,45 @@ Stamp TextStamp(const ChartText& text, ChartFont& font) {
   return stamp;
 }
 
+// The chart is an indexed PNG: the scale's steps first, then greys from black to white for
+// the paper and the antialiased ink of the lines and texts.
+constexpr int kGreys = 256 - kSpectrogramLevels;
+constexpr uint8_t kBlack = kSpectrogramLevels;
+constexpr uint8_t kWhite = 255;
+static_assert(kGreys >= 16, "room for the ink's greys");
+
+std::array<png_color, 256> ChartPalette() {
+  std::array<png_color, 256> palette{};
+  const auto& colors = SpectrogramLevelColors();
+  for (int i = 0; i < kSpectrogramLevels; ++i) {
+    const uint32_t color = colors[std::size_t(i)];
+    palette[std::size_t(i)] = {static_cast<png_byte>(color >> 16),
+                               static_cast<png_byte>(color >> 8), static_cast<png_byte>(color)};
+  }
+  for (int grey = 0; grey < kGreys; ++grey) {
+    const auto value = static_cast<png_byte>((grey * 255 + (kGreys - 1) / 2) / (kGreys - 1));
+    palette[std::size_t(kSpectrogramLevels + grey)] = {value, value, value};
+  }
+  return palette;
+}
+
+// A pixel under ink of coverage 0 to 255. Ink lies on paper, which is grey; should it ever
+// reach a cell, the cell turns black under mostly covering ink.
+uint8_t Darkened(uint8_t index, unsigned ink) {
+  if (index < kSpectrogramLevels) return ink >= 128 ? kBlack : index;
+  const unsigned grey = index - kSpectrogramLevels;
+  return static_cast<uint8_t>(kSpectrogramLevels + (grey * (255 - ink) + 127) / 255);
+}
+
 // Black over the row's pixels with each stamp's coverage.
-void DarkenRow(const std::vector<Stamp>& stamps, int y, int width, uint32_t* row) {
+void DarkenRow(const std::vector<Stamp>& stamps, int y, int width, uint8_t* row) {
   for (const Stamp& stamp : stamps) {
     if (y < stamp.y || y >= stamp.y + stamp.height) continue;
     for (int column = 0; column < stamp.width; ++column) {
       const int x = stamp.x + column;
       const unsigned ink = stamp.At(column, y - stamp.y);
       if (ink == 0 || x < 0 || x >= width) continue;
-      const unsigned paper = 255 - ink;
-      const uint32_t pixel = row[x];
-      auto channel = [&](int shift) {
-        return ((pixel >> shift & 0xFFu) * paper + 127) / 255 << shift;
-      };
-      row[x] = 0xFF000000u | channel(16) | channel(8) | channel(0);
+      row[x] = Darkened(row[x], ink);
     }
   }
 }
@@ -92,11 +118,12 @@ void NoFlush(png_structp) {}
 // nothing with a destructor may be made in this function after setjmp).
 bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture,
                 const ChartLayout& layout, const std::vector<Stamp>& stamps,
-                std::vector<uint32_t>& pixels, std::vector<uint8_t>& rgb) {
+                const std::array<png_color, 256>& palette, std::vector<uint8_t>& pixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-               static_cast<png_uint_32>(layout.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(layout.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   // The fastest deflate, unfiltered rows: a chart is a few tens of kilobytes either way,
   // and the best compression took more time than the analysis of ten seconds of sound.
   // A small match table: as fast, 1 % larger, and 180 KiB less memory to fault in.
@@ -105,17 +132,12 @@ bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture,
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < layout.height; ++y) {
-    std::fill(pixels.begin(), pixels.end(), 0xFFFFFFFFu);
+    std::fill(pixels.begin(), pixels.end(), kWhite);
     const int cellRow = y - kChartTop;
     if (cellRow >= 0 && cellRow < picture.height)
-      SpectrogramRowPixels(picture, cellRow, pixels.data() + kChartLeft);
+      SpectrogramRowLevels(picture, cellRow, pixels.data() + kChartLeft);
     DarkenRow(stamps, y, layout.width, pixels.data());
-    for (int x = 0; x < layout.width; ++x) {
-      rgb[std::size_t(x) * 3] = static_cast<uint8_t>(pixels[std::size_t(x)] >> 16);
-      rgb[std::size_t(x) * 3 + 1] = static_cast<uint8_t>(pixels[std::size_t(x)] >> 8);
-      rgb[std::size_t(x) * 3 + 2] = static_cast<uint8_t>(pixels[std::size_t(x)]);
-    }
-    png_write_row(png, rgb.data());
+    png_write_row(png, pixels.data());
   }
   png_write_end(png, info);
   return true;
@@ -139,9 +161,9 @@ std::string DrawChartPng(const Spectrogram& picture, const ChartLayout& layout, 
     return {};
   }
   png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(layout.width));
-  std::vector<uint8_t> rgb(static_cast<std::size_t>(layout.width) * 3);
-  const bool ok = EncodeRows(png, info, picture, layout, stamps, pixels, rgb);
+  const std::array<png_color, 256> palette = ChartPalette();
+  std::vector<uint8_t> pixels(static_cast<std::size_t>(layout.width));
+  const bool ok = EncodeRows(png, info, picture, layout, stamps, palette, pixels);
   png_destroy_write_struct(&png, &info);
   if (!ok) bytes.clear();
   return bytes;

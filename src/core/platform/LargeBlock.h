@@ -4,8 +4,8 @@
 
 namespace tk6200 {
 
-// Memory for a large array that is filled at once, such as a picture's cells: in huge
-// pages where the system gives them. Every 4 KiB page touched for the first time costs a
+// Memory for a large array that is filled at once, such as a picture's cells: mapped in
+// one call where the system allows it. Every 4 KiB page touched for the first time costs a
 // fault, and on a virtual machine each fault costs microseconds; a picture of 800 x 513
 // cells took 400 of them. Blocks under 1 MiB come from the ordinary heap.
 void* AllocateLargeBlock(std::size_t bytes);  // throws std::bad_alloc

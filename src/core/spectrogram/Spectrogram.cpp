@@ -9,6 +9,7 @@
 #include <numbers>
 #include <thread>
 
+#include "spectrogram/Decibels.h"
 #include "spectrogram/NthSmallest.h"
 #include "spectrogram/SampleDecoder.h"
 
@@ -137,6 +138,17 @@ struct FramePasses {
   std::vector<RowBins> rowBins;
   float* cells;  // power, row by row
   const std::atomic<bool>* cancel;
+
+  // The power of the columns [fromColumn, toColumn), times scale, in dB; returns the loudest.
+  float ToDecibels(uint64_t fromColumn, uint64_t toColumn, float scale) const {
+    float loudest = kZeroPowerDb;
+    for (int r = 0; r < height; ++r) {
+      float* row = &cells[static_cast<std::size_t>(r) * width];
+      loudest = std::max(
+          loudest, tk6200::ToDecibels({row + fromColumn, row + toColumn}, scale, kZeroPowerDb));
+    }
+    return loudest;
+  }
 
   // Frames [firstFrame, endFrame) into the cells of their columns. Runs on its own buffers:
   // two passes over frames that share no column may run at once.
@@ -320,11 +332,20 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
   FramePass pass;
   const uint64_t columns = static_cast<std::size_t>(request.width);
   const uint64_t middle = (columns / 2 * frames + columns - 1) / columns;
+  float peak = kZeroPowerDb;
   if (frames >= kFramesForTwoThreads && columns >= 2 && std::thread::hardware_concurrency() > 1) {
+    // Each half also turns its own columns into dB.
+    const uint64_t meet = middle * columns / frames;
     FramePass firstHalf;
-    std::thread worker([&] { firstHalf = passes.Run(0, middle); });
+    float firstPeak = kZeroPowerDb;
+    std::thread worker([&] {
+      firstHalf = passes.Run(0, middle);
+      if (!firstHalf.stopped) firstPeak = passes.ToDecibels(0, meet, powerScale);
+    });
     const FramePass secondHalf = passes.Run(middle, frames);
+    if (!secondHalf.stopped) peak = passes.ToDecibels(meet, columns, powerScale);
     worker.join();
+    peak = std::max(peak, firstPeak);
     pass = firstHalf;
     pass.stopped = firstHalf.stopped || secondHalf.stopped;
     if (!firstHalf.shortRead && secondHalf.shortRead) {
@@ -333,16 +354,12 @@ SpectrogramResult ComputeSpectrogram(ByteSource& source, const std::string& name
     }
   } else {
     pass = passes.Run(0, frames);
+    if (!pass.stopped) peak = passes.ToDecibels(0, columns, powerScale);
   }
   if (pass.stopped) return Refused("Stopped.");
   const bool shortRead = pass.shortRead;
   const uint64_t read = pass.read;
 
-  float peak = kZeroPowerDb;
-  for (float& cell : cells) {
-    cell = cell > 0 ? std::max(10.0f * std::log10(cell * powerScale), kZeroPowerDb) : kZeroPowerDb;
-    peak = std::max(peak, cell);
-  }
   SetScale(picture, peak);
 
   SpectrogramResult result;

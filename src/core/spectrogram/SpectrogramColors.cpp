@@ -1,8 +1,6 @@
 #include "spectrogram/SpectrogramColors.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace tk6200 {
 namespace {
@@ -18,43 +16,45 @@ constexpr std::array<Stop, 6> kStops{{{0.0f, 0, 0, 0},
                                       {0.85f, 250, 210, 30},
                                       {1.0f, 255, 255, 255}}};
 
-// Rounded half away from zero, as std::lround, without its call: in double the sum is
-// exact for every float from 0 to 255.
-[[gnu::always_inline]] inline uint32_t Channel(float value) {
-  const float inRange = std::min(std::max(0.0f, value), 255.0f);
-  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<double>(inRange) + 0.5));
+// Rounded half up, for the non-negative channels of the table below.
+constexpr uint32_t Channel(float value) {
+  return static_cast<uint32_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
-// Without a branch that depends on the level, so that a row of cells becomes vector code:
-// levels are noise to a branch predictor. NaN counts as 0 (std::max gives its first
-// argument when the two are unordered).
-[[gnu::always_inline]] inline uint32_t ColorAt(float position) {
-  const float p = std::min(std::max(0.0f, position), 1.0f);
-  // The stops before and after p.
-  float at = kStops[0].at, r = kStops[0].r, g = kStops[0].g, b = kStops[0].b;
-  float nextAt = kStops[1].at, nextR = kStops[1].r, nextG = kStops[1].g, nextB = kStops[1].b;
-  auto passed = [&](std::size_t i) {
-    const bool past = p > kStops[i].at;
-    at = past ? kStops[i].at : at;
-    r = past ? kStops[i].r : r;
-    g = past ? kStops[i].g : g;
-    b = past ? kStops[i].b : b;
-    nextAt = past ? kStops[i + 1].at : nextAt;
-    nextR = past ? kStops[i + 1].r : nextR;
-    nextG = past ? kStops[i + 1].g : nextG;
-    nextB = past ? kStops[i + 1].b : nextB;
-  };
-  static_assert(kStops.size() == 6);
-  passed(1), passed(2), passed(3), passed(4);
-  const float t = (p - at) / (nextAt - at);
-  return 0xFF000000u | Channel(r + (nextR - r) * t) << 16 | Channel(g + (nextG - g) * t) << 8 |
-         Channel(b + (nextB - b) * t);
+constexpr uint32_t Interpolated(float position) {
+  std::size_t segment = 1;
+  while (segment + 1 < kStops.size() && position > kStops[segment].at) ++segment;
+  const Stop& from = kStops[segment - 1];
+  const Stop& to = kStops[segment];
+  const float t = (position - from.at) / (to.at - from.at);
+  return 0xFF000000u | Channel(from.r + (to.r - from.r) * t) << 16 |
+         Channel(from.g + (to.g - from.g) * t) << 8 | Channel(from.b + (to.b - from.b) * t);
 }
+
+constexpr std::array<uint32_t, kSpectrogramLevels> MakeLevelColors() {
+  std::array<uint32_t, kSpectrogramLevels> colors{};
+  for (int level = 0; level < kSpectrogramLevels; ++level)
+    colors[std::size_t(level)] = Interpolated(static_cast<float>(level) / (kSpectrogramLevels - 1));
+  return colors;
+}
+
+constexpr std::array<uint32_t, kSpectrogramLevels> kLevelColors = MakeLevelColors();
+static_assert(kLevelColors.front() == 0xFF000000u && kLevelColors.back() == 0xFFFFFFFFu);
 
 }  // namespace
 
+const std::array<uint32_t, kSpectrogramLevels>& SpectrogramLevelColors() {
+  return kLevelColors;
+}
+
+int SpectrogramLevel(float position) {
+  // NaN counts as 0: std::max gives its first argument when the two are unordered.
+  const float step = std::min(std::max(0.0f, position), 1.0f) * (kSpectrogramLevels - 1);
+  return static_cast<int>(step + 0.5f);
+}
+
 uint32_t SpectrogramColor(float position) {
-  return ColorAt(position);
+  return kLevelColors[std::size_t(SpectrogramLevel(position))];
 }
 
 float ScalePosition(const Spectrogram& picture, float levelDb) {
@@ -63,17 +63,28 @@ float ScalePosition(const Spectrogram& picture, float levelDb) {
   return std::clamp((levelDb - picture.floorDb) / range, 0.0f, 1.0f);
 }
 
-void SpectrogramRowPixels(const Spectrogram& picture, int row, uint32_t* pixels) {
-  const int width = picture.width;  // read once: the pixels' stores might reach it
-  const float* levels = &picture.levels[std::size_t(row) * width];
+void SpectrogramRowLevels(const Spectrogram& picture, int row, uint8_t* levels) {
+  const int width = picture.width;  // read once: the stores might reach it
+  const float* cells = &picture.levels[std::size_t(row) * width];
   const float floor = picture.floorDb, range = picture.peakDb - picture.floorDb;
   if (!(range > 0)) {
-    std::fill_n(pixels, width, ColorAt(0.0f));
+    std::fill_n(levels, width, uint8_t{0});
     return;
   }
-  // ScalePosition, in a form the compiler turns into vector code.
-  for (int column = 0; column < width; ++column)
-    pixels[column] = ColorAt(std::min(std::max(0.0f, (levels[column] - floor) / range), 1.0f));
+  // SpectrogramLevel(ScalePosition(...)) in a form the compiler turns into vector code.
+  const float stepsPerDb = (kSpectrogramLevels - 1) / range;
+  for (int column = 0; column < width; ++column) {
+    const float step = std::min(std::max(0.0f, (cells[column] - floor) * stepsPerDb),
+                                float(kSpectrogramLevels - 1));
+    levels[column] = static_cast<uint8_t>(static_cast<int>(step + 0.5f));
+  }
+}
+
+void SpectrogramRowPixels(const Spectrogram& picture, int row, uint32_t* pixels) {
+  std::vector<uint8_t> levels(static_cast<std::size_t>(picture.width));
+  SpectrogramRowLevels(picture, row, levels.data());
+  for (std::size_t column = 0; column < levels.size(); ++column)
+    pixels[column] = kLevelColors[levels[column]];
 }
 
 std::vector<uint32_t> SpectrogramPixels(const Spectrogram& picture) {
