@@ -71,12 +71,12 @@ void SpectrogramRowLevels(const Spectrogram& picture, int row, uint8_t* levels) 
     std::fill_n(levels, width, uint8_t{0});
     return;
   }
-  // SpectrogramLevel(ScalePosition(...)) in a form the compiler turns into vector code.
-  const float stepsPerDb = (kSpectrogramLevels - 1) / range;
+  // SpectrogramLevel(ScalePosition(...)), the same operations in a form the compiler turns
+  // into vector code.
   for (int column = 0; column < width; ++column) {
-    const float step = std::min(std::max(0.0f, (cells[column] - floor) * stepsPerDb),
-                                float(kSpectrogramLevels - 1));
-    levels[column] = static_cast<uint8_t>(static_cast<int>(step + 0.5f));
+    const float position = std::min(std::max(0.0f, (cells[column] - floor) / range), 1.0f);
+    levels[column] = static_cast<uint8_t>(static_cast<int>(
+        std::min(std::max(0.0f, position), 1.0f) * (kSpectrogramLevels - 1) + 0.5f));
   }
 }
 
