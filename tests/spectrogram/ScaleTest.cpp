@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "SyntheticWave.h"
+#include "spectrogram/ByteSource.h"
 #include "spectrogram/Decibels.h"
 #include "spectrogram/NthSmallest.h"
 #include "spectrogram/Spectrogram.h"
@@ -47,8 +49,7 @@ TEST(SpectrogramScale, ToDecibelsConvertsEveryCellAndFindsTheLoudest) {
   }
 }
 
-// Pictures of the size the program draws, whose floor is found by a sample and one pass;
-// each must agree with a sort, including those where the sample misleads.
+// Pictures of the size the program draws: each must agree with a sort.
 TEST(SpectrogramScale, NthSmallestOfLargePicturesAgreesWithNthElement) {
   constexpr std::size_t kCells = 800 * 513;
   std::mt19937 random(27);
@@ -86,12 +87,6 @@ TEST(SpectrogramScale, NthSmallestOfLargePicturesAgreesWithNthElement) {
     cases.push_back({"two levels", two});
   }
   cases.push_back({"all equal", std::vector<float>(kCells, -42.5f)});
-  // Just above and below the size from which the sample is used.
-  for (std::size_t size : {65535, 65536, 65537}) {
-    std::vector<float> v(size);
-    for (float& x : v) x = levels(1e-3f);
-    cases.push_back({"threshold", v});
-  }
   for (const Case& c : cases)
     for (double quantile : {0.0, 0.001, 0.2, 0.5, 0.97, 1.0}) {
       const auto n = static_cast<std::size_t>(quantile * double(c.values.size() - 1));
@@ -100,6 +95,35 @@ TEST(SpectrogramScale, NthSmallestOfLargePicturesAgreesWithNthElement) {
       EXPECT_EQ(NthSmallest(c.values, n), sorted[n])
           << c.name << ", " << c.values.size() << " values, n " << n;
     }
+}
+
+// A large picture's floor comes from a sample of its cells; it must lie where the quietest
+// fifth of all of them ends, whatever the width (which the sample's stride must not follow).
+TEST(SpectrogramScale, FloorIsWhereTheQuietestFifthOfAllCellsEnds) {
+  // Calls of 5 ms every 100 ms over faint noise, a second of them.
+  auto field = [](unsigned, double t) {
+    const auto index = static_cast<uint32_t>(std::lround(t * 384000));
+    const double noise = double((index * 2654435761u) >> 16) / 32768.0 - 1.0;
+    const double call = std::fmod(t, 0.1) < 0.005 ? test::Tone(45000)(0, t) : 0.0;
+    return 0.01 * noise + call;
+  };
+  const auto wave = test::MakeWave({384000, 16, 1, 1.0}, field);
+  MemoryByteSource source(wave.data(), wave.size());
+  for (int width : {800, 1024, 999}) {
+    SpectrogramRequest request;
+    request.width = width;
+    request.height = 513;
+    SpectrogramResult result = ComputeSpectrogram(source, "field", request);
+    ASSERT_TRUE(result.ok) << result.message;
+    const Spectrogram& picture = result.picture;
+    std::vector<float> sorted(picture.levels.begin(), picture.levels.end());
+    const auto fifth = static_cast<std::ptrdiff_t>(0.2 * double(sorted.size() - 1));
+    std::nth_element(sorted.begin(), sorted.begin() + fifth, sorted.end());
+    const float quietestFifth = sorted[std::size_t(fifth)];
+    ASSERT_GT(picture.peakDb - quietestFifth, 30.0f);  // the floor is not held at its limits
+    ASSERT_LT(picture.peakDb - quietestFifth, 120.0f);
+    EXPECT_NEAR(picture.floorDb, quietestFifth, 0.5) << "width " << width;
+  }
 }
 
 int Brightness(uint32_t color) {  // as QColor's qGray

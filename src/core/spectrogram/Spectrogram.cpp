@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <numeric>
 #include <thread>
 
 #include "spectrogram/Decibels.h"
@@ -97,6 +98,17 @@ std::vector<RowBins> BinsOfRows(int height, double minHz, double maxHz, uint32_t
   return rows;
 }
 
+// The cells the floor is taken from: of a large picture every stride-th one, whose quantile
+// lies within a fraction of a dB of the whole picture's and takes a fraction of the time. The
+// stride shares no factor with the width, so that the cells taken run through every column.
+constexpr std::size_t kFloorSampleCells = 32768;
+
+// The level below which the given fraction of the values lie.
+float Quantile(std::span<const float> values, double fraction) {
+  return NthSmallest(values,
+                     static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1)));
+}
+
 // The scale of the picture from its levels, the loudest of which is `peak`.
 void SetScale(Spectrogram& picture, float peak) {
   if (picture.levels.empty()) return;
@@ -105,10 +117,19 @@ void SetScale(Spectrogram& picture, float peak) {
     picture.floorDb = peak;
     return;
   }
-  const float quantile = NthSmallest(
-      picture.levels,
-      static_cast<std::size_t>(kFloorQuantile * static_cast<double>(picture.levels.size() - 1)));
-  picture.floorDb = std::clamp(quantile, peak - kMaxRangeDb, peak - kMinRangeDb);
+  const std::size_t cells = picture.levels.size();
+  float floor = 0;
+  if (cells <= 2 * kFloorSampleCells) {
+    floor = Quantile(picture.levels, kFloorQuantile);
+  } else {
+    std::size_t stride = cells / kFloorSampleCells;
+    while (std::gcd(stride, static_cast<std::size_t>(picture.width)) != 1) ++stride;
+    std::vector<float> sample;
+    sample.reserve(cells / stride + 1);
+    for (std::size_t i = 0; i < cells; i += stride) sample.push_back(picture.levels[i]);
+    floor = Quantile(sample, kFloorQuantile);
+  }
+  picture.floorDb = std::clamp(floor, peak - kMaxRangeDb, peak - kMinRangeDb);
 }
 
 // Frames in a picture from which the analysis runs on two threads; fewer take less time
