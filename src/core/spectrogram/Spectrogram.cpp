@@ -132,6 +132,9 @@ void SetScale(Spectrogram& picture, float peak) {
   picture.floorDb = std::clamp(floor, peak - kMaxRangeDb, peak - kMinRangeDb);
 }
 
+// Columns of a picture gathered before they are stored among its rows: a cache line of each.
+constexpr std::size_t kBlockColumns = 16;
+
 // Frames in a picture from which the analysis runs on two threads; fewer take less time
 // than starting a thread.
 constexpr uint64_t kFramesForTwoThreads = 2048;
@@ -178,13 +181,36 @@ struct FramePasses {
     const int bins = size / 2 + 1;
     std::vector<float> columnPower(static_cast<std::size_t>(bins), 0.0f);  // loudest per bin
     uint64_t spanFirst = 0, spanEnd = 0;  // columns the gathered frames belong to
+    // Finished columns are gathered a block at a time, column by column, before they go to
+    // the cells: a column's cells lie a row apart, and storing one column at a time touched
+    // a cache line for every cell.
+    const auto rows = static_cast<std::size_t>(height);
+    std::vector<float> block(kBlockColumns * rows, 0.0f);
+    uint64_t blockFirst = 0, blockEnd = 0;  // columns gathered in the block
+    auto storeBlock = [&] {
+      for (std::size_t r = 0; r < rows; ++r) {
+        float* row = &cells[r * static_cast<std::size_t>(width)];
+        for (uint64_t c = blockFirst; c < blockEnd; ++c)
+          row[c] = std::max(row[c], block[(c - blockFirst) * rows + r]);
+      }
+      std::fill(block.begin(), block.end(), 0.0f);
+      blockFirst = blockEnd = 0;
+    };
+    std::vector<float> rowLevels(rows);
     auto flush = [&] {
-      for (int r = 0; r < height; ++r) {
-        const RowBins& rb = rowBins[static_cast<std::size_t>(r)];
-        const float loudest =
+      for (std::size_t r = 0; r < rows; ++r) {
+        const RowBins& rb = rowBins[r];
+        rowLevels[r] =
             *std::max_element(columnPower.begin() + rb.first, columnPower.begin() + rb.last + 1);
-        float* row = &cells[static_cast<std::size_t>(r) * width];
-        for (uint64_t c = spanFirst; c < spanEnd; ++c) row[c] = std::max(row[c], loudest);
+      }
+      for (uint64_t c = spanFirst; c < spanEnd; ++c) {
+        if (c < blockFirst || c >= blockFirst + kBlockColumns) {
+          if (blockEnd > blockFirst) storeBlock();
+          blockFirst = blockEnd = c;
+        }
+        blockEnd = std::max(blockEnd, c + 1);
+        float* column = &block[(c - blockFirst) * rows];
+        for (std::size_t r = 0; r < rows; ++r) column[r] = std::max(column[r], rowLevels[r]);
       }
       std::fill(columnPower.begin(), columnPower.end(), 0.0f);
     };
@@ -246,6 +272,7 @@ struct FramePasses {
       analyse(pending.data(), frame++);
     }
     if (spanEnd > spanFirst) flush();
+    if (blockEnd > blockFirst) storeBlock();
     return pass;
   }
 };
