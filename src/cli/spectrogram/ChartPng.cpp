@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "spectrogram/SpectrogramColors.h"
@@ -107,6 +109,41 @@ void DarkenRow(const std::vector<Stamp>& stamps, int y, int width, uint8_t* row)
   }
 }
 
+// The steps of the picture's cells, row by row, computed on a thread of their own while the
+// encoder compresses the rows before them: the two took about as long as each other.
+class CellRows {
+ public:
+  explicit CellRows(const Spectrogram& picture)
+      : picture_(picture),
+        steps_(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)),
+        worker_([this] {
+          for (int row = 0; row < picture_.height; ++row) {
+            SpectrogramRowLevels(picture_, row, Steps(row));
+            ready_.store(row + 1, std::memory_order_release);
+            ready_.notify_one();
+          }
+        }) {}
+  ~CellRows() { worker_.join(); }
+  CellRows(const CellRows&) = delete;
+  CellRows& operator=(const CellRows&) = delete;
+
+  // The row's steps, once they are there.
+  const uint8_t* Row(int row) {
+    for (int ready = ready_.load(std::memory_order_acquire); ready <= row;
+         ready = ready_.load(std::memory_order_acquire))
+      ready_.wait(ready, std::memory_order_acquire);
+    return Steps(row);
+  }
+
+ private:
+  uint8_t* Steps(int row) { return steps_.data() + std::size_t(row) * std::size_t(picture_.width); }
+
+  const Spectrogram& picture_;
+  std::vector<uint8_t> steps_;
+  std::atomic<int> ready_{0};
+  std::thread worker_;  // last: it starts at once and uses the members above
+};
+
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))
       ->append(reinterpret_cast<const char*>(data), length);
@@ -116,7 +153,7 @@ void NoFlush(png_structp) {}
 
 // Writes the rows; false when libpng gives up (it returns here through its jump buffer, so
 // nothing with a destructor may be made in this function after setjmp).
-bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture,
+bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture, CellRows& cellRows,
                 const ChartLayout& layout, const std::vector<Stamp>& stamps,
                 const std::array<png_color, 256>& palette, std::vector<uint8_t>& pixels) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -135,7 +172,7 @@ bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture,
     std::fill(pixels.begin(), pixels.end(), kWhite);
     const int cellRow = y - kChartTop;
     if (cellRow >= 0 && cellRow < picture.height)
-      SpectrogramRowLevels(picture, cellRow, pixels.data() + kChartLeft);
+      std::copy_n(cellRows.Row(cellRow), picture.width, pixels.data() + kChartLeft);
     DarkenRow(stamps, y, layout.width, pixels.data());
     png_write_row(png, pixels.data());
   }
@@ -146,6 +183,8 @@ bool EncodeRows(png_structp png, png_infop info, const Spectrogram& picture,
 }  // namespace
 
 std::string DrawChartPng(const Spectrogram& picture, const ChartLayout& layout, ChartFont* font) {
+  // The cells' steps start at once, beside the texts' drawing and the encoder's setting up.
+  CellRows cellRows(picture);
   std::vector<Stamp> stamps;
   for (const ChartLine& line : layout.lines) stamps.push_back(LineStamp(line));
   if (font != nullptr)
@@ -163,7 +202,7 @@ std::string DrawChartPng(const Spectrogram& picture, const ChartLayout& layout, 
   png_set_write_fn(png, &bytes, AppendBytes, NoFlush);
   const std::array<png_color, 256> palette = ChartPalette();
   std::vector<uint8_t> pixels(static_cast<std::size_t>(layout.width));
-  const bool ok = EncodeRows(png, info, picture, layout, stamps, palette, pixels);
+  const bool ok = EncodeRows(png, info, picture, cellRows, layout, stamps, palette, pixels);
   png_destroy_write_struct(&png, &info);
   if (!ok) bytes.clear();
   return bytes;
