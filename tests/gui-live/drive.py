@@ -702,6 +702,9 @@ def step_info():
     click_control(main, "Info")
     choose_path(os.path.join(REC, "REC00001.WAV"))
     info = window("^Data file information")
+    # The spectrogram under the fields is computed off the window's thread.
+    time.sleep(1)
+    screenshot("info-spectrogram.png", info, framed=True)
     remember_windows()
     click_control(info, "Save")
     saved = os.path.join(WORK, "info.txt")
@@ -736,6 +739,8 @@ def step_file_list():
            "the name heading did not reverse the order: %r" % rows)
     # One row selected: only it goes out, and the dialog and the pane say so.
     click_control(listing, first[-1])
+    time.sleep(1)
+    screenshot("file-management-spectrogram.png", listing, framed=True)
     rows = export(listing, os.path.join(WORK, "selected.txt"), "selected")
     expect(len(rows) == 2, "the export of one selected row has %d lines" % len(rows))
     key(listing, "Escape")
