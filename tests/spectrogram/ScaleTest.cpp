@@ -110,10 +110,7 @@ TEST(SpectrogramScale, FloorIsWhereTheQuietestFifthOfAllCellsEnds) {
   const auto wave = test::MakeWave({384000, 16, 1, 1.0}, field);
   MemoryByteSource source(wave.data(), wave.size());
   for (int width : {800, 1024, 999}) {
-    SpectrogramRequest request;
-    request.width = width;
-    request.height = 513;
-    SpectrogramResult result = ComputeSpectrogram(source, "field", request);
+    SpectrogramResult result = ComputeSpectrogram(source, "field", {.width = width, .height = 513});
     ASSERT_TRUE(result.ok) << result.message;
     const Spectrogram& picture = result.picture;
     std::vector<float> sorted(picture.levels.begin(), picture.levels.end());

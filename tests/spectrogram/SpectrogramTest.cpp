@@ -341,10 +341,7 @@ TEST(SpectrogramAnalysis, LongRecordingAnalysedInTwoHalvesLeavesNoColumnOut) {
   MemoryByteSource source(wave.data(), wave.size());
   for (int width : {99, 100, 640}) {
     SCOPED_TRACE(width);
-    SpectrogramRequest request;
-    request.width = width;
-    request.height = 192;
-    SpectrogramResult result = ComputeSpectrogram(source, "sweep", request);
+    SpectrogramResult result = ComputeSpectrogram(source, "sweep", {.width = width, .height = 192});
     ASSERT_TRUE(result.ok) << result.message;
     const auto& picture = result.picture;
     for (int column = 1; column < width - 1; ++column) {
@@ -363,12 +360,8 @@ TEST(SpectrogramAnalysis, ZoomedSpanShowsOnlyItsPart) {
   auto step = [](unsigned, double t) { return test::Tone(t < 0.05 ? 30000 : 90000)(0, t); };
   const auto wave = MakeWave({384000, 16, 1, 0.1}, step);
   MemoryByteSource source(wave.data(), wave.size());
-  SpectrogramRequest request;
-  request.width = 40;
-  request.height = 192;
-  request.startSeconds = 0.06;
-  request.endSeconds = 0.1;
-  SpectrogramResult result = ComputeSpectrogram(source, "step", request);
+  SpectrogramResult result = ComputeSpectrogram(
+      source, "step", {.width = 40, .height = 192, .startSeconds = 0.06, .endSeconds = 0.1});
   ASSERT_TRUE(result.ok) << result.message;
   const auto& picture = result.picture;
   EXPECT_NEAR(picture.startSeconds, 0.06, 1e-5);
