@@ -19,13 +19,8 @@ std::optional<std::vector<std::string>> ChooseRecordingsToClean(UserInteraction&
 }
 
 std::optional<std::string> ChooseCleanTarget(const std::string& source, UserInteraction& ui) {
-  FileDialogRequest save;
-  save.save = true;
-  save.defaultExtension = kCleanSaveDefaultExtension;
-  save.initialName = SuggestCleanName(source);
-  save.filters = ParseFilter(kWaveFileFilter);
-  save.options = kHideReadOnly | kOverwritePrompt;
-  auto target = ui.ChooseFile(save);
+  auto target = ui.ChooseFile(
+      SaveFileRequest(kCleanSaveDefaultExtension, kWaveFileFilter, SuggestCleanName(source)));
   if (!target) return std::nullopt;
   if (IsSameFile(source, target->path)) {
     ui.MessageBox("The target " + target->path +

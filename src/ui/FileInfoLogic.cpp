@@ -34,13 +34,8 @@ bool FileInfoLogic::Load() {
 }
 
 void FileInfoLogic::Save(const FileInfoTexts& shown) {
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = kInfoTextDefaultExtension;
-  request.initialName = SuggestInfoTextName(path_);
-  request.filters = ParseFilter(kInfoTextFilter);
-  request.options = kHideReadOnly | kOverwritePrompt;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = ui_.ChooseFile(
+      SaveFileRequest(kInfoTextDefaultExtension, kInfoTextFilter, SuggestInfoTextName(path_)));
   if (!chosen) return;
   if (std::string message = SaveFileInfoText(chosen->path, shown); !message.empty())
     ui_.MessageBox(message);

@@ -79,11 +79,7 @@ std::string FileManagementLogic::PaneRecording() const {
 }
 
 void FileManagementLogic::Export() {
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = kExportDefaultExtension;
-  request.filters = ParseFilter(kExportFilter);
-  request.options = kHideReadOnly | kOverwritePrompt;
+  FileDialogRequest request = SaveFileRequest(kExportDefaultExtension, kExportFilter);
   // With rows selected only they are exported: the dialog and the status line say so.
   const std::vector<std::size_t> selected = SelectedFiles();
   if (!selected.empty()) request.title = SelectionExportTitle(selected.size(), files_.size());

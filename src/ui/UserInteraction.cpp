@@ -31,4 +31,15 @@ FileDialogRequest OpenExistingFileRequest(const std::string& defaultExtension,
   return request;
 }
 
+FileDialogRequest SaveFileRequest(const std::string& defaultExtension, const std::string& filter,
+                                  const std::string& initialName, unsigned options) {
+  FileDialogRequest request;
+  request.save = true;
+  request.defaultExtension = defaultExtension;
+  request.initialName = initialName;
+  request.filters = ParseFilter(filter);
+  request.options = options;
+  return request;
+}
+
 }  // namespace tk6200

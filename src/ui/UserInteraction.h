@@ -94,4 +94,10 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& 
 FileDialogRequest OpenExistingFileRequest(const std::string& defaultExtension,
                                           const std::string& filter);
 
+// A save dialog with its default extension, filter and suggested name; by default it asks
+// before an existing file is replaced.
+FileDialogRequest SaveFileRequest(const std::string& defaultExtension, const std::string& filter,
+                                  const std::string& initialName = {},
+                                  unsigned options = kHideReadOnly | kOverwritePrompt);
+
 }  // namespace tk6200

@@ -19,9 +19,6 @@ bool CopyAndRenameDialog::OnClicked(int id) {
     case IDOK:
       OnOk();
       return true;
-    case IDCANCEL:
-      EndDialog(dialog_, IDCANCEL);
-      return true;
     default:
       return false;
   }

@@ -38,8 +38,7 @@ bool FileManagementDialog::OnClicked(int id) {
       logic_.Export();
       return true;
     case IDOK:
-    case IDCANCEL:
-      EndDialog(dialog_, id);
+      EndDialog(dialog_, IDOK);
       return true;
     default:
       return false;

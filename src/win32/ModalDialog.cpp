@@ -21,8 +21,13 @@ INT_PTR CALLBACK ModalDialog::DialogProc(HWND dialog, UINT message, WPARAM wPara
   }
   auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (self == nullptr) return FALSE;
-  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && self->OnClicked(LOWORD(wParam)))
-    return TRUE;
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    if (self->OnClicked(LOWORD(wParam))) return TRUE;
+    if (LOWORD(wParam) == IDCANCEL) {
+      EndDialog(dialog, IDCANCEL);
+      return TRUE;
+    }
+  }
   return self->OnMessage(message, wParam, lParam) ? TRUE : FALSE;
 }
 

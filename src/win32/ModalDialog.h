@@ -18,7 +18,8 @@ class ModalDialog {
   // WM_INITDIALOG, with dialog_ set; false ends the dialog at once with IDCANCEL.
   virtual bool OnInitDialog() = 0;
   // A button's click (also IDOK for Enter, IDCANCEL for Escape and the close box); true
-  // when handled.
+  // when handled. An IDCANCEL left unhandled ends the dialog with IDCANCEL, as in the
+  // dialogs of Windows itself.
   virtual bool OnClicked(int id) = 0;
   // Any other message, other notifications of WM_COMMAND included; true when handled.
   virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -58,10 +58,6 @@ bool ProfileEditorDialog::OnClicked(int id) {
     OnSave();
     return true;
   }
-  if (id == IDCANCEL) {
-    EndDialog(dialog_, IDCANCEL);
-    return true;
-  }
   return false;
 }
 

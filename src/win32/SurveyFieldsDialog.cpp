@@ -36,9 +36,6 @@ bool SurveyFieldsDialog::OnClicked(int id) {
     case IDOK:
       OnOk();
       return true;
-    case IDCANCEL:
-      EndDialog(dialog_, IDCANCEL);
-      return true;
     default:
       return false;
   }

@@ -104,13 +104,8 @@ void PlayListLogic::Move(bool up) {
 
 bool PlayListLogic::SaveFile() {
   if (playList_.IsNew()) {
-    FileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = "LST";
-    request.initialName = playList_.FileName();
-    request.filters = ParseFilter(kPlayListSaveFilter);
-    request.options = kHideReadOnly | kCreatePrompt;
-    auto chosen = ui_.ChooseFile(request);
+    auto chosen = ui_.ChooseFile(SaveFileRequest("LST", kPlayListSaveFilter, playList_.FileName(),
+                                                 kHideReadOnly | kCreatePrompt));
     // No name chosen: the editor stays open with the list as it is.
     if (!chosen) return false;
     playList_.SetFileName(chosen->path);

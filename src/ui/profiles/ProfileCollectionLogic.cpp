@@ -152,12 +152,7 @@ void ProfileCollectionLogic::Delete() {
 
 void ProfileCollectionLogic::SaveProfile() {
   if (!selected_ || *selected_ >= collection_.Count()) return;
-  FileDialogRequest request;
-  request.save = true;
-  request.defaultExtension = "kvspro";
-  request.filters = ParseFilter(kSingleProfileFilter);
-  request.options = kOverwritePrompt | kHideReadOnly;
-  auto chosen = ui_.ChooseFile(request);
+  auto chosen = ui_.ChooseFile(SaveFileRequest("kvspro", kSingleProfileFilter));
   if (!chosen) return;
   std::string message = collection_.SaveProfile(*selected_, chosen->path);
   if (!message.empty())
@@ -168,13 +163,8 @@ void ProfileCollectionLogic::SaveProfile() {
 
 bool ProfileCollectionLogic::SaveFile() {
   if (collection_.IsNew()) {
-    FileDialogRequest request;
-    request.save = true;
-    request.defaultExtension = "kvprof";
-    request.initialName = collection_.FileName();
-    request.filters = ParseFilter(kProfileCollectionFilter);
-    request.options = kHideReadOnly | kCreatePrompt;
-    auto chosen = ui_.ChooseFile(request);
+    auto chosen = ui_.ChooseFile(SaveFileRequest(
+        "kvprof", kProfileCollectionFilter, collection_.FileName(), kHideReadOnly | kCreatePrompt));
     // No name chosen: the editor stays open with the collection as it is.
     if (!chosen) return false;
     collection_.SetFileName(chosen->path);
