@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,15 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
     Sleep(100);
   if (!IsWindowEnabled(GetDlgItem(files, IDC_LIST_COPY_RENAME)))
     Fail("Copy && Rename disabled with every row selected");
+  // The close box leaves Copy And Rename without copying anything.
+  Click(GetDlgItem(files, IDC_LIST_COPY_RENAME));
+  HWND closed = WaitForWindow(id, L"Copy And Rename");
+  PostMessageW(closed, WM_CLOSE, 0, 0);
+  for (int i = 0; i < 50 && IsWindow(closed); ++i) Sleep(100);
+  if (IsWindow(closed)) Fail("the close box did not close Copy And Rename");
+  std::error_code error;
+  if (!std::filesystem::is_empty(copies, error) || error)
+    Fail("Copy And Rename copied when closed");
   Click(GetDlgItem(files, IDC_LIST_COPY_RENAME));
   HWND copy = WaitForWindow(id, L"Copy And Rename");
   std::printf("destination at first: %s\n",
@@ -474,8 +484,18 @@ int DriveDataFiles(const wchar_t* program, const std::wstring& folder, const std
   std::printf("-- Survey\n");
   // Fields, a zone and x10 for the cleaned copy; a wrong zone first, which is refused with
   // its reason while the dialog stays open with what was typed.
+  // Cancel forgets what was typed.
+  Click(GetDlgItem(main, IDC_SURVEY_FIELDS));
+  HWND cancelled = WaitForWindow(id, L"Survey metadata");
+  const std::wstring zoneBefore = Text(GetDlgItem(cancelled, IDC_SURVEY_ZONE));
+  SetFieldText(cancelled, IDC_SURVEY_ZONE, L"+05:00");
+  Click(GetDlgItem(cancelled, IDCANCEL));
+  for (int i = 0; i < 50 && IsWindow(cancelled); ++i) Sleep(100);
+  if (IsWindow(cancelled)) Fail("Cancel did not close the survey dialog");
   Click(GetDlgItem(main, IDC_SURVEY_FIELDS));
   HWND survey = WaitForWindow(id, L"Survey metadata");
+  if (Text(GetDlgItem(survey, IDC_SURVEY_ZONE)) != zoneBefore)
+    Fail("the survey dialog kept a zone that was cancelled");
   SetFieldText(survey, IDC_SURVEY_TEXT, L"NABat|Site Name: Pond 4\r\n# a comment\r\nNote: driven");
   SetFieldText(survey, IDC_SURVEY_ZONE, L"+02:00 and more");
   SendMessageW(GetDlgItem(survey, IDC_SURVEY_TIME_EXPANSION), CB_SETCURSEL, 2, 0);
