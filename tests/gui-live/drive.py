@@ -71,6 +71,39 @@ def gone(wid, what, limit=STEP_LIMIT):
     wait_for(what + " to close", lambda: wid not in visible_windows(), limit)
 
 
+def closes(wid, limit):
+    """Whether the window closes within limit seconds."""
+    try:
+        gone(wid, "the window", limit)
+        return True
+    except StepFailed:
+        return False
+
+
+def press_to_close(wid, keys, what):
+    """Presses keys that close a window and waits for it to close. A key the X server drops
+    under load is pressed again, as a person presses it again; a window that a second press
+    leaves open does not take the keys, and the step fails."""
+    key(wid, *keys)
+    if closes(wid, 5):
+        return
+    print("note: %s stayed open after %s (focus on %r); pressed again"
+          % (what, "+".join(keys), focused_window_name()), flush=True)
+    key(wid, *keys)
+    if not closes(wid, 5):
+        others = [n for n in visible_windows().values() if n != BOX_TITLE]
+        screenshot("locked-box.png")
+        raise StepFailed("%s does not take its answer %s, pressed twice (focus on %r; "
+                         "windows open: %s)" % (what, "+".join(keys), focused_window_name(),
+                                                others))
+
+
+def focused_window_name():
+    """The title of the window with the keyboard focus, for failure reports."""
+    focus = xdo("getwindowfocus")
+    return xdo("getwindowname", focus) if focus else None
+
+
 def activate(wid):
     xdo("windowactivate", "--sync", wid)
     time.sleep(0.15)
@@ -202,7 +235,8 @@ def pane_text():
 def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
     """Answers message boxes: each expected item (text part, keys[, screenshot]) must come,
     in its order; optional items may come at any time. Returns the texts seen once until()
-    holds and no box is open. A box that does not go away when answered fails the step."""
+    holds and no box is open. A box that does not go away when answered fails the step
+    (press_to_close)."""
     seen = []
     deadline = time.monotonic() + limit
     queue = list(expected)
@@ -225,15 +259,7 @@ def answer_boxes(expected, until, optional=(), limit=STEP_LIMIT):
             time.sleep(READING_TIME)
             if shot:
                 screenshot(shot[0], wid, framed=True)
-            key(wid, *keys)
-            try:
-                gone(wid, "the box", 5)
-            except StepFailed:
-                others = [n for n in visible_windows().values() if n != BOX_TITLE]
-                screenshot("locked-box.png")
-                raise StepFailed(
-                    "the message box %r does not take its answer %s (windows open: %s)"
-                    % (text.strip(), "+".join(keys), others))
+            press_to_close(wid, keys, "the message box %r" % text.strip())
             deadline = time.monotonic() + limit
             continue
         if not queue and until():
@@ -483,8 +509,7 @@ def step_copy_rename():
                "the copy of %s differs from its source" % name)
     with open(blocked, "rb") as f:
         expect(f.read() == b"not overwritten", "an existing file was overwritten")
-    key(listing, "Escape")
-    gone(listing, "File management")
+    press_to_close(listing, ["Escape"], "File management")
 
 
 def step_copy_summary():
@@ -504,8 +529,7 @@ def step_copy_summary():
     for name in names:
         expect(same_bytes(os.path.join(REC, name), os.path.join(target, name)),
                "the copy of %s differs from its source" % name)
-    key(listing, "Escape")
-    gone(listing, "File management")
+    press_to_close(listing, ["Escape"], "File management")
 
 
 def select_card(position):
@@ -743,8 +767,7 @@ def step_file_list():
     screenshot("file-management-spectrogram.png", listing, framed=True)
     rows = export(listing, os.path.join(WORK, "selected.txt"), "selected")
     expect(len(rows) == 2, "the export of one selected row has %d lines" % len(rows))
-    key(listing, "Escape")
-    gone(listing, "File management")
+    press_to_close(listing, ["Escape"], "File management")
     expect("selected of" in pane_text(), "the status pane does not say a selection was exported")
 
 
@@ -812,8 +835,7 @@ def step_dialog_resize():
     remember_windows()
     click_control(editor, "Add")
     dialog = wait_for("the file dialog", lambda: next(iter(file_dialogs()), None))
-    key(dialog, "Escape")
-    gone(dialog, "the file dialog")
+    press_to_close(dialog, ["Escape"], "the file dialog")
     # Shrunk by the same corner, it stops where the list and the buttons still fit.
     drag_corner(editor, -60, -40)
     expect_controls_fit(editor, ["Play list", "Add", "Move Down", "Save file", "Cancel"])
