@@ -53,21 +53,24 @@ pending_signatures() {
     while IFS= read -r -d '' input; do signature "$1" "$input"; done
 }
 
-failures=()
-report=()
-for target in "${targets[@]}"; do
-  program=$bin/$target
-  [ -x "$program" ] || { failures+=("$target: no such target"); continue; }
-  log=$build/logs/$target.log
+# One target: replays its regression inputs, then fuzzes it. Its lines for the summary go
+# to $results/<target>.report and .failure, its output to $results/<target>.out.
+fuzz_target() {
+  local target=$1
+  local program=$bin/$target
+  local report_file=$results/$target.report failure_file=$results/$target.failure
+  [ -x "$program" ] || { echo "$target: no such target" >>"$failure_file"; return; }
+  local log=$build/logs/$target.log
   mkdir -p "$build/logs" "$build/corpus/$target" "$build/crashes/$target" "$build/seeds/$target"
 
   # Regression inputs: each must pass.
+  local inputs
   mapfile -d '' inputs < <(find "$regressions/$target" -maxdepth 1 -type f ! -name '*.md' -print0 2>/dev/null | sort -z)
   if ((${#inputs[@]})); then
     if ! "$program" "${inputs[@]}" >"$log" 2>&1; then
-      failures+=("$target: a regression input fails again (see $log)")
+      echo "$target: a regression input fails again (see $log)" >>"$failure_file"
       tail -n 40 "$log"
-      continue
+      return
     fi
   fi
   # Known faults: say whether they still show.
@@ -82,26 +85,49 @@ for target in "${targets[@]}"; do
   fi
 
   echo "== $target: fuzzing for ${seconds}s"
-  status=0
+  local status=0
   nice -n "${FUZZ_NICE:-0}" "$program" -max_total_time="$seconds" -timeout=20 \
     -dict=fuzz/tk6200.dict -print_final_stats=1 \
     -artifact_prefix="$build/crashes/$target/" \
     "$build/corpus/$target" "$build/seeds/$target" >"$log" 2>&1 || status=$?
+  local stats
   stats=$({ grep -E '^#[0-9]+' "$log" || echo "no runs"; } | tail -n1 |
     sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+ +/runs \1 /; s/(rss: [0-9]+Mb).*/\1/')
-  report+=("$target: $stats")
-  ((status == 0)) && continue
+  echo "$target: $stats" >>"$report_file"
+  ((status == 0)) && return
 
+  local crash found known
   crash=$(ls -t "$build/crashes/$target"/* 2>/dev/null | head -n1 || true)
   found=$(grep -m1 -E '^(fuzz check failed:|SUMMARY:)' "$log" || echo "exit status $status")
   known=$(pending_signatures "$target")
   if [ -n "$crash" ] && grep -qxF -- "$found" <<<"$known"; then
     echo "$target: known fault (pending): $found"
-    report+=("$target: stopped at a known pending fault: $found")
-    continue
+    echo "$target: stopped at a known pending fault: $found" >>"$report_file"
+    return
   fi
-  failures+=("$target: $found (input: ${crash:-none}, log: $log)")
+  echo "$target: $found (input: ${crash:-none}, log: $log)" >>"$failure_file"
   grep -B2 -A30 -m1 -E '^(==[0-9]+==ERROR|fuzz check failed:|SUMMARY:)' "$log" | head -n 60 || tail -n 40 "$log"
+}
+
+# The targets run side by side, one per processor: each still has its full time.
+results=$build/results
+rm -rf "$results"
+mkdir -p "$results"
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  fuzz_target "$target" >"$results/$target.out" 2>&1 &
+done
+wait
+failures=()
+report=()
+for target in "${targets[@]}"; do
+  cat "$results/$target.out"
+  if [ -f "$results/$target.report" ]; then
+    mapfile -t -O "${#report[@]}" report <"$results/$target.report"
+  fi
+  if [ -f "$results/$target.failure" ]; then
+    mapfile -t -O "${#failures[@]}" failures <"$results/$target.failure"
+  fi
 done
 
 # Scratch folders of fuzzing processes that died (a crash skips their clean-up).

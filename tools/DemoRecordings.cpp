@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     std::ofstream out(folder / r.fileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", (folder / r.fileName).c_str());
+      std::fprintf(stderr, "cannot write %s\n", (folder / r.fileName).string().c_str());
       return 1;
     }
   }

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       "what is written reads back the same");
   for (const std::string& name : names) {
     const std::string shown = PlayListDisplayName(name);
-    const Windows1252Text again = EncodeWindows1252(shown);
-    FUZZ_CHECK(again.Ok() && again.bytes == name, "a name shown encodes back to its bytes");
+    const Windows1252Text encoded = EncodeWindows1252(shown);
+    FUZZ_CHECK(encoded.Ok() && encoded.bytes == name, "a name shown encodes back to its bytes");
   }
   return 0;
 }

@@ -43,6 +43,7 @@ namespace {
 constexpr int kLowestOffset = -12 * 60;
 constexpr int kHighestOffset = 14 * 60;
 
+#ifndef _WIN32
 // A zone of the system's database: a relative path of plain name characters to a file
 // under the database's folder (a name is never a way out of it).
 bool IsZoneOfDatabase(const std::string& name) {
@@ -57,6 +58,7 @@ bool IsZoneOfDatabase(const std::string& name) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+#endif
 
 #ifndef _WIN32
 // The process's zone set to another for the life of the object; the C library reads

@@ -33,7 +33,7 @@ std::vector<std::string> MakeRecordings(TempDir& dir, const std::string& folder,
   fs::create_directories(dir.File(folder));
   std::vector<std::string> paths;
   for (size_t i = 0; i < count; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "R%03zu.WAV", i);
     paths.push_back(dir.File(folder + "/" + name));
     WriteBytes(paths.back(), MakeRecording(BlockFields{}, 244, 100 + 37 * i));
