@@ -87,6 +87,8 @@ def press_to_close(wid, keys, what):
     key(wid, *keys)
     if closes(wid, 5):
         return
+    if wid not in visible_windows():  # closed just now: a second press would go elsewhere
+        return
     print("note: %s stayed open after %s (focus on %r); pressed again"
           % (what, "+".join(keys), focused_window_name()), flush=True)
     key(wid, *keys)
