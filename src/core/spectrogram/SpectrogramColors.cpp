@@ -75,8 +75,8 @@ void SpectrogramRowLevels(const Spectrogram& picture, int row, uint8_t* levels) 
   // into vector code.
   for (int column = 0; column < width; ++column) {
     const float position = std::min(std::max(0.0f, (cells[column] - floor) / range), 1.0f);
-    levels[column] = static_cast<uint8_t>(static_cast<int>(
-        std::min(std::max(0.0f, position), 1.0f) * (kSpectrogramLevels - 1) + 0.5f));
+    levels[column] =
+        static_cast<uint8_t>(static_cast<int>(position * (kSpectrogramLevels - 1) + 0.5f));
   }
 }
 
