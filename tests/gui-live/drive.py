@@ -93,11 +93,10 @@ def press_to_close(wid, keys, what):
           % (what, "+".join(keys), focused_window_name()), flush=True)
     key(wid, *keys)
     if not closes(wid, 5):
-        others = [n for n in visible_windows().values() if n != BOX_TITLE]
         screenshot("locked-box.png")
         raise StepFailed("%s does not take its answer %s, pressed twice (focus on %r; "
                          "windows open: %s)" % (what, "+".join(keys), focused_window_name(),
-                                                others))
+                                                sorted(visible_windows().values())))
 
 
 def focused_window_name():
